@@ -1,0 +1,1 @@
+# Resources linked into a program at build time: see align_add_resources.
