@@ -7,11 +7,14 @@ namespace cl {
 
 void* AllocMemZeroed(std::size_t size) {
   void* block = std::calloc(size == 0 ? 1 : size, 1);
-  if (block == nullptr) throw EOutOfMemory();
+  if (block == nullptr)
+    throw EOutOfMemory();
   return block;
 }
 
-void FreeMem(void* block) noexcept { std::free(block); }
+void FreeMem(void* block) noexcept {
+  std::free(block);
+}
 
 std::string IntToStr(std::int64_t value) {
   char buffer[24];

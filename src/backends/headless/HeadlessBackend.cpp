@@ -1,0 +1,175 @@
+#include "backends/headless/HeadlessBackend.h"
+
+#include "classlib/SysUtils.h"
+
+namespace cl {
+
+TNativeWindow THeadlessBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
+  TNativeWindow id = ++FNext;
+  FWindows[id].Desc = desc;
+  FTitleIndex[id] = FTitlesSeen.size();
+  FTitlesSeen.push_back(desc.Title);
+  return id;
+}
+
+void THeadlessBackend::DestroyNativeWindow(TNativeWindow window) {
+  FWindows.erase(window);
+}
+
+void THeadlessBackend::ShowNativeWindow(TNativeWindow window, bool visible) {
+  auto it = FWindows.find(window);
+  if (it != FWindows.end())
+    it->second.Visible = visible;
+}
+
+void THeadlessBackend::SetNativeBounds(TNativeWindow window, int left, int top, int clientWidth,
+                                       int clientHeight) {
+  auto it = FWindows.find(window);
+  if (it == FWindows.end())
+    return;
+  it->second.Desc.Left = left;
+  it->second.Desc.Top = top;
+  it->second.Desc.ClientWidth = clientWidth;
+  it->second.Desc.ClientHeight = clientHeight;
+}
+
+void THeadlessBackend::SetNativeTitle(TNativeWindow window, const std::string& title) {
+  auto it = FWindows.find(window);
+  if (it == FWindows.end())
+    return;
+  it->second.Desc.Title = title;
+  FTitlesSeen[FTitleIndex[window]] = title;
+}
+
+void THeadlessBackend::SetNativeIcon(TNativeWindow window, const TIconImage& icon) {
+  auto it = FWindows.find(window);
+  if (it != FWindows.end())
+    it->second.Icon = icon;
+}
+
+TFrameExtents THeadlessBackend::FrameExtents(TNativeWindow) {
+  return Frame;
+}
+
+bool THeadlessBackend::NextEvent(TBackendEvent& event, bool wait) {
+  if (FQueue.empty() && wait && OnIdle)
+    OnIdle(*this);
+  if (FQueue.empty())
+    return false;
+  event = std::move(FQueue.front());
+  FQueue.pop_front();
+  return true;
+}
+
+void THeadlessBackend::Present(TNativeWindow window, const TBitmap32& frame, const TRect&) {
+  auto it = FWindows.find(window);
+  if (it == FWindows.end())
+    return;
+  it->second.Frame = frame;
+  ++it->second.Presents;
+}
+
+TSize THeadlessBackend::TextExtent(const TFontDesc& font, std::string_view text) {
+  int h = font.Height < 0 ? -font.Height : font.Height - 2;
+  if (h < 1)
+    h = 1;
+  int chars = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80)
+      ++chars;  // count code points, not bytes
+  return {chars * ((h + 1) / 2), h + 2};
+}
+
+const THeadlessBackend::TWindowState* THeadlessBackend::Window(TNativeWindow window) const {
+  auto it = FWindows.find(window);
+  return it == FWindows.end() ? nullptr : &it->second;
+}
+
+void THeadlessBackend::ResizeWindow(TNativeWindow window, int clientWidth, int clientHeight) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::Resized;
+  e.Window = window;
+  e.Width = clientWidth;
+  e.Height = clientHeight;
+  // The window itself changes at once, as a real one does under the user's
+  // hand; the event tells the program afterwards.
+  SetNativeBounds(window, Window(window) ? Window(window)->Desc.Left : 0,
+                  Window(window) ? Window(window)->Desc.Top : 0, clientWidth, clientHeight);
+  Post(e);
+}
+
+void THeadlessBackend::MoveWindow(TNativeWindow window, int left, int top) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::Moved;
+  e.Window = window;
+  e.X = left;
+  e.Y = top;
+  Post(e);
+}
+
+void THeadlessBackend::CloseWindow(TNativeWindow window) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::CloseRequested;
+  e.Window = window;
+  Post(e);
+}
+
+void THeadlessBackend::PressMouse(TNativeWindow window, int x, int y, int button) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::MouseDown;
+  e.Window = window;
+  e.X = x;
+  e.Y = y;
+  e.Button = button;
+  Post(e);
+}
+
+void THeadlessBackend::ReleaseMouse(TNativeWindow window, int x, int y, int button) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::MouseUp;
+  e.Window = window;
+  e.X = x;
+  e.Y = y;
+  e.Button = button;
+  Post(e);
+}
+
+void THeadlessBackend::MoveMouse(TNativeWindow window, int x, int y) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::MouseMove;
+  e.Window = window;
+  e.X = x;
+  e.Y = y;
+  Post(e);
+}
+
+void THeadlessBackend::ClickMouse(TNativeWindow window, int x, int y) {
+  PressMouse(window, x, y);
+  ReleaseMouse(window, x, y);
+}
+
+void THeadlessBackend::PressKey(TNativeWindow window, int key, std::uint32_t shift) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::KeyDown;
+  e.Window = window;
+  e.Key = key;
+  e.Shift = shift;
+  Post(e);
+}
+
+void THeadlessBackend::ReleaseKey(TNativeWindow window, int key, std::uint32_t shift) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::KeyUp;
+  e.Window = window;
+  e.Key = key;
+  e.Shift = shift;
+  Post(e);
+}
+
+void THeadlessBackend::Quit() {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::Quit;
+  Post(e);
+}
+
+}  // namespace cl

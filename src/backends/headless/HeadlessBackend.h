@@ -1,0 +1,92 @@
+// The headless backend: native windows as records in memory, input injected
+// by the program (tests, tools), frames kept as images.
+//
+// It is a complete backend, not a stand-in: forms run on it exactly as on a
+// display. Its metrics are fixed so that every run lays out the same:
+//  - the frame around a window's client area is 4 pixels on the left, right
+//    and bottom and 23 at the top (a 19-pixel caption bar over a 4-pixel
+//    border);
+//  - the screen is 1280 by 1024 at 96 pixels per inch;
+//  - text is measured with a fixed metric: each character (UTF-8 code
+//    point) is (h + 1) / 2 pixels wide and a line is h + 2 pixels high,
+//    where h is the font's character height in pixels (-Height for a
+//    negative Height, Height - 2 for a positive one, at least 1).
+// NextEvent takes injected events in order. When none is left, a waiting
+// NextEvent first calls the idle handler, which may inject more (a test
+// driving a modal form does that), and returns false when it adds none: a
+// headless program whose input has run out has nothing left to wait for.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "classlib/backend/Backend.h"
+#include "classlib/graphics/Bitmap.h"
+
+namespace cl {
+
+class THeadlessBackend : public TBackend {
+ public:
+  static constexpr TFrameExtents Frame{4, 23, 4, 4};
+
+  struct TWindowState {
+    TNativeWindowDesc Desc;  // current position, client size and title
+    bool Visible = false;
+    TIconImage Icon;
+    TBitmap32 Frame;  // the last frame presented
+    int Presents = 0;
+  };
+
+  const char* Name() const override { return "headless"; }
+  TNativeWindow CreateNativeWindow(const TNativeWindowDesc& desc) override;
+  void DestroyNativeWindow(TNativeWindow window) override;
+  void ShowNativeWindow(TNativeWindow window, bool visible) override;
+  void SetNativeBounds(TNativeWindow window, int left, int top, int clientWidth,
+                       int clientHeight) override;
+  void SetNativeTitle(TNativeWindow window, const std::string& title) override;
+  void SetNativeIcon(TNativeWindow window, const TIconImage& icon) override;
+  TFrameExtents FrameExtents(TNativeWindow window) override;
+  bool NextEvent(TBackendEvent& event, bool wait) override;
+  void Wake() override {}
+  void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) override;
+  TSize TextExtent(const TFontDesc& font, std::string_view text) override;
+  TSize ScreenSize() const override { return {1280, 1024}; }
+  int PixelsPerInch() const override { return 96; }
+
+  // --- What a user would do -------------------------------------------------
+  // Each call queues one event, as the user's action would.
+  void ResizeWindow(TNativeWindow window, int clientWidth, int clientHeight);
+  void MoveWindow(TNativeWindow window, int left, int top);
+  void CloseWindow(TNativeWindow window);
+  void PressMouse(TNativeWindow window, int x, int y, int button = 0);
+  void ReleaseMouse(TNativeWindow window, int x, int y, int button = 0);
+  void MoveMouse(TNativeWindow window, int x, int y);
+  // A press and release at one point.
+  void ClickMouse(TNativeWindow window, int x, int y);
+  void PressKey(TNativeWindow window, int key, std::uint32_t shift = 0);
+  void ReleaseKey(TNativeWindow window, int key, std::uint32_t shift = 0);
+  void Quit();
+  void Post(const TBackendEvent& event) { FQueue.push_back(event); }
+  bool HasPendingEvents() const { return !FQueue.empty(); }
+
+  // Called when a waiting NextEvent finds the queue empty; see above.
+  std::function<void(THeadlessBackend&)> OnIdle;
+
+  // --- What a user would see ------------------------------------------------
+  // The state of a window, or null for an unknown (or destroyed) one.
+  const TWindowState* Window(TNativeWindow window) const;
+  // Every window ever created, in order, with the title it had last.
+  const std::vector<std::string>& TitlesSeen() const { return FTitlesSeen; }
+  int WindowCount() const { return static_cast<int>(FWindows.size()); }
+
+ private:
+  TNativeWindow FNext = 0;
+  std::map<TNativeWindow, TWindowState> FWindows;
+  std::deque<TBackendEvent> FQueue;
+  std::vector<std::string> FTitlesSeen;
+  std::map<TNativeWindow, std::size_t> FTitleIndex;
+};
+
+}  // namespace cl

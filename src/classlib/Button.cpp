@@ -1,0 +1,139 @@
+#include "classlib/Button.h"
+
+#include "classlib/Form.h"
+#include "classlib/Keys.h"
+#include "classlib/graphics/Canvas.h"
+
+namespace cl {
+
+const TClassInfo& TButton::StaticClassInfo() {
+  using C = TButton;
+  static const TClassInfo* info =
+      TClassBuilder<C>("TButton", &TCustomControl::StaticClassInfo())
+          .Boolean("Cancel", &C::Cancel, &C::SetCancel, false)
+          .Publish("Caption")
+          .Boolean("Default", &C::Default, &C::SetDefault, false)
+          .Publish("DragCursor")
+          .Publish("DragMode")
+          .Publish("Enabled")
+          .Publish("Font")
+          .Integer("ModalResult", &C::ModalResult, &C::SetModalResult, 0)
+          .Publish("ParentFont")
+          .Publish("ParentShowHint")
+          .Publish("PopupMenu")
+          .Publish("ShowHint")
+          .Publish("TabOrder")
+          .Publish("TabStop")
+          .DefaultIs(1)
+          .Publish("Visible")
+          .Publish("OnClick")
+          .Publish("OnDragDrop")
+          .Publish("OnDragOver")
+          .Publish("OnEndDrag")
+          .Publish("OnEnter")
+          .Publish("OnExit")
+          .Publish("OnMouseDown")
+          .Publish("OnMouseMove")
+          .Publish("OnMouseUp")
+          .Publish("OnStartDrag")
+          .Build();
+  return *info;
+}
+
+TButton::TButton(TComponent* owner) : TCustomControl(owner) {
+  SetBounds(0, 0, 75, 25);
+  SetTabStop(true);
+}
+
+void TButton::SetDefault(bool value) {
+  if (value == FDefault)
+    return;
+  FDefault = value;
+  Invalidate();
+}
+
+void TButton::Click() {
+  if (FModalResult != 0)
+    if (TForm* form = ParentForm())
+      form->SetModalResult(FModalResult);
+  TCustomControl::Click();
+}
+
+void TButton::SetPressed(bool value) {
+  if (value == FPressed)
+    return;
+  FPressed = value;
+  Invalidate();
+}
+
+void TButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == mbLeft)
+    SetPressed(true);
+  TCustomControl::MouseDown(button, shift, x, y);
+}
+
+void TButton::MouseMove(TShiftState shift, int x, int y) {
+  // While the press lasts the button shows whether a release would click.
+  if (FMouseDownInside)
+    SetPressed(x >= 0 && y >= 0 && x < Width() && y < Height());
+  TCustomControl::MouseMove(shift, x, y);
+}
+
+void TButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == mbLeft)
+    SetPressed(false);
+  TCustomControl::MouseUp(button, shift, x, y);
+}
+
+void TButton::KeyDown(int& key, TShiftState shift) {
+  if (key == VK_SPACE) {
+    FSpaceDown = true;
+    SetPressed(true);
+    key = 0;
+    return;
+  }
+  if (key == VK_RETURN) {
+    key = 0;
+    Click();
+    return;
+  }
+  TCustomControl::KeyDown(key, shift);
+}
+
+void TButton::KeyUp(int& key, TShiftState shift) {
+  if (key == VK_SPACE && FSpaceDown) {
+    FSpaceDown = false;
+    SetPressed(false);
+    key = 0;
+    Click();
+    return;
+  }
+  TCustomControl::KeyUp(key, shift);
+}
+
+void TButton::Paint(TCanvas& canvas) {
+  TRect r{0, 0, Width(), Height()};
+  bool focused = Focused();
+  if (focused || FDefault) {
+    // The button that Enter would click wears a dark outline.
+    canvas.Frame3D(r, cl3DDkShadow, cl3DDkShadow, 1);
+  }
+  if (FPressed) {
+    canvas.Frame3D(r, clBtnShadow, clBtnShadow, 1);
+  } else {
+    canvas.Frame3D(r, clBtnHighlight, cl3DDkShadow, 1);
+    canvas.Frame3D(r, cl3DLight, clBtnShadow, 1);
+  }
+  canvas.Brush().Color = Color();
+  canvas.FillRect(r);
+  ApplyFont(canvas);
+  TRect text = FPressed ? OffsetRect(r, 1, 1) : r;
+  unsigned flags = tfCenter | tfVCenter;
+  if (!Enabled())
+    flags |= tfDisabled;
+  canvas.TextRect(text, Caption(), flags);
+  if (focused)
+    canvas.DrawFocusRect(InflateRect(r, -2, -2));
+}
+
+}  // namespace cl

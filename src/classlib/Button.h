@@ -1,0 +1,49 @@
+// TButton: a push button. It clicks when the left button is released over
+// it after being pressed over it, and, when focused, on Space or Enter.
+#pragma once
+
+#include "classlib/WinControl.h"
+
+namespace cl {
+
+class TButton : public TCustomControl {
+  CL_CLASS(TButton)
+ public:
+  // A new button is 75 by 25 pixels and takes the focus with Tab.
+  explicit TButton(TComponent* owner);
+
+  // The button that Enter clicks wherever the focus is on its form.
+  bool Default() const { return FDefault; }
+  void SetDefault(bool value);
+  // The button that Escape clicks.
+  bool Cancel() const { return FCancel; }
+  void SetCancel(bool value) { FCancel = value; }
+  // Given to the form as its ModalResult when the button clicks.
+  int ModalResult() const { return FModalResult; }
+  void SetModalResult(int value) { FModalResult = value; }
+
+  // Whether the button is drawn pushed in.
+  bool Pressed() const { return FPressed; }
+
+  void Click() override;
+  void Paint(TCanvas& canvas) override;
+
+ protected:
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void KeyDown(int& key, TShiftState shift) override;
+  void KeyUp(int& key, TShiftState shift) override;
+  void TextChanged() override { Invalidate(); }
+
+ private:
+  void SetPressed(bool value);
+
+  bool FDefault = false;
+  bool FCancel = false;
+  int FModalResult = 0;
+  bool FPressed = false;
+  bool FSpaceDown = false;
+};
+
+}  // namespace cl

@@ -1,0 +1,413 @@
+#include "classlib/Control.h"
+
+#include <algorithm>
+
+#include "classlib/Form.h"
+#include "classlib/Idents.h"
+#include "classlib/WinControl.h"
+#include "classlib/backend/Backend.h"
+#include "classlib/graphics/Canvas.h"
+
+namespace cl {
+
+const TEnumInfo AlignInfo{"TAlign",
+                          {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"}};
+const TEnumInfo AlignmentInfo{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
+const TEnumInfo DragModeInfo{"TDragMode", {"dmManual", "dmAutomatic"}};
+
+const TClassInfo& TControl::StaticClassInfo() {
+  using C = TControl;
+  static const TClassInfo* info =
+      TClassBuilder<C>("TControl", &TComponent::StaticClassInfo())
+          .NoCreator()
+          .Integer("Left", &C::Left, &C::SetLeft, std::nullopt)
+          .Integer("Top", &C::Top, &C::SetTop, std::nullopt)
+          .Integer("Width", &C::Width, &C::SetWidth, std::nullopt)
+          .Integer("Height", &C::Height, &C::SetHeight, std::nullopt)
+          .Integer("Cursor", &C::Cursor, &C::SetCursor, crDefault, INT16_MIN, INT16_MAX,
+                   &CursorIdents)
+          .String("Hint", &C::Hint, &C::SetHint)
+          .Integer("HelpContext", &C::HelpContext, &C::SetHelpContext, 0)
+          // Declared for every control; each class publishes those it shows.
+          .Enumeration("Align", &C::Align, &C::SetAlign, AlignInfo, std::optional(alNone))
+          .Protect()
+          .String("Caption", &C::Caption, &C::SetCaption)
+          .Protect()
+          .Integer("Color", &C::Color, &C::SetColor, clBtnFace, INT32_MIN, INT32_MAX, &ColorIdents)
+          .StoredIf(&C::IsColorStored)
+          .Protect()
+          .Integer("DragCursor", &C::DragCursor, &C::SetDragCursor, crDrag, INT16_MIN, INT16_MAX,
+                   &CursorIdents)
+          .Protect()
+          .Enumeration("DragMode", &C::DragMode, &C::SetDragMode, DragModeInfo,
+                       std::optional(dmManual))
+          .Protect()
+          .Boolean("Enabled", &C::Enabled, &C::SetEnabled, true)
+          .Protect()
+          .Object("Font", &C::Font, TFont::StaticClassInfo())
+          .StoredIf(&C::IsFontStored)
+          .Protect()
+          .Boolean("ParentColor", &C::ParentColor, &C::SetParentColor, false)
+          .Protect()
+          .Boolean("ParentFont", &C::ParentFont, &C::SetParentFont, true)
+          .Protect()
+          .Boolean("ParentShowHint", &C::ParentShowHint, &C::SetParentShowHint, true)
+          .Protect()
+          .Component("PopupMenu", &C::PopupMenu, &C::SetPopupMenu, TPopupMenu::StaticClassInfo())
+          .Protect()
+          .Boolean("ShowHint", &C::ShowHint, &C::SetShowHint, std::nullopt)
+          .StoredIf(&C::IsShowHintStored)
+          .Protect()
+          .Boolean("Visible", &C::Visible, &C::SetVisible, true)
+          .Protect()
+          .Event("OnClick", &C::OnClick, &C::SetOnClick)
+          .Protect()
+          .Event("OnDblClick", &C::OnDblClick, &C::SetOnDblClick)
+          .Protect()
+          .Event("OnDragDrop", &C::OnDragDrop, &C::SetOnDragDrop)
+          .Protect()
+          .Event("OnDragOver", &C::OnDragOver, &C::SetOnDragOver)
+          .Protect()
+          .Event("OnEndDrag", &C::OnEndDrag, &C::SetOnEndDrag)
+          .Protect()
+          .Event("OnMouseDown", &C::OnMouseDown, &C::SetOnMouseDown)
+          .Protect()
+          .Event("OnMouseMove", &C::OnMouseMove, &C::SetOnMouseMove)
+          .Protect()
+          .Event("OnMouseUp", &C::OnMouseUp, &C::SetOnMouseUp)
+          .Protect()
+          .Event("OnResize", &C::OnResize, &C::SetOnResize)
+          .Protect()
+          .Event("OnStartDrag", &C::OnStartDrag, &C::SetOnStartDrag)
+          .Protect()
+          .Build();
+  return *info;
+}
+
+const TClassInfo& TPopupMenu::StaticClassInfo() {
+  static const TClassInfo* info =
+      TClassBuilder<TPopupMenu>("TPopupMenu", &TComponent::StaticClassInfo())
+          .Boolean("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup, true)
+          .Build();
+  return *info;
+}
+
+TControl::TControl(TComponent* owner) : TComponent(owner), FFont(std::make_unique<TFont>()) {
+  FFont->OnChange = [this] {
+    // A font changed by the control's own code stops following the parent.
+    if (!FTakingParentFont)
+      FParentFont = false;
+    FontChanged();
+  };
+}
+
+TControl::~TControl() {
+  Destroying();
+  if (FParent != nullptr)
+    FParent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == FParent)
+    return;
+  for (const TControl* p = parent; p != nullptr; p = p->FParent)
+    if (p == this)
+      throw EInvalidOperation("A control cannot be its own parent");
+  if (FParent != nullptr) {
+    Invalidate();
+    FParent->RemoveControl(this);
+  }
+  FParent = parent;
+  if (parent != nullptr) {
+    ParentChanged();
+    parent->InsertControl(this);
+    Invalidate();
+  }
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  if (left == FLeft && top == FTop && width == FWidth && height == FHeight)
+    return;
+  TRect old = BoundsRect();
+  if (FParent != nullptr && IsShowing())
+    Invalidate();
+  FLeft = left;
+  FTop = top;
+  FWidth = width;
+  FHeight = height;
+  BoundsChanged(old);
+}
+
+void TControl::BoundsChanged(const TRect& old) {
+  Invalidate();
+  if (old.Width() != FWidth || old.Height() != FHeight)
+    Resize();
+  RequestAlign();
+}
+
+void TControl::RequestAlign() {
+  if (FAlign != alNone && FParent != nullptr && FParent->FAlignLevel == 0)
+    FParent->Realign();
+}
+
+void TControl::SetClientWidth(int value) {
+  SetWidth(FWidth - ClientWidth() + value);
+}
+void TControl::SetClientHeight(int value) {
+  SetHeight(FHeight - ClientHeight() + value);
+}
+
+TPoint TControl::ClientOrigin() const {
+  if (FParent == nullptr)
+    return {0, 0};
+  TPoint p = FParent->ClientOrigin();
+  p.X += FLeft;
+  p.Y += FTop;
+  if (IsWindowed()) {
+    TRect b = static_cast<const TWinControl*>(this)->BorderExtents();
+    p.X += b.Left;
+    p.Y += b.Top;
+  }
+  return p;
+}
+
+void TControl::SetAlign(TAlign value) {
+  if (value == FAlign)
+    return;
+  FAlign = value;
+  RequestAlign();
+}
+
+void TControl::SetVisible(bool value) {
+  if (value == FVisible)
+    return;
+  if (!value)
+    Invalidate();
+  FVisible = value;
+  VisibleChanged();
+  if (value)
+    Invalidate();
+  if (FParent != nullptr && FAlign != alNone && FParent->FAlignLevel == 0)
+    FParent->Realign();
+}
+
+void TControl::VisibleChanged() {}
+
+bool TControl::IsShowing() const {
+  for (const TControl* c = this; c != nullptr; c = c->FParent)
+    if (!c->FVisible)
+      return false;
+  return true;
+}
+
+void TControl::SetEnabled(bool value) {
+  if (value == FEnabled)
+    return;
+  FEnabled = value;
+  EnabledChanged();
+}
+
+void TControl::SetCaption(const std::string& value) {
+  if (value == FText)
+    return;
+  FText = value;
+  TextChanged();
+}
+
+void TControl::SetColor(TColor value) {
+  if (value == FColor && !FParentColor)
+    return;
+  FColor = value;
+  FParentColor = false;
+  ColorChanged();
+}
+
+void TControl::SetParentColor(bool value) {
+  if (value == FParentColor)
+    return;
+  FParentColor = value;
+  if (value)
+    ParentChanged();
+}
+
+void TControl::SetParentFont(bool value) {
+  if (value == FParentFont)
+    return;
+  FParentFont = value;
+  if (value)
+    ParentChanged();
+}
+
+void TControl::SetShowHint(bool value) {
+  FParentShowHint = false;
+  FShowHint = value;
+}
+
+void TControl::SetParentShowHint(bool value) {
+  if (value == FParentShowHint)
+    return;
+  FParentShowHint = value;
+  if (value)
+    ParentChanged();
+}
+
+void TControl::ParentChanged() {
+  if (FParent == nullptr)
+    return;
+  if (FParentFont) {
+    FTakingParentFont = true;
+    FFont->Assign(*FParent->Font());
+    FTakingParentFont = false;
+  }
+  if (FParentColor && FColor != FParent->Color()) {
+    FColor = FParent->Color();
+    ColorChanged();
+  }
+  if (FParentShowHint)
+    FShowHint = FParent->ShowHint();
+  if (auto* self = dynamic_cast<TWinControl*>(this)) {
+    for (int i = 0; i < self->ControlCount(); ++i)
+      self->Controls(i)->ParentChanged();
+  }
+}
+
+void TControl::SetPopupMenu(TPopupMenu* value) {
+  if (value == FPopupMenu)
+    return;
+  if (FPopupMenu != nullptr)
+    FPopupMenu->RemoveFreeNotification(this);
+  FPopupMenu = value;
+  if (value != nullptr)
+    value->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FPopupMenu)
+    FPopupMenu = nullptr;
+}
+
+std::intptr_t TControl::Perform(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
+  TMessage m{msg, wParam, lParam, 0};
+  Dispatch(m);
+  return m.Result;
+}
+
+static int SignedLo(std::intptr_t lParam) {
+  return static_cast<std::int16_t>(LoWord(lParam));
+}
+static int SignedHi(std::intptr_t lParam) {
+  return static_cast<std::int16_t>(HiWord(lParam));
+}
+
+void TControl::Dispatch(TMessage& message) {
+  auto shift = TShiftState::FromMask(message.WParam);
+  int x = SignedLo(message.LParam);
+  int y = SignedHi(message.LParam);
+  switch (message.Msg) {
+    case WM_LBUTTONDOWN:
+      FMouseDownInside = true;
+      MouseDown(mbLeft, shift, x, y);
+      return;
+    case WM_RBUTTONDOWN:
+      MouseDown(mbRight, shift, x, y);
+      return;
+    case WM_MBUTTONDOWN:
+      MouseDown(mbMiddle, shift, x, y);
+      return;
+    case WM_LBUTTONUP: {
+      bool click = FMouseDownInside && x >= 0 && y >= 0 && x < FWidth && y < FHeight;
+      FMouseDownInside = false;
+      MouseUp(mbLeft, shift, x, y);
+      if (click)
+        Click();
+      return;
+    }
+    case WM_RBUTTONUP:
+      MouseUp(mbRight, shift, x, y);
+      return;
+    case WM_MBUTTONUP:
+      MouseUp(mbMiddle, shift, x, y);
+      return;
+    case WM_MOUSEMOVE:
+      MouseMove(shift, x, y);
+      return;
+    default:
+      TComponent::Dispatch(message);
+  }
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (FOnMouseDown)
+    FOnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (FOnMouseUp)
+    FOnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+  if (FOnMouseMove)
+    FOnMouseMove(this, shift, x, y);
+}
+
+void TControl::Click() {
+  if (FOnClick)
+    FOnClick(this);
+}
+
+void TControl::Resize() {
+  if (IsLoading())
+    return;
+  if (FOnResize)
+    FOnResize(this);
+}
+
+TForm* TControl::ParentForm() const {
+  const TControl* c = this;
+  while (c->FParent != nullptr)
+    c = c->FParent;
+  return const_cast<TForm*>(dynamic_cast<const TForm*>(c));
+}
+
+void TControl::Invalidate() {
+  if (FParent == nullptr || !IsShowing())
+    return;
+  TForm* form = ParentForm();
+  if (form == nullptr)
+    return;
+  TPoint origin = FParent->ClientOrigin();
+  form->InvalidateRect(OffsetRect(BoundsRect(), origin.X, origin.Y));
+}
+
+void TControl::Paint(TCanvas&) {}
+
+void TControl::Loaded() {
+  TComponent::Loaded();
+  ParentChanged();
+}
+
+void TControl::ApplyFont(TCanvas& canvas) const {
+  TCanvasFont& f = canvas.Font();
+  f.Name = FFont->Name();
+  f.Height = FFont->Height();
+  f.Color = FFont->Color();
+  f.Bold = FFont->Style().Contains(fsBold);
+  f.Italic = FFont->Style().Contains(fsItalic);
+  f.Underline = FFont->Style().Contains(fsUnderline);
+  f.StrikeOut = FFont->Style().Contains(fsStrikeOut);
+}
+
+TSize TControl::TextExtent(const std::string& text) const {
+  TFontDesc desc;
+  desc.Name = FFont->Name();
+  desc.Height = FFont->Height();
+  desc.Bold = FFont->Style().Contains(fsBold);
+  desc.Italic = FFont->Style().Contains(fsItalic);
+  desc.Underline = FFont->Style().Contains(fsUnderline);
+  desc.StrikeOut = FFont->Style().Contains(fsStrikeOut);
+  return Backend().TextExtent(desc, text);
+}
+
+}  // namespace cl

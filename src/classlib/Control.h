@@ -1,0 +1,246 @@
+// TControl: anything shown inside a form, windowed or not.
+//
+// A control has bounds relative to its parent's client area; each bounds
+// writer takes effect at once and reads back the new value. The parent is
+// the windowed control that shows the control and lists it among its
+// children; the owner (TComponent) is a separate relation.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "classlib/Component.h"
+#include "classlib/Event.h"
+#include "classlib/Font.h"
+#include "classlib/Types.h"
+#include "classlib/graphics/Color.h"
+
+namespace cl {
+
+class TWinControl;
+class TCanvas;
+class TPopupMenu;
+class TForm;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TCursor = int;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crDrag = -12;
+
+extern const TEnumInfo AlignInfo;
+extern const TEnumInfo AlignmentInfo;
+extern const TEnumInfo DragModeInfo;
+
+using TMouseEvent = TEvent<TObject*, TMouseButton, TShiftState, int, int>;
+using TMouseMoveEvent = TEvent<TObject*, TShiftState, int, int>;
+using TDragDropEvent = TEvent<TObject*, TObject*, int, int>;
+using TDragOverEvent = TEvent<TObject*, TObject*, int, int, TDragState, bool&>;
+using TEndDragEvent = TEvent<TObject*, TObject*, int, int>;
+using TStartDragEvent = TEvent<TObject*, TObject*&>;
+
+class TControl : public TComponent {
+  CL_CLASS(TControl)
+ public:
+  explicit TControl(TComponent* owner);
+  ~TControl() override;
+
+  // --- Parent and bounds ---------------------------------------------------
+  TWinControl* Parent() const { return FParent; }
+  // Removes the control from its old parent's children and appends it to the
+  // new parent's. A windowed control gets its window at once when the new
+  // parent already has one.
+  virtual void SetParent(TWinControl* parent);
+
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetLeft(int value) { SetBounds(value, FTop, FWidth, FHeight); }
+  void SetTop(int value) { SetBounds(FLeft, value, FWidth, FHeight); }
+  void SetWidth(int value) { SetBounds(FLeft, FTop, value, FHeight); }
+  void SetHeight(int value) { SetBounds(FLeft, FTop, FWidth, value); }
+  // Changes all four at once. Nothing happens when none of them changes;
+  // otherwise the messages of the change are delivered before it returns.
+  virtual void SetBounds(int left, int top, int width, int height);
+  TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
+
+  // The area children are placed in, in the control's own coordinates. A
+  // plain control's client area is all of it; windowed controls take off
+  // their frame.
+  virtual TRect ClientRect() const { return {0, 0, FWidth, FHeight}; }
+  int ClientWidth() const { return ClientRect().Width(); }
+  int ClientHeight() const { return ClientRect().Height(); }
+  void SetClientWidth(int value);
+  void SetClientHeight(int value);
+  // Converts between this control's client coordinates and its form's.
+  TPoint ClientOrigin() const;
+
+  TAlign Align() const { return FAlign; }
+  void SetAlign(TAlign value);
+
+  // --- Appearance and state -------------------------------------------------
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool value);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible, and every parent up to the form visible as well.
+  bool IsShowing() const;
+  bool Enabled() const { return FEnabled; }
+  virtual void SetEnabled(bool value);
+  const std::string& Caption() const { return FText; }
+  void SetCaption(const std::string& value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor value);
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool value);
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(const TFont* value) { FFont->Assign(*value); }
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool value);
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor value) { FCursor = value; }
+  TCursor DragCursor() const { return FDragCursor; }
+  void SetDragCursor(TCursor value) { FDragCursor = value; }
+  TDragMode DragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode value) { FDragMode = value; }
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& value) { FHint = value; }
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool value);
+  bool ParentShowHint() const { return FParentShowHint; }
+  void SetParentShowHint(bool value);
+  int HelpContext() const { return FHelpContext; }
+  void SetHelpContext(int value) { FHelpContext = value; }
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* value);
+
+  // --- Events ---------------------------------------------------------------
+  const TNotifyEvent& OnClick() const { return FOnClick; }
+  void SetOnClick(TNotifyEvent e) { FOnClick = std::move(e); }
+  const TNotifyEvent& OnDblClick() const { return FOnDblClick; }
+  void SetOnDblClick(TNotifyEvent e) { FOnDblClick = std::move(e); }
+  const TMouseEvent& OnMouseDown() const { return FOnMouseDown; }
+  void SetOnMouseDown(TMouseEvent e) { FOnMouseDown = std::move(e); }
+  const TMouseEvent& OnMouseUp() const { return FOnMouseUp; }
+  void SetOnMouseUp(TMouseEvent e) { FOnMouseUp = std::move(e); }
+  const TMouseMoveEvent& OnMouseMove() const { return FOnMouseMove; }
+  void SetOnMouseMove(TMouseMoveEvent e) { FOnMouseMove = std::move(e); }
+  const TNotifyEvent& OnResize() const { return FOnResize; }
+  void SetOnResize(TNotifyEvent e) { FOnResize = std::move(e); }
+  const TDragDropEvent& OnDragDrop() const { return FOnDragDrop; }
+  void SetOnDragDrop(TDragDropEvent e) { FOnDragDrop = std::move(e); }
+  const TDragOverEvent& OnDragOver() const { return FOnDragOver; }
+  void SetOnDragOver(TDragOverEvent e) { FOnDragOver = std::move(e); }
+  const TEndDragEvent& OnEndDrag() const { return FOnEndDrag; }
+  void SetOnEndDrag(TEndDragEvent e) { FOnEndDrag = std::move(e); }
+  const TStartDragEvent& OnStartDrag() const { return FOnStartDrag; }
+  void SetOnStartDrag(TStartDragEvent e) { FOnStartDrag = std::move(e); }
+
+  // --- Messages ---------------------------------------------------------------
+  // Sends a message straight to the control's Dispatch and gives its Result.
+  std::intptr_t Perform(std::uint32_t msg, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+  void Dispatch(TMessage& message) override;
+
+  // Simulates a click: raises OnClick.
+  virtual void Click();
+
+  // --- Painting -----------------------------------------------------------------
+  // Marks the control's area as needing paint; the form repaints it with the
+  // next frame it presents.
+  virtual void Invalidate();
+  // Paints the control into `canvas`, whose origin is the control's top-left
+  // and whose clip is the control's bounds. The default paints nothing.
+  virtual void Paint(TCanvas& canvas);
+  // True for windowed controls, which hold a window of their own.
+  virtual bool IsWindowed() const { return false; }
+  // The form that shows this control, or null.
+  TForm* ParentForm() const;
+
+  void Loaded() override;
+
+ protected:
+  // Called after the bounds changed; `old` are the previous bounds.
+  virtual void BoundsChanged(const TRect& old);
+  // Raises OnResize (never while a stored form is being read).
+  virtual void Resize();
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  // Reacts to a change of Caption, Font, Color, Enabled (for painting, sizing).
+  virtual void TextChanged() { Invalidate(); }
+  virtual void FontChanged() { Invalidate(); }
+  virtual void ColorChanged() { Invalidate(); }
+  virtual void EnabledChanged() { Invalidate(); }
+  virtual void VisibleChanged();
+  void Notification(TComponent* component, TOperation operation) override;
+  // Takes the parent's font, colour, hint switch where the Parent* flags say so.
+  void ParentChanged();
+  // Sets the canvas's font to this control's font.
+  void ApplyFont(TCanvas& canvas) const;
+  // The text metrics of this control's font, through the backend.
+  TSize TextExtent(const std::string& text) const;
+
+  // Whether a mouse button is down over the control (set between a press
+  // and its release); a release over the control with it set is a click.
+  bool FMouseDownInside = false;
+
+ private:
+  friend class TWinControl;
+  void RequestAlign();
+  bool IsColorStored() const { return !FParentColor; }
+  bool IsFontStored() const { return !FParentFont; }
+  bool IsShowHintStored() const { return !FParentShowHint; }
+
+  TWinControl* FParent = nullptr;
+  int FLeft = 0;
+  int FTop = 0;
+  int FWidth = 0;
+  int FHeight = 0;
+  TAlign FAlign = alNone;
+  bool FVisible = true;
+  bool FEnabled = true;
+  std::string FText;
+  TColor FColor = clBtnFace;
+  bool FParentColor = false;
+  std::unique_ptr<TFont> FFont;
+  bool FParentFont = true;
+  bool FTakingParentFont = false;
+  TCursor FCursor = crDefault;
+  TCursor FDragCursor = crDrag;
+  TDragMode FDragMode = dmManual;
+  std::string FHint;
+  bool FShowHint = false;
+  bool FParentShowHint = true;
+  int FHelpContext = 0;
+  TPopupMenu* FPopupMenu = nullptr;
+
+  TNotifyEvent FOnClick;
+  TNotifyEvent FOnDblClick;
+  TMouseEvent FOnMouseDown;
+  TMouseEvent FOnMouseUp;
+  TMouseMoveEvent FOnMouseMove;
+  TNotifyEvent FOnResize;
+  TDragDropEvent FOnDragDrop;
+  TDragOverEvent FOnDragOver;
+  TEndDragEvent FOnEndDrag;
+  TStartDragEvent FOnStartDrag;
+};
+
+// A shortcut menu that a control can name. The library does not pop menus up
+// yet; the class is here so that a control's PopupMenu reference can be set,
+// stored, read back and cleared when the menu is destroyed.
+class TPopupMenu : public TComponent {
+  CL_CLASS(TPopupMenu)
+ public:
+  explicit TPopupMenu(TComponent* owner) : TComponent(owner) {}
+  bool AutoPopup() const { return FAutoPopup; }
+  void SetAutoPopup(bool value) { FAutoPopup = value; }
+
+ private:
+  bool FAutoPopup = true;
+};
+
+}  // namespace cl

@@ -1,0 +1,155 @@
+#include "classlib/CustomPanel.h"
+
+#include "classlib/graphics/Canvas.h"
+
+namespace cl {
+
+const TEnumInfo PanelBevelInfo{"TPanelBevel", {"bvNone", "bvLowered", "bvRaised", "bvSpace"}};
+
+const TClassInfo& TCustomPanel::StaticClassInfo() {
+  using C = TCustomPanel;
+  static const TClassInfo* info =
+      TClassBuilder<C>("TCustomPanel", &TCustomControl::StaticClassInfo())
+          .NoCreator()
+          .Enumeration("Alignment", &C::Alignment, &C::SetAlignment, AlignmentInfo,
+                       std::optional(taCenter))
+          .Protect()
+          .Enumeration("BevelInner", &C::BevelInner, &C::SetBevelInner, PanelBevelInfo,
+                       std::optional(bvNone))
+          .Protect()
+          .Enumeration("BevelOuter", &C::BevelOuter, &C::SetBevelOuter, PanelBevelInfo,
+                       std::optional(bvRaised))
+          .Protect()
+          .Integer("BevelWidth", &C::BevelWidth, &C::SetBevelWidth, 1, 1, INT32_MAX)
+          .Protect()
+          .Integer("BorderWidth", &C::BorderWidth, &C::SetBorderWidth, 0, 0, INT32_MAX)
+          .Protect()
+          .Enumeration("BorderStyle", &C::BorderStyle, &C::SetBorderStyle, BorderStyleInfo,
+                       std::optional(bsNone))
+          .Protect()
+          .Boolean("Locked", &C::Locked, &C::SetLocked, false)
+          .Protect()
+          .Build();
+  return *info;
+}
+
+TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
+  SetBounds(0, 0, 185, 41);
+}
+
+void TCustomPanel::SetAlignment(TAlignment value) {
+  if (value == FAlignment)
+    return;
+  FAlignment = value;
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelInner(TPanelBevel value) {
+  if (value == FBevelInner)
+    return;
+  FBevelInner = value;
+  FrameChanged();
+}
+
+void TCustomPanel::SetBevelOuter(TPanelBevel value) {
+  if (value == FBevelOuter)
+    return;
+  FBevelOuter = value;
+  FrameChanged();
+}
+
+void TCustomPanel::SetBevelWidth(int value) {
+  if (value < 1)
+    throw EPropertyError("BevelWidth must be 1 or more");
+  if (value == FBevelWidth)
+    return;
+  FBevelWidth = value;
+  FrameChanged();
+}
+
+void TCustomPanel::SetBorderWidth(int value) {
+  if (value < 0)
+    throw EPropertyError("BorderWidth must be 0 or more");
+  if (value == FBorderWidth)
+    return;
+  FBorderWidth = value;
+  FrameChanged();
+}
+
+void TCustomPanel::SetBorderStyle(TBorderStyle value) {
+  if (value == FBorderStyle)
+    return;
+  FBorderStyle = value;
+  FrameChanged();
+  // The client area changed while the outer bounds stayed: a window says so
+  // with a size message, as it does when its frame style changes.
+  if (HandleAllocated())
+    Perform(WM_SIZE, SIZE_RESTORED,
+            MakeLParam(static_cast<std::uint32_t>(ClientWidth()),
+                       static_cast<std::uint32_t>(ClientHeight())));
+}
+
+void TCustomPanel::FrameChanged() {
+  Realign();
+  Invalidate();
+}
+
+TRect TCustomPanel::BorderExtents() const {
+  if (FBorderStyle != bsSingle)
+    return {};
+  int w = Ctl3D() ? 2 : 1;
+  return {w, w, w, w};
+}
+
+TRect TCustomPanel::AdjustClientRect(TRect rect) const {
+  int inset = FBorderWidth;
+  if (FBevelOuter != bvNone)
+    inset += FBevelWidth;
+  if (FBevelInner != bvNone)
+    inset += FBevelWidth;
+  return InflateRect(rect, -inset, -inset);
+}
+
+namespace {
+
+void PanelBevel(TCanvas& canvas, TRect& r, TPanelBevel bevel, int width) {
+  if (bevel == bvNone)
+    return;
+  if (bevel == bvSpace) {
+    canvas.Frame3D(r, clBtnFace, clBtnFace, width);
+    return;
+  }
+  bool raised = bevel == bvRaised;
+  canvas.Frame3D(r, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight,
+                 width);
+}
+
+}  // namespace
+
+void TCustomPanel::Paint(TCanvas& canvas) {
+  TRect r{0, 0, Width(), Height()};
+  if (FBorderStyle == bsSingle) {
+    if (Ctl3D()) {
+      canvas.Frame3D(r, clBtnShadow, clBtnHighlight, 1);
+      canvas.Frame3D(r, cl3DDkShadow, cl3DLight, 1);
+    } else {
+      canvas.Frame3D(r, clWindowFrame, clWindowFrame, 1);
+    }
+  }
+  PanelBevel(canvas, r, FBevelOuter, FBevelWidth);
+  if (FBorderWidth > 0)
+    canvas.Frame3D(r, Color(), Color(), FBorderWidth);
+  PanelBevel(canvas, r, FBevelInner, FBevelWidth);
+  canvas.Brush().Color = Color();
+  canvas.FillRect(r);
+  if (!Caption().empty()) {
+    ApplyFont(canvas);
+    unsigned flags = tfVCenter;
+    flags |= FAlignment == taCenter ? tfCenter : FAlignment == taRightJustify ? tfRight : tfLeft;
+    if (!Enabled())
+      flags |= tfDisabled;
+    canvas.TextRect(r, Caption(), flags);
+  }
+}
+
+}  // namespace cl

@@ -1,0 +1,498 @@
+#include "classlib/Form.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "classlib/Application.h"
+#include "classlib/Idents.h"
+#include "classlib/Keys.h"
+#include "classlib/Resources.h"
+#include "classlib/Screen.h"
+#include "classlib/graphics/Canvas.h"
+
+namespace cl {
+
+// Defined by the stored-form reader.
+void ReadComponent(TComponent& root, const std::uint8_t* data, std::size_t size);
+
+const TClassInfo& TForm::StaticClassInfo() {
+  using C = TForm;
+  static const TClassInfo* info =
+      TClassBuilder<C>("TForm", &TCustomControl::StaticClassInfo())
+          .Publish("Caption")
+          .Publish("Color")
+          .Publish("Enabled")
+          .Publish("Font")
+          .Publish("PopupMenu")
+          .Boolean("Scaled", &C::Scaled, &C::SetScaled, true)
+          .Publish("ShowHint")
+          .DefaultIs(0)
+          .Publish("Visible")
+          .DefaultIs(0)
+          .Publish("OnClick")
+          .Event("OnCreate", &C::OnCreate, &C::SetOnCreate)
+          .Publish("OnDblClick")
+          .Event("OnDestroy", &C::OnDestroy, &C::SetOnDestroy)
+          .Publish("OnMouseDown")
+          .Publish("OnMouseMove")
+          .Publish("OnMouseUp")
+          .Publish("OnResize")
+          .Integer("PixelsPerInch", &C::PixelsPerInch, &C::SetPixelsPerInch, std::nullopt, 1, 9600)
+          .Integer("TextHeight", &C::TextHeight, &C::SetTextHeight, std::nullopt, 0, 32767)
+          .Build();
+  return *info;
+}
+
+TForm::TForm(TComponent* owner) : TCustomControl(owner) {
+  // A form is hidden until shown, keeps its own font and colour, and has
+  // the size a new window gets.
+  SetVisible(false);
+  SetParentFont(false);
+  SetParentShowHint(false);
+  SetBounds(0, 0, 320, 240);
+  FPixelsPerInch = Screen().PixelsPerInch();
+  Screen().AddForm(this);
+}
+
+void TForm::AfterConstruction() {
+  if (FConstructed)
+    return;
+  FConstructed = true;
+  std::string resource = ResourceName();
+  if (const TResource* r = FindResource(TResourceType::RCData, resource)) {
+    SetLoading(true);
+    try {
+      ReadComponent(*this, r->Data, r->Size);
+    } catch (...) {
+      SetLoading(false);
+      throw;
+    }
+    Loaded();
+  }
+  // OnCreate's exceptions are the application's to report; the form is
+  // made all the same.
+  try {
+    DoCreate();
+  } catch (...) {
+    if (Application != nullptr)
+      Application->HandleException(this);
+    else
+      throw;
+  }
+}
+
+std::string TForm::ResourceName() const {
+  std::string name = ClassName();
+  for (char& c : name)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+void TForm::DoCreate() {
+  if (FOnCreate)
+    FOnCreate(this);
+}
+
+void TForm::DoDestroy() {
+  if (FOnDestroy)
+    FOnDestroy(this);
+}
+
+void TForm::BeforeDestruction() {
+  // OnDestroy runs first, while the window and every child still exist.
+  if (!FDestroyRun) {
+    FDestroyRun = true;
+    try {
+      DoDestroy();
+    } catch (...) {
+      if (Application != nullptr)
+        Application->HandleException(this);
+    }
+  }
+  TCustomControl::BeforeDestruction();
+}
+
+TForm::~TForm() {
+  Destroying();
+  DestroyHandle();
+  Screen().RemoveForm(this);
+}
+
+void TForm::SetPixelsPerInch(int value) {
+  if (value <= 0)
+    throw EPropertyError("PixelsPerInch must be positive");
+  FPixelsPerInch = value;
+}
+
+void TForm::CreateWnd() {
+  TCustomControl::CreateWnd();
+  TNativeWindowDesc desc;
+  desc.Left = Left();
+  desc.Top = Top();
+  desc.ClientWidth = ClientWidth();
+  desc.ClientHeight = ClientHeight();
+  desc.Title = Caption();
+  FNative = Backend().CreateNativeWindow(desc);
+  if (Application != nullptr && Application->Icon().Width > 0)
+    Backend().SetNativeIcon(FNative, Application->Icon());
+  FInvalid = ClientRect();
+}
+
+void TForm::DestroyWnd() {
+  if (FNative != 0) {
+    Backend().DestroyNativeWindow(FNative);
+    FNative = 0;
+  }
+  TCustomControl::DestroyWnd();
+}
+
+TRect TForm::BorderExtents() const {
+  TFrameExtents f = Backend().FrameExtents(FNative);
+  return {f.Left, f.Top, f.Right, f.Bottom};
+}
+
+void TForm::BoundsChanged(const TRect& old) {
+  // A change made by code goes to the native window at once; a change that
+  // came from the native window is already there.
+  if (FNative != 0 && !FFollowingNative)
+    Backend().SetNativeBounds(FNative, Left(), Top(), ClientWidth(), ClientHeight());
+  TCustomControl::BoundsChanged(old);
+}
+
+void TForm::TextChanged() {
+  if (FNative != 0)
+    Backend().SetNativeTitle(FNative, Caption());
+}
+
+void TForm::VisibleChanged() {
+  if (Visible()) {
+    HandleNeeded();
+    Backend().ShowNativeWindow(FNative, true);
+    Screen().SetActiveForm(this);
+    InvalidateRect(ClientRect());
+  } else if (FNative != 0) {
+    Backend().ShowNativeWindow(FNative, false);
+    if (Screen().ActiveForm() == this)
+      Screen().SetActiveForm(nullptr);
+  }
+}
+
+void TForm::SetActiveControl(TWinControl* control) {
+  if (control == FActiveControl)
+    return;
+  if (control != nullptr && control->ParentForm() != this)
+    throw EInvalidOperation("The control is not on this form");
+  TWinControl* old = FActiveControl;
+  FActiveControl = control;
+  if (old != nullptr)
+    old->Perform(WM_KILLFOCUS);
+  if (control != nullptr)
+    control->Perform(WM_SETFOCUS);
+}
+
+namespace {
+
+// The windowed controls of a form in tab order: by TabOrder within each
+// parent, depth first.
+void CollectTabOrder(TWinControl* parent, std::vector<TWinControl*>& out) {
+  std::vector<TWinControl*> children = parent->WinControls();
+  std::stable_sort(children.begin(), children.end(),
+                   [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (TWinControl* c : children) {
+    out.push_back(c);
+    CollectTabOrder(c, out);
+  }
+}
+
+}  // namespace
+
+void TForm::SelectNext(bool forward) {
+  std::vector<TWinControl*> order;
+  CollectTabOrder(this, order);
+  std::erase_if(order, [](TWinControl* c) { return !c->TabStop() || !c->CanFocus(); });
+  if (order.empty())
+    return;
+  auto it = std::find(order.begin(), order.end(), FActiveControl);
+  std::size_t i;
+  if (it == order.end())
+    i = forward ? 0 : order.size() - 1;
+  else if (forward)
+    i = (static_cast<std::size_t>(it - order.begin()) + 1) % order.size();
+  else
+    i = (static_cast<std::size_t>(it - order.begin()) + order.size() - 1) % order.size();
+  SetActiveControl(order[i]);
+}
+
+void TForm::Close() {
+  if (FModal) {
+    if (FModalResult == mrNone)
+      FModalResult = mrCancel;
+    return;
+  }
+  Hide();
+  if (Application != nullptr && Application->MainForm() == this)
+    Application->Terminate();
+}
+
+int TForm::ShowModal() {
+  if (FModal)
+    throw EInvalidOperation("Cannot make a modal form modal again");
+  FModal = true;
+  FModalResult = mrNone;
+  TForm* previous = Screen().ActiveForm();
+  Show();
+  while (FModalResult == mrNone) {
+    PaintPending();
+    if (Application == nullptr || Application->Terminated() || !Application->HandleMessage()) {
+      FModalResult = mrCancel;
+      break;
+    }
+  }
+  FModal = false;
+  Hide();
+  if (previous != nullptr && previous != this)
+    Screen().SetActiveForm(previous);
+  return FModalResult;
+}
+
+void TForm::InvalidateRect(const TRect& rect) {
+  TRect r = IntersectRect(rect, ClientRect());
+  if (r.IsEmpty())
+    return;
+  FInvalid = FInvalid.IsEmpty()
+                 ? r
+                 : TRect{std::min(FInvalid.Left, r.Left), std::min(FInvalid.Top, r.Top),
+                         std::max(FInvalid.Right, r.Right), std::max(FInvalid.Bottom, r.Bottom)};
+}
+
+void TForm::Invalidate() {
+  InvalidateRect(ClientRect());
+}
+
+namespace {
+
+// Paints `control` (at `origin`, the top-left of its outer bounds in the
+// bitmap) and everything inside it. A windowed control paints itself, then
+// its non-windowed children, then its windowed children, so that child
+// windows lie on top as they do on screen.
+void PaintTree(TControl& control, TCanvas& canvas, TPoint origin, const TRect& clip) {
+  TRect bounds = Bounds(origin.X, origin.Y, control.Width(), control.Height());
+  TRect area = IntersectRect(bounds, clip);
+  if (area.IsEmpty())
+    return;
+  canvas.SetOrigin(origin);
+  canvas.SetClipRect(OffsetRect(area, -origin.X, -origin.Y));
+  control.Paint(canvas);
+  if (!control.IsWindowed())
+    return;
+  auto& w = static_cast<TWinControl&>(control);
+  TPoint client{
+      origin.X + (w.ClientOrigin().X - (w.Parent() ? w.Parent()->ClientOrigin().X + w.Left() : 0)),
+      origin.Y + (w.ClientOrigin().Y - (w.Parent() ? w.Parent()->ClientOrigin().Y + w.Top() : 0))};
+  TRect inner = IntersectRect(area, Bounds(client.X, client.Y, w.ClientWidth(), w.ClientHeight()));
+  for (TControl* c : w.GraphicControls())
+    if (c->Visible())
+      PaintTree(*c, canvas, {client.X + c->Left(), client.Y + c->Top()}, inner);
+  for (TWinControl* c : w.WinControls())
+    if (c->Visible())
+      PaintTree(*c, canvas, {client.X + c->Left(), client.Y + c->Top()}, inner);
+}
+
+}  // namespace
+
+void TForm::PaintTo(TBitmap32& bitmap) {
+  TRect client = ClientRect();
+  if (bitmap.Width() != client.Width() || bitmap.Height() != client.Height())
+    bitmap = TBitmap32(client.Width(), client.Height());
+  TCanvas canvas(bitmap);
+  // The form's own surface is its client area: it paints at (0, 0).
+  canvas.SetOrigin({0, 0});
+  canvas.SetClipRect(client);
+  Paint(canvas);
+  for (TControl* c : GraphicControls())
+    if (c->Visible())
+      PaintTree(*c, canvas, {c->Left(), c->Top()}, client);
+  for (TWinControl* c : WinControls())
+    if (c->Visible())
+      PaintTree(*c, canvas, {c->Left(), c->Top()}, client);
+}
+
+void TForm::PaintPending() {
+  if (FInvalid.IsEmpty() || FNative == 0 || !Visible())
+    return;
+  TRect dirty = FInvalid;
+  FInvalid = {};
+  PaintTo(FFrame);
+  Backend().Present(FNative, FFrame, dirty);
+}
+
+void TForm::Paint(TCanvas& canvas) {
+  canvas.Brush().Color = Color();
+  canvas.FillRect(ClientRect());
+}
+
+void TForm::ControlRemoved(TControl* control) {
+  if (FCapture == control)
+    FCapture = nullptr;
+  if (FActiveControl == control)
+    FActiveControl = nullptr;
+  if (auto* w = dynamic_cast<TWinControl*>(control)) {
+    if (FActiveControl != nullptr) {
+      for (TControl* c = FActiveControl; c != nullptr; c = c->Parent())
+        if (c == w) {
+          FActiveControl = nullptr;
+          break;
+        }
+    }
+    if (FCapture != nullptr) {
+      for (TControl* c = FCapture; c != nullptr; c = c->Parent())
+        if (c == w) {
+          FCapture = nullptr;
+          break;
+        }
+    }
+  }
+}
+
+void TForm::Dispatch(TMessage& message) {
+  if (message.Msg == WM_CLOSE) {
+    Close();
+    return;
+  }
+  TCustomControl::Dispatch(message);
+}
+
+void TForm::HandleBackendEvent(const TBackendEvent& event) {
+  switch (event.Kind) {
+    case TBackendEventKind::Resized: {
+      TRect f = BorderExtents();
+      FFollowingNative = true;
+      try {
+        SetBounds(Left(), Top(), event.Width + f.Left + f.Right, event.Height + f.Top + f.Bottom);
+      } catch (...) {
+        FFollowingNative = false;
+        throw;
+      }
+      FFollowingNative = false;
+      return;
+    }
+    case TBackendEventKind::Moved:
+      FFollowingNative = true;
+      try {
+        SetBounds(event.X, event.Y, Width(), Height());
+      } catch (...) {
+        FFollowingNative = false;
+        throw;
+      }
+      FFollowingNative = false;
+      return;
+    case TBackendEventKind::CloseRequested:
+      Perform(WM_CLOSE);
+      return;
+    case TBackendEventKind::MouseDown:
+    case TBackendEventKind::MouseUp:
+    case TBackendEventKind::MouseMove:
+      RouteMouse(event);
+      return;
+    case TBackendEventKind::MouseLeave:
+      return;
+    case TBackendEventKind::KeyDown:
+    case TBackendEventKind::KeyUp:
+      RouteKey(event);
+      return;
+    case TBackendEventKind::Expose:
+      Invalidate();
+      return;
+    case TBackendEventKind::FocusGained:
+    case TBackendEventKind::FocusLost:
+      if (FActiveControl != nullptr)
+        FActiveControl->Invalidate();
+      return;
+    case TBackendEventKind::Text:
+    case TBackendEventKind::Quit:
+      return;
+  }
+}
+
+namespace {
+
+std::uint32_t ButtonMessage(TBackendEventKind kind, int button) {
+  bool down = kind == TBackendEventKind::MouseDown;
+  switch (button) {
+    case mbRight:
+      return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case mbMiddle:
+      return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    default:
+      return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+  }
+}
+
+std::intptr_t PackPoint(int x, int y) {
+  return MakeLParam(static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)),
+                    static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)));
+}
+
+// A point in form client coordinates, in `c`'s own coordinates.
+TPoint ToControl(const TControl* c, TPoint p) {
+  if (c->Parent() == nullptr)
+    return p;
+  TPoint origin = c->Parent()->ClientOrigin();
+  return {p.X - origin.X - c->Left(), p.Y - origin.Y - c->Top()};
+}
+
+}  // namespace
+
+void TForm::RouteMouse(const TBackendEvent& event) {
+  TPoint p{event.X, event.Y};
+  TControl* target = FCapture;
+  if (target == nullptr) {
+    target = ControlAtPos(p);
+    if (target == nullptr)
+      target = this;
+  }
+  TPoint local = ToControl(target, p);
+  std::uintptr_t shift = event.Shift;
+  if (event.Kind == TBackendEventKind::MouseMove) {
+    target->Perform(WM_MOUSEMOVE, shift, PackPoint(local.X, local.Y));
+    return;
+  }
+  std::uint32_t msg = ButtonMessage(event.Kind, event.Button);
+  if (event.Kind == TBackendEventKind::MouseDown) {
+    // The window under the mouse is the deepest windowed control there; a
+    // press in it is reported to each of its ancestors, innermost first,
+    // with the point in that ancestor's client coordinates.
+    TControl* window = target;
+    while (window != nullptr && !window->IsWindowed())
+      window = window->Parent();
+    for (TWinControl* a = window ? window->Parent() : nullptr; a != nullptr; a = a->Parent()) {
+      TPoint q{p.X - a->ClientOrigin().X, p.Y - a->ClientOrigin().Y};
+      a->Perform(WM_PARENTNOTIFY, msg, PackPoint(q.X, q.Y));
+    }
+    FCapture = target;
+    if (auto* w = dynamic_cast<TWinControl*>(target);
+        w != nullptr && w != this && w->TabStop() && w->CanFocus())
+      SetActiveControl(w);
+    // The handlers above may have destroyed the target.
+    if (FCapture == target)
+      target->Perform(msg, shift, PackPoint(local.X, local.Y));
+    return;
+  }
+  if (FCapture == target)
+    FCapture = nullptr;
+  target->Perform(msg, shift, PackPoint(local.X, local.Y));
+}
+
+void TForm::RouteKey(const TBackendEvent& event) {
+  std::uint32_t msg = event.Kind == TBackendEventKind::KeyDown ? WM_KEYDOWN : WM_KEYUP;
+  auto shift = TShiftState::FromMask(event.Shift);
+  if (msg == WM_KEYDOWN && event.Key == VK_TAB) {
+    SelectNext(!shift.Contains(TShiftFlag::Shift));
+    return;
+  }
+  TWinControl* target = FActiveControl != nullptr ? FActiveControl : this;
+  target->Perform(msg, static_cast<std::uintptr_t>(event.Key),
+                  static_cast<std::intptr_t>(event.Shift));
+}
+
+}  // namespace cl

@@ -1,0 +1,117 @@
+// TForm: a top-level window, the root of a stored form definition.
+//
+// A form's Left, Top, Width and Height are its outer bounds on the screen;
+// its client area is the outer size less the frame the backend reports. A
+// form is made in two phases: the constructor builds the object, and
+// AfterConstruction (run by TApplication::CreateForm, or by the code that
+// made the form) reads the form's stored definition, binds its handlers by
+// name and raises OnCreate — work that reaches the derived class and so
+// cannot run inside TForm's constructor.
+#pragma once
+
+#include <memory>
+
+#include "classlib/WinControl.h"
+#include "classlib/backend/Backend.h"
+#include "classlib/graphics/Bitmap.h"
+
+namespace cl {
+
+// Results of a modal form.
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+class TForm : public TCustomControl {
+  CL_CLASS(TForm)
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+  void BeforeDestruction() override;
+
+  // The second phase of construction; see above. Runs once.
+  virtual void AfterConstruction();
+
+  // The stored definition's resource name: the class name in capitals.
+  std::string ResourceName() const;
+
+  const TNotifyEvent& OnCreate() const { return FOnCreate; }
+  void SetOnCreate(TNotifyEvent e) { FOnCreate = std::move(e); }
+  const TNotifyEvent& OnDestroy() const { return FOnDestroy; }
+  void SetOnDestroy(TNotifyEvent e) { FOnDestroy = std::move(e); }
+
+  // Scaling for a display density other than the one the form was laid out
+  // for: when Scaled is on and the stored PixelsPerInch differs from the
+  // screen's, reading the definition scales the form's bounds and fonts.
+  bool Scaled() const { return FScaled; }
+  void SetScaled(bool value) { FScaled = value; }
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int value);
+  int TextHeight() const { return FTextHeight; }
+  void SetTextHeight(int value) { FTextHeight = value; }
+
+  // The focused control, or null when the form itself has the focus.
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* control);
+  // Moves the focus to the next (or previous) control with TabStop.
+  void SelectNext(bool forward);
+
+  // Closes the form: hides it, ends a modal loop, and, for the main form,
+  // ends the application.
+  void Close();
+  // Shows the form and handles messages until ModalResult is set or the
+  // form is closed; gives ModalResult.
+  int ShowModal();
+  int ModalResult() const { return FModalResult; }
+  void SetModalResult(int value) { FModalResult = value; }
+  bool IsModal() const { return FModal; }
+
+  // Painting: a part of the client area that must be painted again.
+  void InvalidateRect(const TRect& rect);
+  void Invalidate() override;
+  // Paints what is invalid and presents it; nothing when all is valid.
+  void PaintPending();
+  // Paints the whole client area into `bitmap` (sized to the client area).
+  void PaintTo(TBitmap32& bitmap);
+  bool HasPendingPaint() const { return !FInvalid.IsEmpty(); }
+
+  // The native window, 0 while the form has no window.
+  TNativeWindow NativeWindow() const { return FNative; }
+  // What the user did to the native window.
+  void HandleBackendEvent(const TBackendEvent& event);
+  // A control of this form is leaving it: drop references to it.
+  void ControlRemoved(TControl* control);
+
+  void Dispatch(TMessage& message) override;
+
+ protected:
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  TRect BorderExtents() const override;
+  void BoundsChanged(const TRect& old) override;
+  void TextChanged() override;
+  void VisibleChanged() override;
+  void Paint(TCanvas& canvas) override;
+  virtual void DoCreate();
+  virtual void DoDestroy();
+
+ private:
+  void RouteMouse(const TBackendEvent& event);
+  void RouteKey(const TBackendEvent& event);
+
+  TNotifyEvent FOnCreate;
+  TNotifyEvent FOnDestroy;
+  bool FScaled = true;
+  int FPixelsPerInch = 96;
+  int FTextHeight = 13;
+  bool FConstructed = false;
+  bool FDestroyRun = false;
+  TWinControl* FActiveControl = nullptr;
+  TControl* FCapture = nullptr;
+  int FModalResult = mrNone;
+  bool FModal = false;
+  TNativeWindow FNative = 0;
+  bool FFollowingNative = false;
+  TRect FInvalid;
+  TBitmap32 FFrame;
+};
+
+}  // namespace cl

@@ -1,0 +1,165 @@
+#include "classlib/Label.h"
+
+#include "classlib/graphics/Canvas.h"
+
+namespace cl {
+
+const TClassInfo& TLabel::StaticClassInfo() {
+  using C = TLabel;
+  static const TClassInfo* info =
+      TClassBuilder<C>("TLabel", &TGraphicControl::StaticClassInfo())
+          .Publish("Align")
+          .Enumeration("Alignment", &C::Alignment, &C::SetAlignment, AlignmentInfo,
+                       std::optional(taLeftJustify))
+          .Boolean("AutoSize", &C::AutoSize, &C::SetAutoSize, true)
+          .Publish("Caption")
+          .Publish("Color")
+          .Publish("DragCursor")
+          .Publish("DragMode")
+          .Publish("Enabled")
+          .Component("FocusControl", &C::FocusControl, &C::SetFocusControl,
+                     TWinControl::StaticClassInfo())
+          .Publish("Font")
+          .Publish("ParentColor")
+          .DefaultIs(1)
+          .Publish("ParentFont")
+          .Publish("ParentShowHint")
+          .Publish("PopupMenu")
+          .Boolean("ShowAccelChar", &C::ShowAccelChar, &C::SetShowAccelChar, true)
+          .Publish("ShowHint")
+          .Boolean("Transparent", &C::Transparent, &C::SetTransparent, false)
+          .Publish("Visible")
+          .Boolean("WordWrap", &C::WordWrap, &C::SetWordWrap, false)
+          .Publish("OnClick")
+          .Publish("OnDblClick")
+          .Publish("OnDragDrop")
+          .Publish("OnDragOver")
+          .Publish("OnEndDrag")
+          .Publish("OnMouseDown")
+          .Publish("OnMouseMove")
+          .Publish("OnMouseUp")
+          .Publish("OnStartDrag")
+          .Build();
+  return *info;
+}
+
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
+  SetBounds(0, 0, 65, 17);
+  SetParentColor(true);
+}
+
+void TLabel::SetAutoSize(bool value) {
+  if (value == FAutoSize)
+    return;
+  FAutoSize = value;
+  AdjustBounds();
+}
+
+void TLabel::SetAlignment(TAlignment value) {
+  if (value == FAlignment)
+    return;
+  FAlignment = value;
+  Invalidate();
+}
+
+void TLabel::SetFocusControl(TWinControl* control) {
+  if (control == FFocusControl)
+    return;
+  if (FFocusControl != nullptr)
+    FFocusControl->RemoveFreeNotification(this);
+  FFocusControl = control;
+  if (control != nullptr)
+    control->FreeNotification(this);
+}
+
+void TLabel::Notification(TComponent* component, TOperation operation) {
+  TGraphicControl::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FFocusControl)
+    FFocusControl = nullptr;
+}
+
+void TLabel::SetShowAccelChar(bool value) {
+  if (value == FShowAccelChar)
+    return;
+  FShowAccelChar = value;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TLabel::SetTransparent(bool value) {
+  if (value == FTransparent)
+    return;
+  FTransparent = value;
+  Invalidate();
+}
+
+void TLabel::SetWordWrap(bool value) {
+  if (value == FWordWrap)
+    return;
+  FWordWrap = value;
+  AdjustBounds();
+  Invalidate();
+}
+
+std::string TLabel::DisplayText() const {
+  if (!FShowAccelChar)
+    return Caption();
+  std::string out;
+  const std::string& s = Caption();
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '&') {
+      if (i + 1 < s.size() && s[i + 1] == '&') {
+        out += '&';
+        ++i;
+      }
+      continue;
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+void TLabel::TextChanged() {
+  AdjustBounds();
+  Invalidate();
+}
+
+void TLabel::FontChanged() {
+  AdjustBounds();
+  Invalidate();
+}
+
+void TLabel::Loaded() {
+  TGraphicControl::Loaded();
+  AdjustBounds();
+}
+
+void TLabel::AdjustBounds() {
+  if (!FAutoSize || IsLoading())
+    return;
+  // An empty caption still has the height of a line.
+  std::string text = DisplayText();
+  TSize extent = TextExtent(text.empty() ? std::string(" ") : text);
+  int width = text.empty() ? 0 : extent.cx;
+  int left = Left();
+  if (FAlignment == taRightJustify)
+    left = Left() + Width() - width;
+  SetBounds(left, Top(), width, extent.cy);
+}
+
+void TLabel::Paint(TCanvas& canvas) {
+  TRect r{0, 0, Width(), Height()};
+  if (!FTransparent) {
+    canvas.Brush().Color = Color();
+    canvas.FillRect(r);
+  }
+  ApplyFont(canvas);
+  unsigned flags = FAlignment == taCenter         ? tfCenter
+                   : FAlignment == taRightJustify ? tfRight
+                                                  : tfLeft;
+  if (!Enabled())
+    flags |= tfDisabled;
+  canvas.TextRect(r, DisplayText(), flags);
+}
+
+}  // namespace cl

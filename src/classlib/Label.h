@@ -1,0 +1,54 @@
+// TLabel: a line of text drawn by its parent, sized to its caption, that
+// can name the windowed control it labels.
+#pragma once
+
+#include "classlib/WinControl.h"
+
+namespace cl {
+
+class TLabel : public TGraphicControl {
+  CL_CLASS(TLabel)
+ public:
+  // A new label is 65 by 17 pixels with AutoSize on; it takes its size from
+  // its caption at the first change of caption, font or AutoSize.
+  explicit TLabel(TComponent* owner);
+
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool value);
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment value);
+  // The control this label names; cleared when that control is destroyed.
+  TWinControl* FocusControl() const { return FFocusControl; }
+  void SetFocusControl(TWinControl* control);
+  bool ShowAccelChar() const { return FShowAccelChar; }
+  void SetShowAccelChar(bool value);
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool value);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool value);
+
+  // The caption as drawn: with ShowAccelChar, "&&" is an ampersand and a
+  // single "&" marks the next letter and is not drawn.
+  std::string DisplayText() const;
+
+  void Paint(TCanvas& canvas) override;
+  void Loaded() override;
+
+ protected:
+  void TextChanged() override;
+  void FontChanged() override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  // Sizes the label to its text, keeping the edge its alignment names.
+  void AdjustBounds();
+
+  bool FAutoSize = true;
+  TAlignment FAlignment = taLeftJustify;
+  TWinControl* FFocusControl = nullptr;
+  bool FShowAccelChar = true;
+  bool FTransparent = false;
+  bool FWordWrap = false;
+};
+
+}  // namespace cl

@@ -1,0 +1,23 @@
+#include "classlib/Panel.h"
+
+namespace cl {
+
+const char* const PanelPublishedNames[36] = {
+    "Align",          "Alignment",   "BevelInner",  "BevelOuter",  "BevelWidth",  "BorderWidth",
+    "BorderStyle",    "DragCursor",  "DragMode",    "Enabled",     "Caption",     "Color",
+    "Ctl3D",          "Font",        "Locked",      "ParentColor", "ParentCtl3D", "ParentFont",
+    "ParentShowHint", "PopupMenu",   "ShowHint",    "TabOrder",    "TabStop",     "Visible",
+    "OnClick",        "OnDblClick",  "OnDragDrop",  "OnDragOver",  "OnEndDrag",   "OnEnter",
+    "OnExit",         "OnMouseDown", "OnMouseMove", "OnMouseUp",   "OnResize",    "OnStartDrag"};
+
+const TClassInfo& TPanel::StaticClassInfo() {
+  static const TClassInfo* info = [] {
+    TClassBuilder<TPanel> b("TPanel", &TCustomPanel::StaticClassInfo());
+    for (const char* name : PanelPublishedNames)
+      b.Publish(name);
+    return b.Build();
+  }();
+  return *info;
+}
+
+}  // namespace cl

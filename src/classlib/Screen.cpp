@@ -1,0 +1,34 @@
+#include "classlib/Screen.h"
+
+#include <algorithm>
+
+#include "classlib/backend/Backend.h"
+
+namespace cl {
+
+int TScreen::Width() const {
+  return Backend().ScreenSize().cx;
+}
+int TScreen::Height() const {
+  return Backend().ScreenSize().cy;
+}
+int TScreen::PixelsPerInch() const {
+  return Backend().PixelsPerInch();
+}
+
+void TScreen::AddForm(TForm* form) {
+  FForms.push_back(form);
+}
+
+void TScreen::RemoveForm(TForm* form) {
+  FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
+  if (FActiveForm == form)
+    FActiveForm = nullptr;
+}
+
+TScreen& Screen() {
+  static TScreen screen;
+  return screen;
+}
+
+}  // namespace cl

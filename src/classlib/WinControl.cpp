@@ -1,0 +1,381 @@
+#include "classlib/WinControl.h"
+
+#include <algorithm>
+
+#include "classlib/Form.h"
+#include "classlib/Keys.h"
+
+namespace cl {
+
+const TEnumInfo BorderStyleInfo{"TBorderStyle", {"bsNone", "bsSingle"}};
+
+const TClassInfo& TWinControl::StaticClassInfo() {
+  using C = TWinControl;
+  static const TClassInfo* info =
+      TClassBuilder<C>("TWinControl", &TControl::StaticClassInfo())
+          .NoCreator()
+          .Boolean("Ctl3D", &C::Ctl3D, &C::SetCtl3D, std::nullopt)
+          .StoredIf(&C::IsCtl3DStored)
+          .Protect()
+          .Boolean("ParentCtl3D", &C::ParentCtl3D, &C::SetParentCtl3D, true)
+          .Protect()
+          .Integer("TabOrder", &C::TabOrder, &C::SetTabOrder, -1, -1, 32767)
+          .Protect()
+          .Boolean("TabStop", &C::TabStop, &C::SetTabStop, false)
+          .Protect()
+          .Event("OnEnter", &C::OnEnter, &C::SetOnEnter)
+          .Protect()
+          .Event("OnExit", &C::OnExit, &C::SetOnExit)
+          .Protect()
+          .Build();
+  return *info;
+}
+
+const TClassInfo& TCustomControl::StaticClassInfo() {
+  static const TClassInfo* info =
+      TClassBuilder<TCustomControl>("TCustomControl", &TWinControl::StaticClassInfo())
+          .NoCreator()
+          .Build();
+  return *info;
+}
+
+const TClassInfo& TGraphicControl::StaticClassInfo() {
+  static const TClassInfo* info =
+      TClassBuilder<TGraphicControl>("TGraphicControl", &TControl::StaticClassInfo())
+          .NoCreator()
+          .Build();
+  return *info;
+}
+
+namespace {
+// Window ids are never reused within a run, so a stale id finds nothing.
+THandle NextHandle() {
+  static THandle next = 0;
+  return ++next;
+}
+}  // namespace
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+void TWinControl::BeforeDestruction() {
+  TControl::BeforeDestruction();
+  // The window goes while the object is whole, so that the parent's
+  // WM_PARENTNOTIFY handler meets a complete child.
+  DestroyHandle();
+}
+
+TWinControl::~TWinControl() {
+  Destroying();
+  DestroyHandle();
+  // A parent destroys the controls it shows, last first; each one leaves our
+  // lists (and its owner's) as it goes, so nothing is destroyed twice.
+  while (ControlCount() > 0)
+    Free(Controls(ControlCount() - 1));
+}
+
+TControl* TWinControl::Controls(int index) const {
+  std::size_t i = static_cast<std::size_t>(index);
+  if (index < 0 || i >= FControls.size() + FWinControls.size())
+    throw EListError("Control index out of bounds (" + IntToStr(index) + ")");
+  return i < FControls.size() ? FControls[i] : FWinControls[i - FControls.size()];
+}
+
+bool TWinControl::ContainsControl(const TControl* control) const {
+  return control != nullptr && control->Parent() == this;
+}
+
+TControl* TWinControl::ControlAtPos(TPoint p, bool allowDisabled) const {
+  // Windowed children lie above the non-windowed ones; later ones above
+  // earlier ones.
+  for (auto it = FWinControls.rbegin(); it != FWinControls.rend(); ++it) {
+    TWinControl* c = *it;
+    if (!c->Visible() || (!allowDisabled && !c->Enabled()))
+      continue;
+    if (!c->BoundsRect().Contains(p.X, p.Y))
+      continue;
+    TRect b = c->BorderExtents();
+    TPoint inner{p.X - c->Left() - b.Left, p.Y - c->Top() - b.Top};
+    if (TControl* deeper = c->ControlAtPos(inner, allowDisabled))
+      return deeper;
+    return c;
+  }
+  for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+    TControl* c = *it;
+    if (c->Visible() && (allowDisabled || c->Enabled()) && c->BoundsRect().Contains(p.X, p.Y))
+      return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::InsertControl(TControl* control) {
+  if (control->IsWindowed()) {
+    auto* w = static_cast<TWinControl*>(control);
+    FWinControls.push_back(w);
+    if (HandleAllocated() && !w->HandleAllocated())
+      w->CreateHandle();
+  } else {
+    FControls.push_back(control);
+  }
+  if (control->Align() != alNone)
+    Realign();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+  if (control->IsWindowed()) {
+    auto* w = static_cast<TWinControl*>(control);
+    // The child's window goes first, while it is still listed here, as a
+    // window is destroyed before its control leaves the parent.
+    w->DestroyHandle();
+    FWinControls.erase(std::remove(FWinControls.begin(), FWinControls.end(), w),
+                       FWinControls.end());
+    if (TForm* form = ParentForm())
+      form->ControlRemoved(w);
+  } else {
+    FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
+    if (TForm* form = ParentForm())
+      form->ControlRemoved(control);
+  }
+  if (control->Align() != alNone && !IsDestroying())
+    Realign();
+}
+
+THandle TWinControl::Handle() {
+  HandleNeeded();
+  return FHandle;
+}
+
+void TWinControl::HandleNeeded() {
+  if (FHandle != 0)
+    return;
+  // Parent first: making the parent's window makes ours with it.
+  if (Parent() != nullptr)
+    Parent()->HandleNeeded();
+  if (FHandle == 0)
+    CreateHandle();
+}
+
+void TWinControl::CreateWnd() {
+  if (Parent() == nullptr)
+    throw EInvalidOperation("Control '" + Name() + "' has no parent window");
+  FHandle = NextHandle();
+}
+
+void TWinControl::DestroyWnd() {
+  FHandle = 0;
+}
+
+void TWinControl::CreateHandle() {
+  if (FHandle != 0 || FCreatingHandle)
+    return;
+  FCreatingHandle = true;
+  try {
+    CreateWnd();
+  } catch (...) {
+    FCreatingHandle = false;
+    throw;
+  }
+  FCreatingHandle = false;
+  Perform(WM_CREATE);
+  Perform(WM_MOVE, 0,
+          MakeLParam(static_cast<std::uint32_t>(Left()), static_cast<std::uint32_t>(Top())));
+  Perform(WM_SIZE, SIZE_RESTORED,
+          MakeLParam(static_cast<std::uint32_t>(ClientWidth()),
+                     static_cast<std::uint32_t>(ClientHeight())));
+  if (Parent() != nullptr && FHandle != 0)
+    Parent()->Perform(WM_PARENTNOTIFY, WM_CREATE, static_cast<std::intptr_t>(FHandle));
+  // By index: a handler may add children while we go.
+  for (std::size_t i = 0; i < FWinControls.size() && FHandle != 0; ++i)
+    if (!FWinControls[i]->HandleAllocated())
+      FWinControls[i]->CreateHandle();
+}
+
+void TWinControl::DestroyHandle() {
+  if (FHandle == 0)
+    return;
+  TWinControl* parent = Parent();
+  if (parent != nullptr && parent->HandleAllocated() && !parent->IsDestroying())
+    parent->Perform(WM_PARENTNOTIFY, WM_DESTROY, static_cast<std::intptr_t>(FHandle));
+  Perform(WM_DESTROY);
+  // The children's windows go with ours, without telling us one by one.
+  DestroyChildHandlesQuietly();
+  DestroyWnd();
+}
+
+void TWinControl::DestroyChildHandlesQuietly() {
+  for (auto it = FWinControls.rbegin(); it != FWinControls.rend(); ++it) {
+    TWinControl* c = *it;
+    if (c->FHandle == 0)
+      continue;
+    c->Perform(WM_DESTROY);
+    c->DestroyChildHandlesQuietly();
+    c->DestroyWnd();
+  }
+}
+
+TRect TWinControl::ClientRect() const {
+  TRect b = BorderExtents();
+  int w = Width() - b.Left - b.Right;
+  int h = Height() - b.Top - b.Bottom;
+  return {0, 0, w < 0 ? 0 : w, h < 0 ? 0 : h};
+}
+
+void TWinControl::BoundsChanged(const TRect& old) {
+  bool moved = old.Left != Left() || old.Top != Top();
+  bool sized = old.Width() != Width() || old.Height() != Height();
+  if (HandleAllocated()) {
+    Invalidate();
+    if (moved)
+      Perform(WM_MOVE, 0,
+              MakeLParam(static_cast<std::uint32_t>(Left()), static_cast<std::uint32_t>(Top())));
+    if (sized)
+      Perform(WM_SIZE, SIZE_RESTORED,
+              MakeLParam(static_cast<std::uint32_t>(ClientWidth()),
+                         static_cast<std::uint32_t>(ClientHeight())));
+    RequestAlign();
+    return;
+  }
+  // Without a window there are no messages, but the layout must hold all
+  // the same, so that the first messages find it in place.
+  if (sized) {
+    Realign();
+    Resize();
+  }
+  RequestAlign();
+}
+
+void TWinControl::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_SIZE:
+      Realign();
+      Resize();
+      Invalidate();
+      return;
+    case WM_SETFOCUS:
+      DoEnter();
+      return;
+    case WM_KILLFOCUS:
+      DoExit();
+      return;
+    case WM_KEYDOWN: {
+      int key = static_cast<int>(message.WParam);
+      KeyDown(key, TShiftState::FromMask(static_cast<std::uint64_t>(message.LParam)));
+      message.Result = key == 0 ? 1 : 0;
+      return;
+    }
+    case WM_KEYUP: {
+      int key = static_cast<int>(message.WParam);
+      KeyUp(key, TShiftState::FromMask(static_cast<std::uint64_t>(message.LParam)));
+      return;
+    }
+    default:
+      TControl::Dispatch(message);
+  }
+}
+
+void TWinControl::Realign() {
+  TRect rect = AdjustClientRect(ClientRect());
+  AlignControls(rect);
+}
+
+void TWinControl::AlignControls(TRect rect) {
+  ++FAlignLevel;
+  try {
+    // Edges first, in the order top, bottom, left, right, each taking its
+    // strip off what is left; the client-filling ones get the rest.
+    for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
+      for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (c->Align() != pass || !c->Visible())
+          continue;
+        switch (pass) {
+          case alTop:
+            c->SetBounds(rect.Left, rect.Top, rect.Width(), c->Height());
+            rect.Top += c->Height();
+            break;
+          case alBottom:
+            c->SetBounds(rect.Left, rect.Bottom - c->Height(), rect.Width(), c->Height());
+            rect.Bottom -= c->Height();
+            break;
+          case alLeft:
+            c->SetBounds(rect.Left, rect.Top, c->Width(), rect.Height());
+            rect.Left += c->Width();
+            break;
+          case alRight:
+            c->SetBounds(rect.Right - c->Width(), rect.Top, c->Width(), rect.Height());
+            rect.Right -= c->Width();
+            break;
+          case alClient:
+            c->SetBounds(rect.Left, rect.Top, rect.Width() < 0 ? 0 : rect.Width(),
+                         rect.Height() < 0 ? 0 : rect.Height());
+            break;
+          case alNone:
+            break;
+        }
+      }
+    }
+  } catch (...) {
+    --FAlignLevel;
+    throw;
+  }
+  --FAlignLevel;
+}
+
+void TWinControl::SetCtl3D(bool value) {
+  FParentCtl3D = false;
+  if (value == FCtl3D)
+    return;
+  FCtl3D = value;
+  Invalidate();
+}
+
+void TWinControl::SetParentCtl3D(bool value) {
+  if (value == FParentCtl3D)
+    return;
+  FParentCtl3D = value;
+  if (value && Parent() != nullptr && Parent()->Ctl3D() != FCtl3D) {
+    FCtl3D = Parent()->Ctl3D();
+    Invalidate();
+  }
+}
+
+void TWinControl::SetTabOrder(int value) {
+  if (value < -1 || value > 32767)
+    throw EPropertyError("TabOrder " + IntToStr(value) + " is out of range");
+  FTabOrder = value;
+}
+
+bool TWinControl::Focused() const {
+  TForm* form = ParentForm();
+  return form != nullptr && form->ActiveControl() == this;
+}
+
+bool TWinControl::CanFocus() const {
+  for (const TControl* c = this; c != nullptr; c = c->Parent())
+    if (!c->Visible() || !c->Enabled())
+      return false;
+  return ParentForm() != nullptr;
+}
+
+void TWinControl::SetFocus() {
+  TForm* form = ParentForm();
+  if (form == nullptr || !CanFocus())
+    throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  form->SetActiveControl(this == form ? nullptr : this);
+}
+
+void TWinControl::DoEnter() {
+  Invalidate();
+  if (FOnEnter)
+    FOnEnter(this);
+}
+
+void TWinControl::DoExit() {
+  Invalidate();
+  if (FOnExit)
+    FOnExit(this);
+}
+
+void TWinControl::KeyDown(int&, TShiftState) {}
+void TWinControl::KeyUp(int&, TShiftState) {}
+
+}  // namespace cl

@@ -1,0 +1,132 @@
+// TWinControl: a control with a window of its own in the library's window
+// system, and the parent of other controls.
+//
+// The window ("handle") is made on demand, parent first: making it sends the
+// control WM_CREATE, WM_MOVE and WM_SIZE, tells the parent with
+// WM_PARENTNOTIFY (WM_CREATE in the low word), then makes the windows of the
+// windowed children in their order. Once the window exists, every change of
+// position sends WM_MOVE and every change of size sends WM_SIZE, before the
+// writer returns, so handlers nest.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "classlib/Control.h"
+
+namespace cl {
+
+using THandle = std::uintptr_t;
+
+enum TBorderStyle { bsNone, bsSingle };
+extern const TEnumInfo BorderStyleInfo;
+
+class TWinControl : public TControl {
+  CL_CLASS(TWinControl)
+ public:
+  explicit TWinControl(TComponent* owner);
+  ~TWinControl() override;
+  void BeforeDestruction() override;
+
+  // Children in the window system's order: every non-windowed child first,
+  // then every windowed child, each group in the order it got this parent.
+  int ControlCount() const { return static_cast<int>(FControls.size() + FWinControls.size()); }
+  TControl* Controls(int index) const;
+  // Whether `control` is among the children (directly).
+  bool ContainsControl(const TControl* control) const;
+  // The deepest visible child at `p` (client coordinates), or null.
+  TControl* ControlAtPos(TPoint p, bool allowDisabled = false) const;
+
+  bool HandleAllocated() const { return FHandle != 0; }
+  // The window's id; makes the window (and its parents' first) when needed.
+  THandle Handle();
+  void HandleNeeded();
+  // Destroys the window and those of the children; the control stays.
+  void DestroyHandle();
+
+  TRect ClientRect() const override;
+  bool IsWindowed() const override { return true; }
+
+  // Places the aligned children (Align other than alNone) in the client area.
+  void Realign();
+
+  bool Ctl3D() const { return FCtl3D; }
+  void SetCtl3D(bool value);
+  bool ParentCtl3D() const { return FParentCtl3D; }
+  void SetParentCtl3D(bool value);
+  int TabOrder() const { return FTabOrder; }
+  void SetTabOrder(int value);
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool value) { FTabStop = value; }
+
+  // Keyboard focus.
+  bool Focused() const;
+  virtual bool CanFocus() const;
+  void SetFocus();
+  const TNotifyEvent& OnEnter() const { return FOnEnter; }
+  void SetOnEnter(TNotifyEvent e) { FOnEnter = std::move(e); }
+  const TNotifyEvent& OnExit() const { return FOnExit; }
+  void SetOnExit(TNotifyEvent e) { FOnExit = std::move(e); }
+
+  void Dispatch(TMessage& message) override;
+
+  // The windowed children (for tab order and painting).
+  const std::vector<TWinControl*>& WinControls() const { return FWinControls; }
+  const std::vector<TControl*>& GraphicControls() const { return FControls; }
+
+ protected:
+  // Makes the control's window: the default takes a window record of the
+  // library's window system; a form asks the backend for a native window.
+  virtual void CreateWnd();
+  virtual void DestroyWnd();
+  // The frame around the client area, per side.
+  virtual TRect BorderExtents() const { return {}; }
+  // Where aligned children go, from the client rect (panels take off their
+  // bevels and border).
+  virtual TRect AdjustClientRect(TRect rect) const { return rect; }
+  void BoundsChanged(const TRect& old) override;
+  virtual void DoEnter();
+  virtual void DoExit();
+  // Key messages that reach the focused control.
+  virtual void KeyDown(int& key, TShiftState shift);
+  virtual void KeyUp(int& key, TShiftState shift);
+
+ private:
+  friend class TControl;
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  void CreateHandle();
+  void DestroyChildHandlesQuietly();
+  void AlignControls(TRect rect);
+  bool IsCtl3DStored() const { return !FParentCtl3D; }
+
+  std::vector<TControl*> FControls;        // non-windowed children
+  std::vector<TWinControl*> FWinControls;  // windowed children
+  THandle FHandle = 0;
+  bool FCreatingHandle = false;
+  int FAlignLevel = 0;
+  bool FCtl3D = true;
+  bool FParentCtl3D = true;
+  int FTabOrder = -1;
+  bool FTabStop = false;
+  TNotifyEvent FOnEnter;
+  TNotifyEvent FOnExit;
+};
+
+// A windowed control that paints itself (panels, buttons, forms).
+class TCustomControl : public TWinControl {
+  CL_CLASS(TCustomControl)
+ public:
+  explicit TCustomControl(TComponent* owner) : TWinControl(owner) {}
+};
+
+// A control without a window of its own (labels, bevels): its parent paints
+// it and finds it under the mouse.
+class TGraphicControl : public TControl {
+  CL_CLASS(TGraphicControl)
+ public:
+  explicit TGraphicControl(TComponent* owner) : TControl(owner) {}
+};
+
+}  // namespace cl
