@@ -85,7 +85,14 @@ void TComponent::InsertComponent(TComponent* component) {
   if (component->FOwner != nullptr)
     component->FOwner->RemoveComponent(component);
   Insert(component);
-  Notification(component, TOperation::opInsert);
+  try {
+    Notification(component, TOperation::opInsert);
+  } catch (...) {
+    // A component whose insertion was refused must not stay listed: its
+    // constructor is failing, and nothing may refer to it afterwards.
+    Remove(component);
+    throw;
+  }
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
