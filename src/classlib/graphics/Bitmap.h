@@ -1,0 +1,139 @@
+// A 32-bit pixel buffer, and the small geometry types that drawing uses.
+//
+// TBitmap32 owns its pixels: width * height values of 0xAARRGGBB, row-major,
+// with no padding between rows, so the buffer can be handed to a window
+// system as it is (a stride of Width() * 4 bytes; in memory the bytes of a
+// pixel read B, G, R, A on a little-endian machine). Forms paint into one
+// through TCanvas; backends present it and tools save it with SavePng.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace cl {
+
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+// The size of a piece of text or an area: cx across, cy down.
+struct TSize {
+  int cx = 0;
+  int cy = 0;
+
+  friend bool operator==(const TSize&, const TSize&) = default;
+};
+
+// A rectangle whose Right and Bottom lie just outside it, as in every
+// desktop toolkit: Rect(0, 0, 2, 2) covers four pixels. A rectangle with
+// Right <= Left or Bottom <= Top is empty.
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+  bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
+
+  friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+constexpr TRect Rect(int left, int top, int right, int bottom) {
+  return TRect{left, top, right, bottom};
+}
+
+constexpr TRect Bounds(int left, int top, int width, int height) {
+  return TRect{left, top, left + width, top + height};
+}
+
+// The common part of two rectangles; an empty result is normalised to
+// Rect(0, 0, 0, 0) so that callers can compare it.
+TRect IntersectRect(const TRect& a, const TRect& b);
+
+// `r` moved by (dx, dy).
+constexpr TRect OffsetRect(const TRect& r, int dx, int dy) {
+  return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+
+// `r` grown by dx on the left and right and by dy on the top and bottom
+// (negative values shrink it).
+constexpr TRect InflateRect(const TRect& r, int dx, int dy) {
+  return TRect{r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
+}
+
+// Sets `count` pixels from `pixels` on to `value`. This is the inner loop of
+// every fill; it stores in wide steps, which a plain loop does not get from
+// the compiler at the project's optimisation level.
+void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t value);
+
+class TBitmap32 {
+ public:
+  TBitmap32() = default;
+  // A bitmap of the given size, every pixel `fill`. Negative sizes count as 0.
+  TBitmap32(int width, int height, std::uint32_t fill = 0xFF000000u);
+
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  bool Empty() const { return FWidth == 0 || FHeight == 0; }
+  TRect BoundsRect() const { return TRect{0, 0, FWidth, FHeight}; }
+  // Bytes from one row to the next.
+  int Stride() const { return FWidth * 4; }
+
+  // Changes the size. The part that old and new size share keeps its
+  // pixels; new pixels are `fill`. A form resized by the user repaints
+  // everything anyway, but keeping the old pixels avoids a flash of the
+  // fill colour if the backend presents before the repaint.
+  void SetSize(int width, int height, std::uint32_t fill = 0xFF000000u);
+
+  // All pixels, row after row; null for an empty bitmap.
+  std::uint32_t* Bits() { return FPixels.empty() ? nullptr : FPixels.data(); }
+  const std::uint32_t* Bits() const { return FPixels.empty() ? nullptr : FPixels.data(); }
+  // Row `y`, which must lie inside the bitmap.
+  std::uint32_t* Scanline(int y) { return FPixels.data() + static_cast<std::size_t>(y) * FWidth; }
+  const std::uint32_t* Scanline(int y) const {
+    return FPixels.data() + static_cast<std::size_t>(y) * FWidth;
+  }
+
+  // One pixel. Reading outside the bitmap gives 0; writing there is ignored,
+  // so probing code need not clip.
+  std::uint32_t Pixel(int x, int y) const { return Inside(x, y) ? FPixels[Index(x, y)] : 0; }
+  void SetPixel(int x, int y, std::uint32_t value) {
+    if (Inside(x, y)) {
+      FPixels[Index(x, y)] = value;
+    }
+  }
+
+  void Fill(std::uint32_t value);
+  // Fills the part of `r` that lies inside the bitmap.
+  void FillRect(const TRect& r, std::uint32_t value);
+
+  // A new bitmap holding the part of `r` inside this one (empty if none).
+  TBitmap32 CopyRect(const TRect& r) const;
+  // Copies `srcRect` of `src` so that its top-left lands at (x, y), clipped
+  // to both bitmaps. `src` must not be this bitmap.
+  void Draw(int x, int y, const TBitmap32& src, const TRect& srcRect);
+  void Draw(int x, int y, const TBitmap32& src) { Draw(x, y, src, src.BoundsRect()); }
+
+  friend bool operator==(const TBitmap32&, const TBitmap32&) = default;
+
+ private:
+  bool Inside(int x, int y) const {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(FWidth) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(FHeight);
+  }
+  std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * FWidth + x; }
+
+  int FWidth = 0;
+  int FHeight = 0;
+  std::vector<std::uint32_t> FPixels;
+};
+
+}  // namespace cl
