@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "classlib/Button.h"
+#include "classlib/Icon.h"
 #include "classlib/Label.h"
+#include "classlib/Resources.h"
 #include "classlib/Screen.h"
 
 namespace cl {
@@ -32,7 +34,11 @@ std::string ProgramName() {
 
 }  // namespace
 
-TApplication::TApplication(TComponent* owner) : TComponent(owner), FTitle(ProgramName()) {}
+TApplication::TApplication(TComponent* owner) : TComponent(owner), FTitle(ProgramName()) {
+  // The program's icon, when it carries one.
+  if (const TResource* r = FindResource(TResourceType::Icon, "MAINICON"))
+    FIcon = DecodeIcon(r->Data, r->Size);
+}
 
 TApplication::~TApplication() {
   // The forms go while the application is still the global one, so that

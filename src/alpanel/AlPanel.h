@@ -1,0 +1,118 @@
+// TAligningPanel: a panel that lays its children out again, in proportion,
+// every time its own size changes.
+//
+// While AligningActive is on, each size message moves every child in
+// proportion to the change of the panel's width and height, resizes child
+// panels and bevels as well when SizePanelsBevels is on, keeps each label
+// that names a FocusControl at its pixel offset from that control when
+// GlueLabels is on, and stops shrinking the layout below MinWidth by
+// MinHeight. The unrounded geometry of every child is kept from one size
+// message to the next as Float48 values in one TChildGeometry record per
+// child, so that repeated resizing does not drift; only rounded values reach
+// the children.
+//
+// The panel owns its record array (FGeometry); nothing else frees it.
+#pragma once
+
+#include <cstdint>
+
+#include "alpanel/Float48.h"
+#include "classlib/CustomPanel.h"
+#include "classlib/SysUtils.h"
+
+// The unrounded geometry of one child, or for a glued label its offsets from
+// its focus control (Width: the control's Left minus the label's; Height:
+// the control's Top minus the label's). A field that is zero has not been
+// captured yet.
+struct TChildGeometry {
+  Float48 Left;
+  Float48 Top;
+  Float48 Width;
+  Float48 Height;
+};
+static_assert(sizeof(TChildGeometry) == 24, "records are 24 bytes back to back");
+
+// A changing write to a guarded property while AligningActive is on.
+class ECannotAssignToActive : public cl::Exception {
+ public:
+  ECannotAssignToActive() : cl::Exception("Cannot assign when AligningActive") {}
+};
+
+// More children than the record array can hold (2730).
+class ETooManyControls : public cl::Exception {
+ public:
+  ETooManyControls() : cl::Exception("Too many controls to handle") {}
+};
+
+class TAligningPanel : public cl::TCustomPanel {
+  CL_CLASS(TAligningPanel)
+ public:
+  // The most records one array holds: 2730 records of 24 bytes are 65,520
+  // bytes, the largest block the format was laid out for.
+  static constexpr int MaxGeometryCount = 2730;
+
+  explicit TAligningPanel(cl::TComponent* owner);
+  ~TAligningPanel() override;
+
+  // Switching on makes zeroed records for the children there are (or clears
+  // the ones it holds); switching off releases them.
+  bool AligningActive() const { return FAligningActive; }
+  void SetAligningActive(bool value);
+  // Written at any time, never checked: the next re-layout uses them.
+  int MinHeight() const { return FMinHeight; }
+  void SetMinHeight(int value) { FMinHeight = value; }
+  int MinWidth() const { return FMinWidth; }
+  void SetMinWidth(int value) { FMinWidth = value; }
+  // These four cannot change while AligningActive is on
+  // (ECannotAssignToActive); writing the current value is always allowed.
+  bool MoveHorizontaly() const { return FMoveHorizontaly; }
+  void SetMoveHorizontaly(bool value);
+  bool MoveVerticaly() const { return FMoveVerticaly; }
+  void SetMoveVerticaly(bool value);
+  bool SizePanelsBevels() const { return FSizePanelsBevels; }
+  void SetSizePanelsBevels(bool value);
+  bool GlueLabels() const { return FGlueLabels; }
+  void SetGlueLabels(bool value);
+
+  // Read-only views of the internal state, for tests and diagnostics.
+  const TChildGeometry* Geometry() const { return FGeometry; }
+  std::int32_t GeometryCount() const { return FGeometryCount; }
+  bool FirstSize() const { return FFirstSize; }
+  std::int32_t PrevHeight() const { return FPrevHeight; }
+  std::int32_t PrevWidth() const { return FPrevWidth; }
+
+  void Dispatch(cl::TMessage& message) override;
+
+ protected:
+  // WM_PARENTNOTIFY: after the inherited handling, switches aligning off
+  // when the number of children no longer matches the records.
+  void HandleParentNotify(cl::TMessage& message);
+  // WM_SIZE: the proportional re-layout.
+  void HandleSize(cl::TMessage& message);
+
+ private:
+  // Raises ECannotAssignToActive while AligningActive is on; otherwise
+  // gives false.
+  bool CheckNotActive();
+  // Makes FGeometryCount zeroed records (none for a count of 0 or less).
+  // Raises ETooManyControls above MaxGeometryCount, or EOutOfMemory; after a
+  // failure FGeometryCount is 0 and no array is held.
+  void AllocateGeometry();
+  void ClearGeometry();
+  // Releases the records; FGeometry is null and FGeometryCount 0 afterwards.
+  void FreeGeometry();
+  void SetGuarded(bool& field, bool value);
+
+  TChildGeometry* FGeometry;
+  std::int32_t FGeometryCount;
+  bool FFirstSize;
+  std::int32_t FPrevHeight;
+  std::int32_t FPrevWidth;
+  bool FAligningActive;
+  bool FMoveHorizontaly;
+  bool FMoveVerticaly;
+  bool FSizePanelsBevels;
+  bool FGlueLabels;
+  std::int32_t FMinHeight;
+  std::int32_t FMinWidth;
+};

@@ -1,0 +1,17 @@
+// Icon files (.ico) as resources carry them: the first image, decoded to
+// 0xAARRGGBB pixels for the backend.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "classlib/backend/Backend.h"
+
+namespace cl {
+
+// Decodes the first image of an icon file: uncompressed bitmaps of 1, 4, 8,
+// 24 or 32 bits a pixel with their transparency mask. Raises EReadError for
+// anything else or for bytes that do not hold what their headers claim.
+TIconImage DecodeIcon(const std::uint8_t* data, std::size_t size);
+
+}  // namespace cl

@@ -1,0 +1,87 @@
+#include "demo/TestUnit.h"
+
+using namespace cl;
+
+TForm1* Form1 = nullptr;
+
+const TClassInfo& TForm1::StaticClassInfo() {
+  static const TClassInfo* info = TClassBuilder<TForm1>("TForm1", &TForm::StaticClassInfo())
+                                      .Method("FormCreate", &TForm1::FormCreate)
+                                      .Method("FormDestroy", &TForm1::FormDestroy)
+                                      .Method("Button1Click", &TForm1::Button1Click)
+                                      .Method("FormResize", &TForm1::FormResize)
+                                      .Build();
+  return *info;
+}
+
+void RegisterTestUnitClasses() {
+  RegisterStandardClasses();
+  RegisterClass(TAligningPanel::StaticClassInfo());
+  RegisterClass(TForm1::StaticClassInfo());
+}
+
+namespace {
+
+std::string PositionText(const TControl& c) {
+  return "left=" + IntToStr(c.Left()) + ",top=" + IntToStr(c.Top());
+}
+
+}  // namespace
+
+void TForm1::FormCreate(TObject*) {
+  FAligningPanel = new TAligningPanel(Form1);
+  FAligningPanel->SetParent(Form1);
+  FAligningPanel->SetAlign(alClient);
+  FAligningPanel->SetMinHeight(260);
+  FAligningPanel->SetMinWidth(420);
+  // The two flags go first: while aligning is on, the panel refuses them.
+  FAligningPanel->SetSizePanelsBevels(true);
+  FAligningPanel->SetGlueLabels(true);
+  FAligningPanel->SetAligningActive(true);
+
+  FButton = new TButton(FAligningPanel);
+  FButton->SetParent(FAligningPanel);
+  FButton->SetLeft(100);
+  FButton->SetWidth(100);
+  FButton->SetTop(50);
+  FButton->SetCaption(PositionText(*FButton));
+  FButton->SetTag(Form1->Width());
+  FButton->SetOnClick(TNotifyEvent(this, &TForm1::Button1Click));
+
+  FBevel = new TBevel(FAligningPanel);
+  FBevel->SetParent(FAligningPanel);
+  FBevel->SetLeft(10);
+  FBevel->SetTop(10);
+
+  FPanel = new TPanel(FAligningPanel);
+  FPanel->SetParent(FAligningPanel);
+  FPanel->SetTop(110);
+  FPanel->SetLeft(10);
+
+  FLabel = new TLabel(FAligningPanel);
+  FLabel->SetParent(FAligningPanel);
+  FLabel->SetLeft(10);
+  FLabel->SetTop(90);
+  FLabel->SetCaption("Label");
+  FLabel->SetFocusControl(FPanel);
+}
+
+void TForm1::FormResize(TObject*) {
+  // Without the panel (FormCreate failed before making it) the caption
+  // keeps what it shows; nothing touches a panel that does not exist.
+  if (FAligningPanel == nullptr)
+    return;
+  Form1->SetCaption("Panel:(Width=" + IntToStr(FAligningPanel->Width()) +
+                    " ; Height=" + IntToStr(FAligningPanel->Height()) + ") ");
+}
+
+void TForm1::Button1Click(TObject*) {
+  Form1->SetWidth(static_cast<int>(FButton->Tag()));
+  FButton->SetCaption(PositionText(*FButton));
+}
+
+void TForm1::FormDestroy(TObject*) {
+  Free(FButton);
+  // The panel takes the bevel, the inner panel and the label with it.
+  Free(FAligningPanel);
+}

@@ -1,0 +1,46 @@
+// The main window: it builds, in code, one aligning panel that fills its
+// client area with four children in it (a button, a bevel, a panel and a
+// label glued to that panel), shows the panel's size in its caption after
+// every resize, and lets the button put the window back to the width it had
+// when it was made.
+#pragma once
+
+#include "alpanel/AlPanel.h"
+#include "classlib/Bevel.h"
+#include "classlib/Button.h"
+#include "classlib/Form.h"
+#include "classlib/Label.h"
+#include "classlib/Panel.h"
+
+class TForm1 : public cl::TForm {
+  CL_CLASS(TForm1)
+ public:
+  explicit TForm1(cl::TComponent* owner) : cl::TForm(owner) {}
+
+  // The four handlers; the stored form definition binds the first, second
+  // and fourth by name, FormCreate binds Button1Click in code.
+  void FormCreate(cl::TObject* Sender);
+  void FormDestroy(cl::TObject* Sender);
+  void Button1Click(cl::TObject* Sender);
+  void FormResize(cl::TObject* Sender);
+
+  // The components FormCreate made, for tests; none of them is owned here.
+  TAligningPanel* AligningPanel() const { return FAligningPanel; }
+  cl::TButton* Button() const { return FButton; }
+  cl::TBevel* Bevel() const { return FBevel; }
+  cl::TPanel* Panel() const { return FPanel; }
+  cl::TLabel* Label() const { return FLabel; }
+
+ private:
+  TAligningPanel* FAligningPanel = nullptr;
+  cl::TButton* FButton = nullptr;
+  cl::TBevel* FBevel = nullptr;
+  cl::TPanel* FPanel = nullptr;
+  cl::TLabel* FLabel = nullptr;
+};
+
+// The main window, set by the application's create-form step.
+extern TForm1* Form1;
+
+// Registers the classes a stored definition of this window may name.
+void RegisterTestUnitClasses();
