@@ -68,6 +68,13 @@ void TForm::AfterConstruction() {
       throw;
     }
     Loaded();
+    // A definition laid out for another screen density is scaled to this
+    // one, as the form's Scaled property asks.
+    int screen = Screen().PixelsPerInch();
+    if (FScaled && FPixelsPerInch != screen) {
+      ScaleBy(screen, FPixelsPerInch);
+      FPixelsPerInch = screen;
+    }
   }
   // OnCreate's exceptions are the application's to report; the form is
   // made all the same.
@@ -79,6 +86,41 @@ void TForm::AfterConstruction() {
     else
       throw;
   }
+}
+
+namespace {
+
+int MulDiv(int value, int numerator, int denominator) {
+  long long product = static_cast<long long>(value) * numerator;
+  long long half = denominator / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / denominator
+                                       : (product - half) / denominator);
+}
+
+void ScaleChildren(TWinControl& parent, int m, int d) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* c = parent.Controls(i);
+    c->SetBounds(MulDiv(c->Left(), m, d), MulDiv(c->Top(), m, d), MulDiv(c->Width(), m, d),
+                 MulDiv(c->Height(), m, d));
+    if (!c->ParentFont())
+      c->Font()->SetHeight(MulDiv(c->Font()->Height(), m, d));
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      ScaleChildren(*w, m, d);
+  }
+}
+
+}  // namespace
+
+void TForm::ScaleBy(int m, int d) {
+  if (m <= 0 || d <= 0)
+    throw EInvalidOperation("Scaling needs positive factors");
+  TRect f = BorderExtents();
+  int clientWidth = MulDiv(ClientWidth(), m, d);
+  int clientHeight = MulDiv(ClientHeight(), m, d);
+  SetBounds(Left(), Top(), clientWidth + f.Left + f.Right, clientHeight + f.Top + f.Bottom);
+  Font()->SetHeight(MulDiv(Font()->Height(), m, d));
+  FTextHeight = MulDiv(FTextHeight, m, d);
+  ScaleChildren(*this, m, d);
 }
 
 std::string TForm::ResourceName() const {
@@ -286,9 +328,8 @@ void PaintTree(TControl& control, TCanvas& canvas, TPoint origin, const TRect& c
   if (!control.IsWindowed())
     return;
   auto& w = static_cast<TWinControl&>(control);
-  TPoint client{
-      origin.X + (w.ClientOrigin().X - (w.Parent() ? w.Parent()->ClientOrigin().X + w.Left() : 0)),
-      origin.Y + (w.ClientOrigin().Y - (w.Parent() ? w.Parent()->ClientOrigin().Y + w.Top() : 0))};
+  TPoint offset = w.ClientOffset();
+  TPoint client{origin.X + offset.X, origin.Y + offset.Y};
   TRect inner = IntersectRect(area, Bounds(client.X, client.Y, w.ClientWidth(), w.ClientHeight()));
   for (TControl* c : w.GraphicControls())
     if (c->Visible())

@@ -47,6 +47,8 @@ class TForm : public TCustomControl {
   void SetPixelsPerInch(int value);
   int TextHeight() const { return FTextHeight; }
   void SetTextHeight(int value) { FTextHeight = value; }
+  // Scales the client area, the fonts and every child's bounds by m / d.
+  void ScaleBy(int m, int d);
 
   // The focused control, or null when the form itself has the focus.
   TWinControl* ActiveControl() const { return FActiveControl; }

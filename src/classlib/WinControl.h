@@ -46,6 +46,12 @@ class TWinControl : public TControl {
   void DestroyHandle();
 
   TRect ClientRect() const override;
+  // Where the client area starts inside the control's bounds (the frame's
+  // left and top widths).
+  TPoint ClientOffset() const {
+    TRect b = BorderExtents();
+    return {b.Left, b.Top};
+  }
   bool IsWindowed() const override { return true; }
 
   // Places the aligned children (Align other than alNone) in the client area.
