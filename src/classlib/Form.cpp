@@ -377,7 +377,9 @@ void TForm::ControlRemoved(TControl* control) {
     FCapture = nullptr;
   if (FActiveControl == control)
     FActiveControl = nullptr;
-  if (auto* w = dynamic_cast<TWinControl*>(control)) {
+  // The control may be half destroyed: compare pointers only.
+  {
+    const TControl* w = control;
     if (FActiveControl != nullptr) {
       for (TControl* c = FActiveControl; c != nullptr; c = c->Parent())
         if (c == w) {

@@ -86,6 +86,7 @@ class TForm : public TCustomControl {
 
  protected:
   void CreateWnd() override;
+  bool IsTopLevel() const override { return Parent() == nullptr; }
   void DestroyWnd() override;
   TRect BorderExtents() const override;
   void BoundsChanged(const TRect& old) override;

@@ -121,20 +121,20 @@ void TWinControl::InsertControl(TControl* control) {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
-  if (control->IsWindowed()) {
-    auto* w = static_cast<TWinControl*>(control);
+  // The lists say which kind the child is: it may be half destroyed already
+  // (its destructor calls us), so its virtual functions are not asked.
+  auto w = std::find(FWinControls.begin(), FWinControls.end(), control);
+  if (w != FWinControls.end()) {
+    TWinControl* child = *w;
     // The child's window goes first, while it is still listed here, as a
     // window is destroyed before its control leaves the parent.
-    w->DestroyHandle();
-    FWinControls.erase(std::remove(FWinControls.begin(), FWinControls.end(), w),
-                       FWinControls.end());
-    if (TForm* form = ParentForm())
-      form->ControlRemoved(w);
+    child->DestroyHandle();
+    FWinControls.erase(std::find(FWinControls.begin(), FWinControls.end(), child));
   } else {
     FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
-    if (TForm* form = ParentForm())
-      form->ControlRemoved(control);
   }
+  if (TForm* form = ParentForm())
+    form->ControlRemoved(control);
   if (control->Align() != alNone && !IsDestroying())
     Realign();
 }
@@ -155,7 +155,7 @@ void TWinControl::HandleNeeded() {
 }
 
 void TWinControl::CreateWnd() {
-  if (Parent() == nullptr)
+  if (Parent() == nullptr && !IsTopLevel())
     throw EInvalidOperation("Control '" + Name() + "' has no parent window");
   FHandle = NextHandle();
 }

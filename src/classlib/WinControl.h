@@ -85,6 +85,8 @@ class TWinControl : public TControl {
   // Makes the control's window: the default takes a window record of the
   // library's window system; a form asks the backend for a native window.
   virtual void CreateWnd();
+  // Whether the control may have a window without a parent (forms).
+  virtual bool IsTopLevel() const { return false; }
   virtual void DestroyWnd();
   // The frame around the client area, per side.
   virtual TRect BorderExtents() const { return {}; }
