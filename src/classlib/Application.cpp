@@ -86,19 +86,19 @@ bool TApplication::HandleMessage() {
   TBackendEvent event;
   if (!Backend().NextEvent(event, true))
     return false;
-  Dispatch(event);
+  DispatchEvent(event);
   return true;
 }
 
 void TApplication::ProcessMessages() {
   TBackendEvent event;
   while (Backend().NextEvent(event, false))
-    Dispatch(event);
+    DispatchEvent(event);
   for (int i = 0; i < Screen().FormCount(); ++i)
     Screen().Forms(i)->PaintPending();
 }
 
-void TApplication::Dispatch(const TBackendEvent& event) {
+void TApplication::DispatchEvent(const TBackendEvent& event) {
   if (event.Kind == TBackendEventKind::Quit) {
     // The session asks us to end: close the main form as its close button
     // would, which ends the loop.

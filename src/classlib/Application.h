@@ -63,7 +63,10 @@ class TApplication : public TComponent {
 
  private:
   void FormCreated(TForm* form);
-  void Dispatch(const TBackendEvent& event);
+  // Hands a backend event to the form whose native window it names. Not
+  // called Dispatch: that name is TObject's message dispatch, which this
+  // would hide.
+  void DispatchEvent(const TBackendEvent& event);
 
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
