@@ -94,10 +94,14 @@ const TClassInfo& TPopupMenu::StaticClassInfo() {
 
 TControl::TControl(TComponent* owner) : TComponent(owner), FFont(std::make_unique<TFont>()) {
   FFont->OnChange = [this] {
-    // A font changed by the control's own code stops following the parent.
+    // A font changed by the control's own code stops following the parent,
+    // and the children that follow this control take the new one. A font
+    // taken from the parent reaches them through ParentChanged instead.
     if (!FTakingParentFont)
       FParentFont = false;
     FontChanged();
+    if (!FTakingParentFont)
+      ChildrenParentChanged();
   };
 }
 
@@ -215,11 +219,14 @@ void TControl::SetCaption(const std::string& value) {
 }
 
 void TControl::SetColor(TColor value) {
-  if (value == FColor && !FParentColor)
+  // Writing the colour the control already has changes nothing, ParentColor
+  // included: writers compare first.
+  if (value == FColor)
     return;
   FColor = value;
   FParentColor = false;
   ColorChanged();
+  ChildrenParentChanged();
 }
 
 void TControl::SetParentColor(bool value) {
@@ -239,8 +246,11 @@ void TControl::SetParentFont(bool value) {
 }
 
 void TControl::SetShowHint(bool value) {
+  if (value == FShowHint)
+    return;
   FParentShowHint = false;
   FShowHint = value;
+  ChildrenParentChanged();
 }
 
 void TControl::SetParentShowHint(bool value) {
@@ -265,6 +275,13 @@ void TControl::ParentChanged() {
   }
   if (FParentShowHint)
     FShowHint = FParent->ShowHint();
+  if (auto* self = dynamic_cast<TWinControl*>(this);
+      self != nullptr && self->FParentCtl3D && self->FCtl3D != FParent->Ctl3D())
+    self->ApplyCtl3D(FParent->Ctl3D());
+  ChildrenParentChanged();
+}
+
+void TControl::ChildrenParentChanged() {
   if (auto* self = dynamic_cast<TWinControl*>(this)) {
     for (int i = 0; i < self->ControlCount(); ++i)
       self->Controls(i)->ParentChanged();

@@ -176,7 +176,8 @@ class TControl : public TComponent {
   virtual void EnabledChanged() { Invalidate(); }
   virtual void VisibleChanged();
   void Notification(TComponent* component, TOperation operation) override;
-  // Takes the parent's font, colour, hint switch where the Parent* flags say so.
+  // Takes the parent's font, colour, hint switch and 3-D look where the
+  // Parent* flags say so, and passes them on to the children.
   void ParentChanged();
   // Sets the canvas's font to this control's font.
   void ApplyFont(TCanvas& canvas) const;
@@ -190,6 +191,9 @@ class TControl : public TComponent {
  private:
   friend class TWinControl;
   void RequestAlign();
+  // A value that children may follow changed by the control's own writer:
+  // each child takes what its Parent* flags ask for.
+  void ChildrenParentChanged();
   bool IsColorStored() const { return !FParentColor; }
   bool IsFontStored() const { return !FParentFont; }
   bool IsShowHintStored() const { return !FParentShowHint; }

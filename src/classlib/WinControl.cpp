@@ -321,11 +321,11 @@ void TWinControl::AlignControls(TRect rect) {
 }
 
 void TWinControl::SetCtl3D(bool value) {
-  FParentCtl3D = false;
   if (value == FCtl3D)
     return;
-  FCtl3D = value;
-  Invalidate();
+  FParentCtl3D = false;
+  ApplyCtl3D(value);
+  ChildrenParentChanged();
 }
 
 void TWinControl::SetParentCtl3D(bool value) {
@@ -333,9 +333,26 @@ void TWinControl::SetParentCtl3D(bool value) {
     return;
   FParentCtl3D = value;
   if (value && Parent() != nullptr && Parent()->Ctl3D() != FCtl3D) {
-    FCtl3D = Parent()->Ctl3D();
-    Invalidate();
+    ApplyCtl3D(Parent()->Ctl3D());
+    ChildrenParentChanged();
   }
+}
+
+void TWinControl::ApplyCtl3D(bool value) {
+  TRect oldClient = ClientRect();
+  FCtl3D = value;
+  Invalidate();
+  // A frame drawn in 3-D can be wider than a flat one (a bordered panel's
+  // is): the aligned children follow the new client area, and a window is
+  // told with a size message, as for any other change of its frame.
+  if (ClientRect() == oldClient)
+    return;
+  if (HandleAllocated())
+    Perform(WM_SIZE, SIZE_RESTORED,
+            MakeLParam(static_cast<std::uint32_t>(ClientWidth()),
+                       static_cast<std::uint32_t>(ClientHeight())));
+  else
+    Realign();
 }
 
 void TWinControl::SetTabOrder(int value) {

@@ -107,6 +107,9 @@ class TWinControl : public TControl {
   void CreateHandle();
   void DestroyChildHandlesQuietly();
   void AlignControls(TRect rect);
+  // Stores a new Ctl3D and lets the client area follow; the caller decides
+  // about ParentCtl3D and the children.
+  void ApplyCtl3D(bool value);
   bool IsCtl3DStored() const { return !FParentCtl3D; }
 
   std::vector<TControl*> FControls;        // non-windowed children
