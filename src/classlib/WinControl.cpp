@@ -71,6 +71,12 @@ TWinControl::~TWinControl() {
   // lists (and its owner's) as it goes, so nothing is destroyed twice.
   while (ControlCount() > 0)
     Free(Controls(ControlCount() - 1));
+  // Leave the parent while this is still a TWinControl: the parent treats a
+  // windowed child as one, which TControl's destructor could not offer.
+  if (TWinControl* parent = FParent) {
+    parent->RemoveControl(this);
+    FParent = nullptr;
+  }
 }
 
 TControl* TWinControl::Controls(int index) const {
