@@ -195,8 +195,13 @@ TRect TForm::BorderExtents() const {
 
 void TForm::BoundsChanged(const TRect& old) {
   // A change made by code goes to the native window at once; a change that
-  // came from the native window is already there.
-  if (FNative != 0 && !FFollowingNative)
+  // came from the native window is already there. Only that one change is
+  // the native window's: a handler that resizes the form again while this
+  // one's messages run makes a change of its own, which must reach the
+  // window as well.
+  bool fromNative = FFollowingNative;
+  FFollowingNative = false;
+  if (FNative != 0 && !fromNative)
     Backend().SetNativeBounds(FNative, Left(), Top(), ClientWidth(), ClientHeight());
   TCustomControl::BoundsChanged(old);
 }
