@@ -1,0 +1,408 @@
+// Controls: bounds, parents and child order, client areas, alignment, the
+// parent-following properties, mouse messages and Perform.
+#include "classlib/Control.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HeadlessFixture.h"
+#include "classlib/Bevel.h"
+#include "classlib/Button.h"
+#include "classlib/Form.h"
+#include "classlib/Label.h"
+#include "classlib/Panel.h"
+
+namespace {
+
+using cl::TControl;
+using cl::TPanel;
+
+class ControlTest : public cltest::HeadlessTest {
+ protected:
+  // A form that is destroyed by the application at the end of the test.
+  cl::TForm* NewForm(int width = 435, int height = 300) {
+    auto* form = new cl::TForm(cl::Application);
+    form->SetBounds(0, 0, width, height);
+    return form;
+  }
+};
+
+struct BoundsStep {
+  const char* Property;
+  int Value;
+  int Left, Top, Width, Height;  // the bounds afterwards
+};
+
+// Each writer changes its own value at once and keeps the other three, on a
+// non-windowed and on a windowed control alike, with or without a window.
+TEST_F(ControlTest, BoundsWritersTakeEffectAtOnceAndKeepTheOtherValues) {
+  const std::vector<BoundsStep> steps{
+      {"Left", 100, 100, 0, -1, -1},  {"Width", 100, 100, 0, 100, -1},
+      {"Top", 50, 100, 50, 100, -1},  {"Height", 7, 100, 50, 100, 7},
+      {"Left", -20, -20, 50, 100, 7}, {"Top", 70000, -20, 70000, 100, 7},
+      {"Width", 0, -20, 70000, 0, 7}, {"Height", 0, -20, 70000, 0, 0},
+  };
+  cl::TForm* form = NewForm();
+  form->HandleNeeded();
+  auto* windowed = new cl::TButton(form);
+  windowed->SetParent(form);  // gets a window at once
+  auto* plain = new cl::TBevel(form);
+  plain->SetParent(form);
+  auto* orphan = new cl::TButton(form);  // no parent, no window
+  for (TControl* c : std::vector<TControl*>{windowed, plain, orphan}) {
+    SCOPED_TRACE(c->ClassName());
+    const int initialHeight = c->Height();
+    const int initialWidth = c->Width();
+    c->SetBounds(0, 0, initialWidth, initialHeight);
+    for (const BoundsStep& s : steps) {
+      SCOPED_TRACE(std::string(s.Property) + "=" + std::to_string(s.Value));
+      cl::SetOrdProp(*c, s.Property, s.Value);
+      EXPECT_EQ(c->Left(), s.Left);
+      EXPECT_EQ(c->Top(), s.Top);
+      EXPECT_EQ(c->Width(), s.Width < 0 ? initialWidth : s.Width);
+      EXPECT_EQ(c->Height(), s.Height < 0 ? initialHeight : s.Height);
+    }
+    c->SetBounds(1, 2, 3, 4);
+    EXPECT_EQ(c->BoundsRect(), (cl::TRect{1, 2, 4, 6}));
+  }
+  EXPECT_TRUE(windowed->HandleAllocated());
+  EXPECT_FALSE(orphan->HandleAllocated());
+}
+
+TEST_F(ControlTest, ChildrenListNonWindowedFirstThenWindowedEachInArrivalOrder) {
+  TPanel parent(nullptr);
+  auto* button = new cl::TButton(&parent);
+  auto* bevel = new cl::TBevel(&parent);
+  auto* panel = new TPanel(&parent);
+  auto* label = new cl::TLabel(&parent);
+  for (TControl* c : std::vector<TControl*>{button, bevel, panel, label})
+    c->SetParent(&parent);
+  ASSERT_EQ(parent.ControlCount(), 4);
+  EXPECT_EQ(parent.Controls(0), bevel);
+  EXPECT_EQ(parent.Controls(1), label);
+  EXPECT_EQ(parent.Controls(2), button);
+  EXPECT_EQ(parent.Controls(3), panel);
+  EXPECT_THROW(parent.Controls(4), cl::EListError);
+  EXPECT_THROW(parent.Controls(-1), cl::EListError);
+  EXPECT_EQ(bevel->Parent(), &parent);
+
+  // A control given another parent leaves the first and joins the end of
+  // its group in the second; a second bevel goes after the first.
+  TPanel other(nullptr);
+  auto* bevel2 = new cl::TBevel(&other);
+  bevel2->SetParent(&other);
+  bevel->SetParent(&other);
+  button->SetParent(&other);
+  ASSERT_EQ(other.ControlCount(), 3);
+  EXPECT_EQ(other.Controls(0), bevel2);
+  EXPECT_EQ(other.Controls(1), bevel);
+  EXPECT_EQ(other.Controls(2), button);
+  ASSERT_EQ(parent.ControlCount(), 2);
+  EXPECT_EQ(parent.Controls(0), label);
+  EXPECT_EQ(parent.Controls(1), panel);
+
+  // Giving the same parent again does not move the control.
+  bevel2->SetParent(&other);
+  EXPECT_EQ(other.Controls(0), bevel2);
+  label->SetParent(nullptr);
+  EXPECT_EQ(parent.ControlCount(), 1);
+  EXPECT_EQ(label->Parent(), nullptr);
+}
+
+TEST_F(ControlTest, AControlCannotBeItsOwnAncestor) {
+  TPanel outer(nullptr);
+  auto* inner = new TPanel(&outer);
+  inner->SetParent(&outer);
+  EXPECT_THROW(outer.SetParent(inner), cl::EInvalidOperation);
+  EXPECT_THROW(outer.SetParent(&outer), cl::EInvalidOperation);
+  EXPECT_EQ(outer.Parent(), nullptr);
+}
+
+TEST_F(ControlTest, DestroyingAChildTakesItOffItsParentsList) {
+  TPanel parent(nullptr);
+  auto* a = new cl::TLabel(&parent);
+  auto* b = new TPanel(&parent);
+  auto* c = new cl::TButton(&parent);
+  for (TControl* x : std::vector<TControl*>{a, b, c})
+    x->SetParent(&parent);
+  cl::Free(b);
+  cl::Free(a);
+  ASSERT_EQ(parent.ControlCount(), 1);
+  EXPECT_EQ(parent.Controls(0), c);
+}
+
+TEST_F(ControlTest, AParentDestroysTheChildrenItShowsEvenWhenOthersOwnThem) {
+  auto* owner = new cl::TComponent(nullptr);
+  auto* parent = new TPanel(nullptr);
+  auto* child = new cl::TLabel(owner);
+  child->SetParent(parent);
+  cl::Free(parent);
+  EXPECT_EQ(owner->ComponentCount(), 0);
+  cl::Free(owner);
+}
+
+struct FrameCase {
+  cl::TBorderStyle Style;
+  bool Ctl3D;
+  int ClientWidth, ClientHeight;
+};
+
+class PanelFrameTest : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(PanelFrameTest, ABorderedPanelsClientAreaLosesItsFrame) {
+  TPanel panel(nullptr);  // 185 x 41
+  panel.SetBorderStyle(GetParam().Style);
+  panel.SetCtl3D(GetParam().Ctl3D);
+  EXPECT_EQ(panel.Width(), 185);
+  EXPECT_EQ(panel.ClientWidth(), GetParam().ClientWidth);
+  EXPECT_EQ(panel.ClientHeight(), GetParam().ClientHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, PanelFrameTest,
+                         ::testing::Values(FrameCase{cl::bsNone, true, 185, 41},
+                                           FrameCase{cl::bsSingle, true, 181, 37},
+                                           FrameCase{cl::bsSingle, false, 183, 39},
+                                           FrameCase{cl::bsNone, false, 185, 41}));
+
+TEST_F(ControlTest, AFormsClientAreaIsItsOuterSizeLessTheFrame) {
+  cl::TForm* form = NewForm(435, 300);
+  EXPECT_EQ(form->ClientWidth(), 427);
+  EXPECT_EQ(form->ClientHeight(), 273);
+  form->SetClientWidth(500);
+  EXPECT_EQ(form->Width(), 508);
+  EXPECT_EQ(form->ClientWidth(), 500);
+  form->SetClientHeight(100);
+  EXPECT_EQ(form->Height(), 127);
+}
+
+TEST_F(ControlTest, AClientAlignedChildFillsAndFollowsItsParentsClientArea) {
+  cl::TForm* form = NewForm(435, 300);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetAlign(cl::alClient);
+  EXPECT_EQ(panel->BoundsRect(), (cl::TRect{0, 0, 427, 273}));
+  form->SetWidth(600);
+  EXPECT_EQ(panel->Width(), 592);
+  form->SetHeight(200);
+  EXPECT_EQ(panel->Height(), 173);
+  // Code that moves the child cannot take it out of its place.
+  panel->SetLeft(30);
+  EXPECT_EQ(panel->Left(), 0);
+
+  // Inside a panel the bevels and border are taken off as well.
+  auto* inner = new TPanel(form);
+  inner->SetParent(panel);
+  panel->SetBorderWidth(2);  // with the raised outer bevel of 1: 3 a side
+  inner->SetAlign(cl::alClient);
+  EXPECT_EQ(inner->BoundsRect(), (cl::TRect{3, 3, 592 - 3, 173 - 3}));
+  panel->SetBevelOuter(cl::bvNone);
+  EXPECT_EQ(inner->BoundsRect(), (cl::TRect{2, 2, 592 - 2, 173 - 2}));
+}
+
+TEST_F(ControlTest, AClientAlignedChildFollowsAFrameThatChangesWithTheLook) {
+  TPanel panel(nullptr);
+  panel.SetBevelOuter(cl::bvNone);
+  panel.SetBorderStyle(cl::bsSingle);
+  auto* child = new TPanel(&panel);
+  child->SetParent(&panel);
+  child->SetAlign(cl::alClient);
+  EXPECT_EQ(child->Width(), 181);
+  panel.SetCtl3D(false);
+  EXPECT_EQ(panel.ClientWidth(), 183);
+  EXPECT_EQ(child->Width(), 183);
+  panel.SetBorderStyle(cl::bsNone);
+  EXPECT_EQ(child->Width(), 185);
+}
+
+TEST_F(ControlTest, SimplePropertiesReadBackWhatWasWritten) {
+  cl::TLabel label(nullptr);
+  label.SetCaption("Label");
+  label.SetVisible(false);
+  label.SetEnabled(false);
+  label.SetCursor(cl::crDrag);
+  label.SetHint("A hint");
+  label.SetShowHint(true);
+  label.SetColor(cl::clRed);
+  EXPECT_EQ(label.Caption(), "Label");
+  EXPECT_FALSE(label.Visible());
+  EXPECT_FALSE(label.Enabled());
+  EXPECT_EQ(label.Cursor(), -12);
+  EXPECT_EQ(label.Hint(), "A hint");
+  EXPECT_TRUE(label.ShowHint());
+  EXPECT_EQ(label.Color(), cl::clRed);
+  label.Show();
+  EXPECT_TRUE(label.Visible());
+}
+
+TEST_F(ControlTest, VisibilityOfAParentHidesItsChildren) {
+  TPanel parent(nullptr);
+  auto* child = new cl::TLabel(&parent);
+  child->SetParent(&parent);
+  EXPECT_TRUE(child->IsShowing());
+  parent.Hide();
+  EXPECT_TRUE(child->Visible());
+  EXPECT_FALSE(child->IsShowing());
+}
+
+TEST_F(ControlTest, ChildrenFollowTheirParentsFontWhileParentFontIsOn) {
+  TPanel parent(nullptr);
+  parent.Font()->SetHeight(-20);
+  auto* label = new cl::TLabel(&parent);
+  auto* button = new cl::TButton(&parent);
+  label->SetParent(&parent);
+  button->SetParent(&parent);
+  EXPECT_EQ(label->Font()->Height(), -20);  // taken when the parent is set
+  EXPECT_TRUE(label->ParentFont());
+
+  // A later change of the parent's font reaches the children that follow it,
+  // and their own children.
+  auto* inner = new TPanel(&parent);
+  inner->SetParent(&parent);
+  auto* deep = new cl::TLabel(&parent);
+  deep->SetParent(inner);
+  parent.Font()->SetName("Arial");
+  EXPECT_EQ(label->Font()->Name(), "Arial");
+  EXPECT_EQ(button->Font()->Name(), "Arial");
+  EXPECT_EQ(deep->Font()->Name(), "Arial");
+  EXPECT_TRUE(label->ParentFont());
+
+  // A child's own change stops the following; switching it on again takes
+  // the parent's font back.
+  button->Font()->SetHeight(-8);
+  EXPECT_FALSE(button->ParentFont());
+  parent.Font()->SetHeight(-16);
+  EXPECT_EQ(button->Font()->Height(), -8);
+  EXPECT_EQ(label->Font()->Height(), -16);
+  button->SetParentFont(true);
+  EXPECT_EQ(button->Font()->Height(), -16);
+}
+
+TEST_F(ControlTest, ChildrenFollowTheirParentsColourAndHintSwitch) {
+  TPanel parent(nullptr);
+  auto* label = new cl::TLabel(&parent);  // ParentColor on by default
+  auto* panel = new TPanel(&parent);      // ParentColor off by default
+  label->SetParent(&parent);
+  panel->SetParent(&parent);
+  parent.SetColor(cl::clRed);
+  EXPECT_EQ(label->Color(), cl::clRed);
+  EXPECT_EQ(panel->Color(), cl::clBtnFace);
+  label->SetColor(cl::clBlue);
+  EXPECT_FALSE(label->ParentColor());
+  parent.SetColor(cl::clGreen);
+  EXPECT_EQ(label->Color(), cl::clBlue);
+
+  parent.SetShowHint(true);
+  EXPECT_TRUE(panel->ShowHint());
+  EXPECT_TRUE(label->ShowHint());
+  panel->SetShowHint(false);
+  EXPECT_FALSE(panel->ParentShowHint());
+  parent.SetShowHint(false);
+  parent.SetShowHint(true);
+  EXPECT_FALSE(panel->ShowHint());
+}
+
+TEST_F(ControlTest, WindowedChildrenFollowTheirParentsThreeDimensionalLook) {
+  TPanel parent(nullptr);
+  auto* bordered = new TPanel(&parent);
+  bordered->SetBorderStyle(cl::bsSingle);
+  bordered->SetParent(&parent);
+  auto* deep = new TPanel(&parent);
+  deep->SetParent(bordered);
+  parent.SetCtl3D(false);
+  EXPECT_FALSE(bordered->Ctl3D());
+  EXPECT_TRUE(bordered->ParentCtl3D());
+  EXPECT_FALSE(deep->Ctl3D());
+  EXPECT_EQ(bordered->ClientWidth(), 183);  // the flat frame is 1 a side
+
+  // A panel given a parent takes the parent's look at once.
+  TPanel flat(nullptr);
+  flat.SetCtl3D(false);
+  auto* arriving = new TPanel(&flat);
+  arriving->SetParent(&flat);
+  EXPECT_FALSE(arriving->Ctl3D());
+  // Its own choice stops the following; switching it on takes the parent's.
+  arriving->SetCtl3D(true);
+  EXPECT_FALSE(arriving->ParentCtl3D());
+  flat.SetCtl3D(true);
+  flat.SetCtl3D(false);
+  EXPECT_TRUE(arriving->Ctl3D());
+  arriving->SetParentCtl3D(true);
+  EXPECT_FALSE(arriving->Ctl3D());
+}
+
+// A control that records its mouse events.
+struct MouseLog {
+  std::vector<std::string> Lines;
+  void Attach(TControl& c) {
+    c.SetOnMouseDown(cltest::On<cl::TMouseEvent>(
+        [this](cl::TObject*, cl::TMouseButton b, cl::TShiftState s, int x, int y) {
+          Lines.push_back("down " + std::to_string(b) + " " + std::to_string(s.Mask()) + " " +
+                          std::to_string(x) + "," + std::to_string(y));
+        }));
+    c.SetOnMouseUp(cltest::On<cl::TMouseEvent>(
+        [this](cl::TObject*, cl::TMouseButton b, cl::TShiftState, int x, int y) {
+          Lines.push_back("up " + std::to_string(b) + " " + std::to_string(x) + "," +
+                          std::to_string(y));
+        }));
+    c.SetOnMouseMove(
+        cltest::On<cl::TMouseMoveEvent>([this](cl::TObject*, cl::TShiftState, int x, int y) {
+          Lines.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+        }));
+    c.SetOnClick(cltest::On<cl::TNotifyEvent>([this](cl::TObject*) { Lines.push_back("click"); }));
+  }
+};
+
+TEST_F(ControlTest, MouseMessagesRaiseMouseEventsAndAReleaseInsideClicks) {
+  cl::TBevel bevel(nullptr);  // 50 x 50
+  MouseLog log;
+  log.Attach(bevel);
+  auto point = [](int x, int y) {
+    return cl::MakeLParam(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
+  };
+  const auto shift = cl::TShiftState{cl::TShiftFlag::Shift}.Mask();
+  bevel.Perform(cl::WM_LBUTTONDOWN, shift, point(5, 6));
+  bevel.Perform(cl::WM_MOUSEMOVE, 0, point(-3, 60));
+  bevel.Perform(cl::WM_LBUTTONUP, 0, point(49, 49));
+  bevel.Perform(cl::WM_RBUTTONDOWN, 0, point(1, 1));
+  bevel.Perform(cl::WM_RBUTTONUP, 0, point(1, 1));
+  // Released outside: no click.
+  bevel.Perform(cl::WM_LBUTTONDOWN, 0, point(5, 6));
+  bevel.Perform(cl::WM_LBUTTONUP, 0, point(50, 10));
+  // A release without a press over the control is no click either.
+  bevel.Perform(cl::WM_LBUTTONUP, 0, point(5, 5));
+  EXPECT_EQ(log.Lines, (std::vector<std::string>{"down 0 1 5,6", "move -3,60", "up 0 49,49",
+                                                 "click", "down 1 0 1,1", "up 1 1,1",
+                                                 "down 0 0 5,6", "up 0 50,10", "up 0 5,5"}));
+}
+
+// A control class that handles a message of its own by number.
+class TAnswering : public cl::TGraphicControl {
+ public:
+  using TGraphicControl::TGraphicControl;
+  static constexpr std::uint32_t CM_ASK = cl::CM_BASE + 100;
+  void Dispatch(cl::TMessage& message) override {
+    switch (message.Msg) {
+      case CM_ASK:
+        message.Result = static_cast<std::intptr_t>(message.WParam) + message.LParam;
+        return;
+      default:
+        TGraphicControl::Dispatch(message);
+    }
+  }
+};
+
+TEST_F(ControlTest, PerformDeliversAMessageAndGivesItsResult) {
+  TAnswering control(nullptr);
+  EXPECT_EQ(control.Perform(TAnswering::CM_ASK, 40, 2), 42);
+  EXPECT_EQ(control.Perform(cl::CM_BASE + 101, 40, 2), 0);  // nobody handles it
+  bool clicked = false;
+  control.SetBounds(0, 0, 10, 10);
+  control.SetOnClick(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { clicked = true; }));
+  control.Perform(cl::WM_LBUTTONDOWN, 0, cl::MakeLParam(1, 1));
+  control.Perform(cl::WM_LBUTTONUP, 0, cl::MakeLParam(1, 1));
+  EXPECT_TRUE(clicked);  // the inherited handling still runs
+}
+
+}  // namespace

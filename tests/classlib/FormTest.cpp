@@ -1,0 +1,168 @@
+// Forms and the application's form creation: the global reference, the
+// main form and its native window, OnCreate, OnResize and OnDestroy.
+#include "classlib/Form.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HeadlessFixture.h"
+#include "classlib/Application.h"
+#include "classlib/Button.h"
+#include "classlib/Panel.h"
+#include "classlib/Screen.h"
+
+namespace {
+
+class TTestForm;
+TTestForm* TestForm = nullptr;
+TTestForm* OtherForm = nullptr;
+std::vector<std::string>* EventLog = nullptr;
+
+// A form as a program writes one: its handlers are methods bound in the
+// constructor, and OnCreate builds children in code.
+class TTestForm : public cl::TForm {
+ public:
+  explicit TTestForm(cl::TComponent* owner) : TForm(owner) {
+    SetBounds(0, 0, 435, 300);
+    SetOnCreate(cl::TNotifyEvent(this, &TTestForm::FormCreate));
+    SetOnResize(cl::TNotifyEvent(this, &TTestForm::FormResize));
+    SetOnDestroy(cl::TNotifyEvent(this, &TTestForm::FormDestroy));
+  }
+
+  void FormCreate(cl::TObject*) {
+    ReferenceInOnCreate = TestForm;
+    HadWindowInOnCreate = HandleAllocated();
+    Panel = new cl::TPanel(this);
+    Panel->SetParent(this);
+    Panel->SetAlign(cl::alClient);
+    Button = new cl::TButton(Panel);
+    Button->SetParent(Panel);
+    Log("create");
+  }
+  void FormResize(cl::TObject*) { Log("resize " + std::to_string(Panel->Width())); }
+  void FormDestroy(cl::TObject*) {
+    Log("destroy children=" + std::to_string(ControlCount()) +
+        " window=" + std::to_string(HandleAllocated() && NativeWindow() != 0) +
+        " button=" + std::to_string(Button->HandleAllocated()));
+    // A program may free its children here; the form must not free them
+    // again afterwards.
+    cl::Free(Button);
+    cl::Free(Panel);
+  }
+
+  void Log(const std::string& what) {
+    if (EventLog != nullptr)
+      EventLog->push_back(Name() + what);
+  }
+
+  TTestForm* ReferenceInOnCreate = nullptr;
+  bool HadWindowInOnCreate = true;
+  cl::TPanel* Panel = nullptr;
+  cl::TButton* Button = nullptr;
+};
+
+class FormTest : public cltest::HeadlessTest {
+ protected:
+  void SetUp() override {
+    cltest::HeadlessTest::SetUp();
+    EventLog = &Events;
+  }
+  void TearDown() override {
+    cltest::HeadlessTest::TearDown();
+    EventLog = nullptr;
+    TestForm = nullptr;
+    OtherForm = nullptr;
+  }
+  std::vector<std::string> Events;
+};
+
+TEST_F(FormTest, CreateFormStoresTheReferenceBeforeOnCreateRuns) {
+  cl::Application->CreateForm(TestForm);
+  ASSERT_NE(TestForm, nullptr);
+  EXPECT_EQ(TestForm->ReferenceInOnCreate, TestForm);
+  EXPECT_EQ(TestForm->Owner(), cl::Application);
+  // OnCreate runs before the window exists; the window's first size message,
+  // and with it the first OnResize, follow it.
+  EXPECT_FALSE(TestForm->HadWindowInOnCreate);
+  EXPECT_EQ(Events, (std::vector<std::string>{"create", "resize 427"}));
+}
+
+TEST_F(FormTest, TheFirstFormIsTheMainFormAndGetsItsNativeWindow) {
+  cl::Application->CreateForm(TestForm);
+  cl::Application->CreateForm(OtherForm);
+  EXPECT_EQ(cl::Application->MainForm(), TestForm);
+  EXPECT_TRUE(TestForm->HandleAllocated());
+  ASSERT_NE(TestForm->NativeWindow(), 0u);
+  const auto* window = Headless().Window(TestForm->NativeWindow());
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->Visible);  // shown by Run
+  EXPECT_EQ(window->Desc.ClientWidth, 427);
+  EXPECT_EQ(window->Desc.ClientHeight, 273);
+  EXPECT_FALSE(OtherForm->HandleAllocated());
+  EXPECT_EQ(Headless().WindowCount(), 1);
+}
+
+TEST_F(FormTest, ACaptionIsTheNativeWindowsTitleBlanksIncluded) {
+  cl::Application->CreateForm(TestForm);
+  TestForm->SetCaption("Panel:(Width=427 ; Height=273) ");
+  EXPECT_EQ(Headless().Window(TestForm->NativeWindow())->Desc.Title,
+            "Panel:(Width=427 ; Height=273) ");
+}
+
+TEST_F(FormTest, OnDestroyRunsOnceWhileTheWindowAndTheChildrenStillExist) {
+  cl::Application->CreateForm(TestForm);
+  TestForm->SetName("A");
+  TestForm->Show();
+  Events.clear();
+  cl::Free(TestForm);
+  EXPECT_EQ(Events, (std::vector<std::string>{"Adestroy children=1 window=1 button=1"}));
+  EXPECT_EQ(cl::Application->MainForm(), nullptr);
+  EXPECT_EQ(cl::Application->ComponentCount(), 0);
+  EXPECT_EQ(Headless().WindowCount(), 0);
+  EXPECT_EQ(cl::Screen().FormCount(), 0);
+}
+
+TEST_F(FormTest, ClosingASecondFormHidesItAndLeavesTheApplicationRunning) {
+  cl::Application->CreateForm(TestForm);
+  cl::Application->CreateForm(OtherForm);
+  OtherForm->Show();
+  EXPECT_TRUE(Headless().Window(OtherForm->NativeWindow())->Visible);
+  OtherForm->Close();
+  EXPECT_FALSE(OtherForm->Visible());
+  EXPECT_FALSE(Headless().Window(OtherForm->NativeWindow())->Visible);
+  EXPECT_FALSE(cl::Application->Terminated());
+  TestForm->Close();
+  EXPECT_TRUE(cl::Application->Terminated());
+}
+
+// The application object's end destroys its forms, running their OnDestroy
+// while the backend is still there.
+TEST(FormLifetimeTest, TheApplicationsEndDestroysItsFormsWithTheirOnDestroy) {
+  std::vector<std::string> events;
+  EventLog = &events;
+  auto backend = std::make_unique<cl::THeadlessBackend>();
+  cl::THeadlessBackend* headless = backend.get();
+  auto previous = cl::SetBackend(std::move(backend));
+  {
+    cl::TApplicationScope scope;
+    cl::Application->CreateForm(TestForm);
+    TestForm->SetName("Main");
+    cl::Application->CreateForm(OtherForm);
+    OtherForm->SetName("Other");
+    EXPECT_EQ(headless->WindowCount(), 1);
+    events.clear();
+  }
+  EXPECT_EQ(cl::Application, nullptr);
+  EXPECT_EQ(headless->WindowCount(), 0);
+  EXPECT_EQ(cl::Screen().FormCount(), 0);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0], "Otherdestroy children=1 window=0 button=0");
+  EXPECT_EQ(events[1], "Maindestroy children=1 window=1 button=1");
+  cl::SetBackend(std::move(previous));
+  EventLog = nullptr;
+  TestForm = OtherForm = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The fixture of the class library's tests: a fresh headless backend and a
+// fresh application object for every test, so that no window, form or
+// injected event of one test is seen by the next.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+#include "backends/headless/HeadlessBackend.h"
+#include "classlib/Application.h"
+#include "classlib/backend/Backend.h"
+
+namespace cltest {
+
+// An event bound in code to any callable, as a test sets handlers.
+template <class E, class F>
+E On(F function) {
+  return E(nullptr, nullptr, typename E::TFunction(std::move(function)));
+}
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto backend = std::make_unique<cl::THeadlessBackend>();
+    FBackend = backend.get();
+    FPrevious = cl::SetBackend(std::move(backend));
+    FScope = std::make_unique<cl::TApplicationScope>();
+  }
+
+  // The application goes first: its forms still talk to the backend while
+  // they are destroyed.
+  void TearDown() override {
+    FScope.reset();
+    cl::SetBackend(std::move(FPrevious));
+  }
+
+  cl::THeadlessBackend& Headless() { return *FBackend; }
+
+ private:
+  cl::THeadlessBackend* FBackend = nullptr;
+  std::unique_ptr<cl::TBackend> FPrevious;
+  std::unique_ptr<cl::TApplicationScope> FScope;
+};
+
+}  // namespace cltest

@@ -1,0 +1,180 @@
+// The library's standard controls: their sizes at creation, the label's
+// automatic size and focus control, and the button's click rules.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HeadlessFixture.h"
+#include "classlib/Bevel.h"
+#include "classlib/Button.h"
+#include "classlib/Form.h"
+#include "classlib/Keys.h"
+#include "classlib/Label.h"
+#include "classlib/Panel.h"
+
+namespace {
+
+class StandardControlsTest : public cltest::HeadlessTest {};
+
+TEST_F(StandardControlsTest, ControlsHaveTheirSizesAtCreation) {
+  cl::TComponent owner(nullptr);
+  auto* label = new cl::TLabel(&owner);
+  auto* button = new cl::TButton(&owner);
+  auto* panel = new cl::TPanel(&owner);
+  auto* bevel = new cl::TBevel(&owner);
+  EXPECT_EQ(label->BoundsRect(), (cl::TRect{0, 0, 65, 17}));
+  EXPECT_TRUE(label->AutoSize());
+  EXPECT_EQ(button->BoundsRect(), (cl::TRect{0, 0, 75, 25}));
+  EXPECT_TRUE(button->TabStop());
+  EXPECT_EQ(panel->BoundsRect(), (cl::TRect{0, 0, 185, 41}));
+  EXPECT_EQ(bevel->BoundsRect(), (cl::TRect{0, 0, 50, 50}));
+  EXPECT_EQ(bevel->Shape(), cl::bsBox);
+  EXPECT_EQ(bevel->Style(), cl::bsLowered);
+  EXPECT_EQ(cl::GetEnumProp(*bevel, "Shape"), "bsBox");
+  EXPECT_EQ(cl::GetEnumProp(*bevel, "Style"), "bsLowered");
+}
+
+TEST_F(StandardControlsTest, AnAutoSizedLabelTakesTheSizeOfItsCaption) {
+  cl::TLabel label(nullptr);
+  label.SetLeft(10);
+  label.SetTop(90);
+  label.SetCaption("Label");
+  // Six pixels a character and a 13-pixel line in an 11-pixel font.
+  EXPECT_EQ(label.BoundsRect(), (cl::TRect{10, 90, 40, 103}));
+  label.SetCaption("&Name");  // the accelerator mark is not drawn
+  EXPECT_EQ(label.Width(), 24);
+  label.Font()->SetHeight(-20);  // 10 a character, 22 a line
+  EXPECT_EQ(label.Width(), 40);
+  EXPECT_EQ(label.Height(), 22);
+  label.SetAutoSize(false);
+  label.SetCaption("A much longer caption");
+  EXPECT_EQ(label.Width(), 40);
+  label.SetAutoSize(true);
+  EXPECT_EQ(label.Width(), 210);
+}
+
+TEST_F(StandardControlsTest, ARightJustifiedLabelKeepsItsRightEdge) {
+  cl::TLabel label(nullptr);
+  label.SetAlignment(cl::taRightJustify);
+  label.SetBounds(100, 0, 65, 17);
+  label.SetCaption("ab");
+  EXPECT_EQ(label.Left() + label.Width(), 165);
+  EXPECT_EQ(label.Width(), 12);
+}
+
+TEST_F(StandardControlsTest, ALabelsFocusControlIsClearedWhenThatControlIsDestroyed) {
+  cl::TPanel container(nullptr);
+  auto* panel = new cl::TPanel(&container);
+  auto* label = new cl::TLabel(&container);
+  panel->SetParent(&container);
+  label->SetParent(&container);
+  label->SetFocusControl(panel);
+  EXPECT_EQ(label->FocusControl(), panel);
+  cl::Free(panel);
+  EXPECT_EQ(label->FocusControl(), nullptr);
+
+  // The same across owners: the label is told because it asked.
+  cl::TComponent elsewhere(nullptr);
+  auto* other = new cl::TButton(&elsewhere);
+  label->SetFocusControl(other);
+  cl::Free(other);
+  EXPECT_EQ(label->FocusControl(), nullptr);
+
+  // A label that names another control no longer hears of the first.
+  auto* first = new cl::TPanel(&elsewhere);
+  auto* second = new cl::TPanel(&elsewhere);
+  label->SetFocusControl(first);
+  label->SetFocusControl(second);
+  cl::Free(first);
+  EXPECT_EQ(label->FocusControl(), second);
+}
+
+TEST_F(StandardControlsTest, AFocusControlOutlivingItsLabelIsSafe) {
+  auto* panel = new cl::TPanel(nullptr);
+  auto* label = new cl::TLabel(nullptr);
+  label->SetFocusControl(panel);
+  cl::Free(label);
+  cl::Free(panel);  // must not tell the freed label (AddressSanitizer checks)
+  SUCCEED();
+}
+
+class ButtonClickTest : public StandardControlsTest {
+ protected:
+  void SetUp() override {
+    StandardControlsTest::SetUp();
+    Form = new cl::TForm(cl::Application);
+    Form->SetBounds(0, 0, 435, 300);
+    Button = new cl::TButton(Form);
+    Button->SetParent(Form);
+    Button->SetBounds(100, 50, 75, 25);
+    Button->SetOnClick(cltest::On<cl::TNotifyEvent>([this](cl::TObject* sender) {
+      EXPECT_EQ(sender, Button);
+      ++Clicks;
+    }));
+    Form->Show();
+  }
+
+  void Press(int x, int y) { Headless().PressMouse(Form->NativeWindow(), x, y); }
+  void Release(int x, int y) { Headless().ReleaseMouse(Form->NativeWindow(), x, y); }
+  void Handle() { cl::Application->ProcessMessages(); }
+
+  cl::TForm* Form = nullptr;
+  cl::TButton* Button = nullptr;
+  int Clicks = 0;
+};
+
+TEST_F(ButtonClickTest, AButtonClicksWhenReleasedOverItself) {
+  Press(110, 60);
+  Handle();
+  EXPECT_TRUE(Button->Pressed());
+  EXPECT_EQ(Clicks, 0);
+  Release(170, 70);
+  Handle();
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_FALSE(Button->Pressed());
+}
+
+TEST_F(ButtonClickTest, APressInsideReleasedOutsideIsNoClick) {
+  Press(110, 60);
+  Headless().MoveMouse(Form->NativeWindow(), 300, 200);
+  Handle();
+  EXPECT_FALSE(Button->Pressed());  // it shows that a release would not click
+  Release(300, 200);
+  Handle();
+  EXPECT_EQ(Clicks, 0);
+  // Coming back before the release clicks after all.
+  Press(110, 60);
+  Headless().MoveMouse(Form->NativeWindow(), 300, 200);
+  Headless().MoveMouse(Form->NativeWindow(), 120, 60);
+  Release(120, 60);
+  Handle();
+  EXPECT_EQ(Clicks, 1);
+}
+
+TEST_F(ButtonClickTest, APressOutsideReleasedInsideIsNoClick) {
+  Press(10, 10);
+  Release(110, 60);
+  Handle();
+  EXPECT_EQ(Clicks, 0);
+}
+
+TEST_F(ButtonClickTest, AFocusedButtonClicksOnSpaceAndEnter) {
+  Button->SetFocus();
+  Headless().PressKey(Form->NativeWindow(), cl::VK_SPACE);
+  Handle();
+  EXPECT_EQ(Clicks, 0);  // space clicks on release
+  Headless().ReleaseKey(Form->NativeWindow(), cl::VK_SPACE);
+  Headless().PressKey(Form->NativeWindow(), cl::VK_RETURN);
+  Handle();
+  EXPECT_EQ(Clicks, 2);
+}
+
+TEST_F(ButtonClickTest, ADisabledButtonDoesNotClick) {
+  Button->SetEnabled(false);
+  Press(110, 60);
+  Release(110, 60);
+  Handle();
+  EXPECT_EQ(Clicks, 0);
+}
+
+}  // namespace
