@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "classlib/Application.h"
+#include "classlib/Button.h"
 #include "classlib/Idents.h"
 #include "classlib/Keys.h"
 #include "classlib/Resources.h"
@@ -531,6 +532,25 @@ void TForm::RouteMouse(const TBackendEvent& event) {
   target->Perform(msg, shift, PackPoint(local.X, local.Y));
 }
 
+namespace {
+
+// The first showing, enabled button under `parent` that is the default
+// button (or, with `isDefault` false, the cancel button), depth first.
+TButton* FindDialogButton(TWinControl& parent, bool isDefault) {
+  for (TWinControl* c : parent.WinControls()) {
+    if (!c->Visible() || !c->Enabled())
+      continue;
+    if (auto* b = dynamic_cast<TButton*>(c);
+        b != nullptr && (isDefault ? b->Default() : b->Cancel()))
+      return b;
+    if (TButton* inner = FindDialogButton(*c, isDefault))
+      return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void TForm::RouteKey(const TBackendEvent& event) {
   std::uint32_t msg = event.Kind == TBackendEventKind::KeyDown ? WM_KEYDOWN : WM_KEYUP;
   auto shift = TShiftState::FromMask(event.Shift);
@@ -539,8 +559,13 @@ void TForm::RouteKey(const TBackendEvent& event) {
     return;
   }
   TWinControl* target = FActiveControl != nullptr ? FActiveControl : this;
-  target->Perform(msg, static_cast<std::uintptr_t>(event.Key),
-                  static_cast<std::intptr_t>(event.Shift));
+  std::intptr_t used = target->Perform(msg, static_cast<std::uintptr_t>(event.Key),
+                                       static_cast<std::intptr_t>(event.Shift));
+  // Enter and Escape that the focused control leaves alone click the form's
+  // default and cancel buttons.
+  if (msg == WM_KEYDOWN && used == 0 && (event.Key == VK_RETURN || event.Key == VK_ESCAPE))
+    if (TButton* button = FindDialogButton(*this, event.Key == VK_RETURN))
+      button->Click();
 }
 
 }  // namespace cl
