@@ -104,6 +104,10 @@ void THeadlessBackend::MoveWindow(TNativeWindow window, int left, int top) {
   e.Window = window;
   e.X = left;
   e.Y = top;
+  // As with a resize, the window is where the user put it before the
+  // program hears of it.
+  if (const TWindowState* w = Window(window))
+    SetNativeBounds(window, left, top, w->Desc.ClientWidth, w->Desc.ClientHeight);
   Post(e);
 }
 
