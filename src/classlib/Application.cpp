@@ -1,7 +1,9 @@
 #include "classlib/Application.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "classlib/Button.h"
 #include "classlib/Icon.h"
@@ -23,8 +25,14 @@ const TClassInfo& TApplication::StaticClassInfo() {
 
 namespace {
 
-// The program's file name without its directory, read from the process.
+// The program's file name without its directory. The link to the running
+// executable gives it whole; the process name is cut at 15 characters, so it
+// serves only where the link cannot be read.
 std::string ProgramName() {
+  std::error_code error;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && !exe.filename().empty())
+    return exe.filename().string();
   std::ifstream comm("/proc/self/comm");
   std::string name;
   if (comm && std::getline(comm, name) && !name.empty())
