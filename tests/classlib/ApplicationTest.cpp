@@ -59,7 +59,7 @@ struct TBoxSeen {
   cl::TButton* Ok = nullptr;
 };
 
-TBoxSeen Inspect(cl::TForm& box) {
+TBoxSeen ReadBox(cl::TForm& box) {
   TBoxSeen seen;
   seen.Caption = box.Caption();
   for (int i = 0; i < box.ControlCount(); ++i) {
@@ -137,7 +137,7 @@ TEST_F(ApplicationTest, AnExceptionInAClickHandlerIsReportedOnceAndTheLoopGoesOn
     switch (moment) {
       case 0:  // the box is up: read it, then press Enter in it
         ASSERT_NE(modal, nullptr);
-        boxes.push_back(Inspect(*modal));
+        boxes.push_back(ReadBox(*modal));
         EXPECT_TRUE(Headless().Window(modal->NativeWindow())->Visible);
         Headless().PressKey(modal->NativeWindow(), cl::VK_RETURN);
         Headless().ReleaseKey(modal->NativeWindow(), cl::VK_RETURN);
@@ -173,7 +173,7 @@ TEST_F(ApplicationTest, TheBoxClosesWithAClickOnOk) {
     if (moment == 0) {
       ASSERT_NE(modal, nullptr);
       ++boxes;
-      TBoxSeen seen = Inspect(*modal);
+      TBoxSeen seen = ReadBox(*modal);
       ASSERT_NE(seen.Ok, nullptr);
       // Input to the main form while the box is up is dropped.
       Click(Window, *MainForm->Counting);
@@ -223,7 +223,7 @@ TEST_F(ApplicationTest, AnyExceptionIsReportedWithItsMessageAndOneFullStop) {
     Click(Window, *MainForm->Failing);
     RunWithIdle([&](int moment, cl::TForm* modal) {
       if (moment == 0 && modal != nullptr) {
-        shown = Inspect(*modal).Labels;
+        shown = ReadBox(*modal).Labels;
         modal->SetModalResult(cl::mrOk);
       }
     });

@@ -169,6 +169,35 @@ TEST_F(ButtonClickTest, AFocusedButtonClicksOnSpaceAndEnter) {
   EXPECT_EQ(Clicks, 2);
 }
 
+TEST_F(ButtonClickTest, EnterAndEscapeClickTheDefaultAndCancelButtonsWhereverTheFocusIs) {
+  auto* other = new cl::TButton(Form);
+  other->SetParent(Form);
+  other->SetBounds(200, 50, 75, 25);
+  int otherClicks = 0;
+  other->SetOnClick(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++otherClicks; }));
+  auto* panel = new cl::TPanel(Form);
+  panel->SetParent(Form);
+  panel->SetBounds(0, 100, 300, 100);
+  auto* inner = new cl::TPanel(Form);
+  inner->SetParent(panel);
+  inner->SetTabStop(true);
+  Button->SetParent(panel);  // the default button may lie deeper than the focus
+  Button->SetDefault(true);
+  other->SetCancel(true);
+  inner->SetFocus();
+  Headless().PressKey(Form->NativeWindow(), cl::VK_RETURN);
+  Headless().PressKey(Form->NativeWindow(), cl::VK_ESCAPE);
+  Handle();
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_EQ(otherClicks, 1);
+  // A focused button takes Enter for itself: the default one does not click.
+  other->SetFocus();
+  Headless().PressKey(Form->NativeWindow(), cl::VK_RETURN);
+  Handle();
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_EQ(otherClicks, 2);
+}
+
 TEST_F(ButtonClickTest, ADisabledButtonDoesNotClick) {
   Button->SetEnabled(false);
   Press(110, 60);

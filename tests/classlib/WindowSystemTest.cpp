@@ -343,6 +343,10 @@ TEST_F(WindowSystemTest, AUserMoveMovesTheFormAndSendsItsMoveMessage) {
   EXPECT_EQ(F->Left(), 120);
   EXPECT_EQ(F->Top(), 80);
   EXPECT_EQ(Log.Lines, (TLines{"F move 120,80"}));
+  const auto* window = Headless().Window(F->NativeWindow());
+  EXPECT_EQ(window->Desc.Left, 120);
+  EXPECT_EQ(window->Desc.Top, 80);
+  EXPECT_EQ(window->Desc.ClientWidth, 427);
 }
 
 TEST_F(WindowSystemTest, DestroyingTheHandlesKeepsTheControlsAndANewHandleAnnouncesItselfAgain) {
