@@ -1,0 +1,49 @@
+// Reading a binary stored form into an existing root component.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cl {
+
+class TComponent;
+
+// Reads the binary stream `data` into `root`.
+//
+// The whole stream is parsed first; a stream that is broken anywhere
+// changes nothing. Then:
+// - The root object's class name must be root's class (compared without
+//   regard to case); its object name becomes root's Name.
+// - Properties are applied in stream order. A dotted name ("Font.Color")
+//   walks nested persistent objects. Integers of any width, identifiers for
+//   integer types with named values (colours, cursors), identifiers for
+//   enumerations, sets, True/False and every string kind are accepted where
+//   they fit; a wide string becomes UTF-8, with U+FFFD for a lone surrogate.
+// - Each child object is created by class name from the class registry with
+//   root as its owner. When it is a control and the enclosing object is a
+//   windowed control, it gets that parent before its properties are read
+//   (so that Parent* properties see the parent); a control enclosed by a
+//   control that cannot hold children is an error. A child with the
+//   "inherited" flag is not created but found among root's components by
+//   name; "inline" children are created like others; the child position is
+//   not applied.
+// - An event identifier binds the event to the published method of that
+//   name of root's class, on root. A component reference is resolved after
+//   the whole stream was read, by name among root's components and root
+//   itself; nil clears either.
+//
+// Loading state: root and every component read carry csLoading while the
+// read runs. At the end the components read get Loaded() in stream order
+// (parents before their children). Root does not: its caller (TForm's second
+// construction phase) calls root.Loaded() itself once ReadComponent returns,
+// so root is finished last; ReadComponent gives root back with the loading
+// flag it came with.
+//
+// Errors: EReadError with what was wrong and "at offset N", the offset of
+// the field at fault. Every component created by the read is destroyed
+// again and found ones lose their loading flag; properties of root (and of
+// found components) that were applied before the fault keep their new
+// values.
+void ReadComponent(TComponent& root, const std::uint8_t* data, std::size_t size);
+
+}  // namespace cl

@@ -1,0 +1,329 @@
+// The text form, written from the tree of a binary stream.
+#include "classlib/stream/TextForm.h"
+
+#include "classlib/SysUtils.h"
+#include "classlib/stream/FormTree.h"
+#include "classlib/stream/RealText.h"
+#include "classlib/stream/TextSyntax.h"
+
+namespace cl {
+
+namespace stream {
+
+namespace {
+
+// The length of the UTF-8 sequence at `i` when it is well formed (shortest
+// form, no surrogates) and encodes a code point from U+00A0 up, else 0. Such
+// sequences may stand in quotes as they are; everything else becomes #NN.
+std::size_t PrintableUtf8Length(std::string_view s, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b = byte(i);
+  std::size_t n;
+  char32_t cp;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    cp = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    cp = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (s.size() - i < n)
+    return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80)
+      return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  bool shortest = (n == 2 && cp >= 0x80) || (n == 3 && cp >= 0x800) || (n == 4 && cp >= 0x10000);
+  if (!shortest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp < 0xA0)
+    return 0;
+  return n;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Builds the quoted-runs-and-codes spelling of a string piece by piece.
+class TQuoter {
+ public:
+  void Char(char c) {
+    Open();
+    if (c == '\'')
+      FOut += '\'';
+    FOut += c;
+  }
+  void Text(std::string_view s) {
+    Open();
+    FOut += s;
+  }
+  void Code(unsigned code) {
+    Close();
+    FOut += '#';
+    FOut += std::to_string(code);
+  }
+  std::string Finish() {
+    if (FOut.empty())
+      return "''";
+    Close();
+    return std::move(FOut);
+  }
+
+ private:
+  void Open() {
+    if (!FQuoted)
+      FOut += '\'';
+    FQuoted = true;
+  }
+  void Close() {
+    if (FQuoted)
+      FOut += '\'';
+    FQuoted = false;
+  }
+  std::string FOut;
+  bool FQuoted = false;
+};
+
+std::string QuoteBytes(std::string_view s) {
+  TQuoter q;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    if (b >= 32 && b < 127) {
+      q.Char(s[i]);
+    } else if (std::size_t n = PrintableUtf8Length(s, i); n != 0) {
+      q.Text(s.substr(i, n));
+      i += n - 1;
+    } else {
+      q.Code(b);
+    }
+  }
+  return q.Finish();
+}
+
+// `units` holds UTF-16 code units as little-endian byte pairs.
+std::string QuoteWide(std::string_view units) {
+  std::size_t count = units.size() / 2;
+  auto unit = [&](std::size_t k) -> char32_t {
+    return static_cast<unsigned char>(units[2 * k]) |
+           (static_cast<char32_t>(static_cast<unsigned char>(units[2 * k + 1])) << 8);
+  };
+  TQuoter q;
+  for (std::size_t i = 0; i < count; ++i) {
+    char32_t u = unit(i);
+    if (u >= 32 && u < 127) {
+      q.Char(static_cast<char>(u));
+    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 &&
+               unit(i + 1) <= 0xDFFF) {
+      std::string utf8;
+      AppendUtf8(utf8, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+      q.Text(utf8);
+      ++i;
+    } else if (u >= 0xA0 && (u < 0xD800 || u > 0xDFFF)) {
+      std::string utf8;
+      AppendUtf8(utf8, u);
+      q.Text(utf8);
+    } else {
+      q.Code(static_cast<unsigned>(u));
+    }
+  }
+  return q.Finish();
+}
+
+std::string Hex(std::string_view bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+class TTextWriter {
+ public:
+  std::string Write(const TFormObject& root) {
+    Object(root, 0);
+    return std::move(FOut);
+  }
+
+ private:
+  [[noreturn]] static void Fail(const std::string& what, std::size_t offset) {
+    throw EReadError(what + " cannot be written as text" + AtOffset(offset));
+  }
+
+  static std::string Indent(int level) {
+    return std::string(static_cast<std::size_t>(level) * 2, ' ');
+  }
+
+  void Object(const TFormObject& obj, int level) {
+    if (!IsIdentifier(obj.ClassName, false))
+      Fail("Class name '" + obj.ClassName + "'", obj.Where);
+    if (!obj.Name.empty() && !IsIdentifier(obj.Name, false))
+      Fail("Object name '" + obj.Name + "'", obj.Where);
+    FOut += Indent(level);
+    bool inherited = (obj.Flags & FlagInherited) != 0;
+    bool isInline = (obj.Flags & FlagInline) != 0;
+    FOut += inherited && isInline ? "inherited inline "
+            : inherited           ? "inherited "
+            : isInline            ? "inline "
+                                  : "object ";
+    if (!obj.Name.empty())
+      FOut += obj.Name + ": ";
+    FOut += obj.ClassName;
+    if ((obj.Flags & FlagChildPos) != 0)
+      FOut += " [" + Integer(obj.Position.Type, obj.Position.Int) + "]";
+    FOut += '\n';
+    for (const TFormProperty& p : obj.Properties) {
+      FOut += Indent(level + 1);
+      Property(p, level + 1);
+      FOut += '\n';
+    }
+    for (const TFormObject& child : obj.Children)
+      Object(child, level + 1);
+    FOut += Indent(level) + "end\n";
+  }
+
+  void Property(const TFormProperty& p, int level) {
+    if (!IsIdentifier(p.Name, true))
+      Fail("Property name '" + p.Name + "'", p.Where);
+    FOut += p.Name + " = ";
+    Value(p.Value, level);
+  }
+
+  static std::string Integer(TValueType type, std::int64_t value) {
+    std::string text = std::to_string(value);
+    if (IntegerTypeFor(value) != type)
+      text += IntegerSuffix(type);
+    return text;
+  }
+
+  void Value(const TFormValue& v, int level) {
+    switch (v.Type) {
+      case TValueType::Null:
+        Fail("A null value", v.Where);
+      case TValueType::Int8:
+      case TValueType::Int16:
+      case TValueType::Int32:
+      case TValueType::Int64:
+        FOut += Integer(v.Type, v.Int);
+        break;
+      case TValueType::Extended:
+      case TValueType::Single:
+      case TValueType::Double:
+      case TValueType::Date: {
+        std::string text = RealToText(v.Type, v.Bytes);
+        if (text.empty())
+          FOut += RawRealLetter(v.Type) + ("{" + Hex(v.Bytes) + "}");
+        else
+          FOut += text + RealSuffix(v.Type);
+        break;
+      }
+      case TValueType::Currency:
+        FOut += CurrencyToText(v.Int) + "c";
+        break;
+      case TValueType::String:
+        FOut += QuoteBytes(v.Bytes);
+        break;
+      case TValueType::LString:
+        FOut += (v.Bytes.size() > 255 ? "" : "L") + QuoteBytes(v.Bytes);
+        break;
+      case TValueType::Utf8String:
+        FOut += "U" + QuoteBytes(v.Bytes);
+        break;
+      case TValueType::WString:
+        FOut += "W" + QuoteWide(v.Bytes);
+        break;
+      case TValueType::Ident:
+        if (!IsIdentifier(v.Bytes, true) || IsValueWord(v.Bytes))
+          Fail("Identifier '" + v.Bytes + "'", v.Where);
+        FOut += v.Bytes;
+        break;
+      case TValueType::False:
+        FOut += "False";
+        break;
+      case TValueType::True:
+        FOut += "True";
+        break;
+      case TValueType::Nil:
+        FOut += "nil";
+        break;
+      case TValueType::Binary:
+        FOut += '{';
+        for (std::size_t i = 0; i < v.Bytes.size(); i += HexLineBytes)
+          FOut += '\n' + Indent(level + 1) + Hex(std::string_view(v.Bytes).substr(i, HexLineBytes));
+        FOut += '}';
+        break;
+      case TValueType::Set:
+        FOut += '[';
+        for (std::size_t i = 0; i < v.Items.size(); ++i) {
+          const TFormValue& m = v.Items[i];
+          if (!IsIdentifier(m.Bytes, false))
+            Fail("Set member '" + m.Bytes + "'", m.Where);
+          if (i > 0)
+            FOut += ", ";
+          FOut += m.Bytes;
+        }
+        FOut += ']';
+        break;
+      case TValueType::List:
+        FOut += '(';
+        for (const TFormValue& item : v.Items) {
+          FOut += '\n' + Indent(level + 1);
+          Value(item, level + 1);
+        }
+        FOut += ')';
+        break;
+      case TValueType::Collection:
+        FOut += '<';
+        for (const TFormItem& item : v.Collection) {
+          FOut += '\n' + Indent(level + 1) + "item";
+          if (item.HasOrder)
+            FOut += " [" + Integer(item.OrderType, item.Order) + "]";
+          for (const TFormProperty& p : item.Properties) {
+            FOut += '\n' + Indent(level + 2);
+            Property(p, level + 2);
+          }
+          FOut += '\n' + Indent(level + 1) + "end";
+        }
+        FOut += '>';
+        break;
+    }
+  }
+
+  std::string FOut;
+};
+
+}  // namespace
+
+}  // namespace stream
+
+std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size) {
+  return stream::TTextWriter().Write(stream::ParseBinaryForm(data, size));
+}
+
+std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text) {
+  return stream::EmitBinaryForm(stream::ParseTextForm(text));
+}
+
+}  // namespace cl

@@ -1,0 +1,54 @@
+// Conversion between the binary stream of a stored form and its text form.
+//
+// The conversion is purely syntactic: it needs no class registry, and it
+// keeps everything the binary stream holds, so that converting a stream to
+// text and the text back gives the very same bytes, for every stream that
+// ObjectBinaryToText accepts.
+//
+// The text form, beyond the basics (one property a line, 'quoted' strings
+// with #NN codes, [sets], ( lists ), { hex }, < item ... end > collections,
+// the words True, False and nil, `inherited` and `inline` in place of
+// `object`, a child position as `[N]` after the class name):
+//
+// - Integers are decimal and go back to the smallest of int8, int16, int32
+//   (int64 beyond that). A stream that keeps a value in a wider type than it
+//   needs writes the width after it: `5i16`, `5i32`, `5i64`.
+// - Reals are the shortest decimal that reads back to the same bits, always
+//   with a '.' or an exponent. A bare real is an extended; `s` after it makes
+//   a single, `r` a double, `d` a date and `c` a currency (`1.5c`, at most
+//   four decimals). A real that no decimal reproduces (an infinity, a NaN,
+//   an extended whose integer bit does not match its exponent) is written as
+//   its raw little-endian payload with the type's letter in front: `X{...}`
+//   for an extended (10 bytes), `S{...}` single, `R{...}` double, `D{...}`
+//   date.
+// - Strings are bytes (UTF-8 in this library). Printable ASCII and valid
+//   UTF-8 sequences from U+00A0 up stand quoted; every other byte is #NN.
+//   A string goes back to a short string when it has at most 255 bytes and
+//   to a long string otherwise; the other kinds carry a letter in front:
+//   `L'...'` a long string of at most 255 bytes, `U'...'` a UTF-8 string,
+//   `W'...'` a wide string (whose #NN are UTF-16 code units). Pieces may be
+//   joined with `+` across lines.
+// - `inherited inline` stands for an object with both flags.
+//
+// What text cannot hold is refused with EReadError naming the offset: names
+// that are not identifiers, identifier values spelled True, False or nil,
+// and data after the end of the root object.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cl {
+
+// Raises EReadError "... at offset N" for a stream that is broken or that
+// text cannot hold. Lines end in "\n"; nesting indents by two spaces.
+std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size);
+
+// Raises EReadError "... at line N" for text that is not a stored form.
+// Accepts "\r\n" line ends.
+std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text);
+
+}  // namespace cl

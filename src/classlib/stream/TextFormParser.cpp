@@ -1,0 +1,654 @@
+// The text form, parsed into the tree of a binary stream.
+#include <cstdint>
+#include <deque>
+#include <limits>
+
+#include "classlib/SysUtils.h"
+#include "classlib/stream/FormTree.h"
+#include "classlib/stream/RealText.h"
+#include "classlib/stream/TextSyntax.h"
+
+namespace cl::stream {
+
+namespace {
+
+enum class TTokenKind { End, Ident, Number, String, Binary, RawReal, Symbol };
+
+// A piece of a string: a quoted run of bytes, or a #NN code.
+struct TPiece {
+  bool IsCode = false;
+  std::uint32_t Code = 0;
+  std::string Text;
+};
+
+struct TToken {
+  TTokenKind Kind = TTokenKind::End;
+  // Ident: the name; Number: the digits (with sign, fraction, exponent);
+  // Symbol: the character; Binary and RawReal: the decoded bytes.
+  std::string Text;
+  // Number: the letters after the digits; String and RawReal: the kind
+  // letter in front, if any.
+  std::string Suffix;
+  std::vector<TPiece> Pieces;
+  std::size_t Line = 0;
+};
+
+class TLexer {
+ public:
+  explicit TLexer(std::string_view text) : FText(text) {
+    // Editors may put a byte order mark in front of UTF-8 text.
+    if (FText.substr(0, 3) == "\xEF\xBB\xBF")
+      FPos = 3;
+  }
+
+  const TToken& Peek(std::size_t ahead = 0) {
+    while (FAhead.size() <= ahead)
+      FAhead.push_back(Scan());
+    return FAhead[ahead];
+  }
+
+  TToken Next() {
+    Peek();
+    TToken t = std::move(FAhead.front());
+    FAhead.pop_front();
+    return t;
+  }
+
+  [[noreturn]] void Fail(const std::string& what, std::size_t line) const {
+    throw EReadError(what + AtLine(line));
+  }
+
+ private:
+  bool More() const { return FPos < FText.size(); }
+  char Cur() const { return FText[FPos]; }
+  bool At(char c) const { return More() && Cur() == c; }
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+  static bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  }
+  static unsigned HexValue(char c) {
+    if (IsDigit(c))
+      return static_cast<unsigned>(c - '0');
+    if (c >= 'a')
+      return static_cast<unsigned>(c - 'a' + 10);
+    return static_cast<unsigned>(c - 'A' + 10);
+  }
+
+  void SkipBlanks() {
+    while (More()) {
+      char c = Cur();
+      if (c == '\n')
+        ++FLine;
+      else if (c != ' ' && c != '\t' && c != '\r' && c != '\f' && c != '\v')
+        return;
+      ++FPos;
+    }
+  }
+
+  static std::string Show(char c) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b < 127)
+      return std::string("'") + c + "'";
+    return "#" + std::to_string(b);
+  }
+
+  TToken Scan() {
+    SkipBlanks();
+    TToken t;
+    t.Line = FLine;
+    if (!More())
+      return t;
+    char c = Cur();
+    if (IsIdentStart(c)) {
+      ScanIdent(t);
+    } else if (IsDigit(c) || (c == '-' && FPos + 1 < FText.size() && IsDigit(FText[FPos + 1]))) {
+      ScanNumber(t);
+    } else if (c == '\'' || c == '#') {
+      ScanString(t);
+    } else if (c == '{') {
+      t.Kind = TTokenKind::Binary;
+      t.Text = ScanHex();
+    } else if (std::string_view("=:[](),<>+").find(c) != std::string_view::npos) {
+      t.Kind = TTokenKind::Symbol;
+      t.Text = std::string(1, c);
+      ++FPos;
+    } else {
+      Fail("Unexpected character " + Show(c), FLine);
+    }
+    return t;
+  }
+
+  void ScanIdent(TToken& t) {
+    t.Kind = TTokenKind::Ident;
+    std::size_t start = FPos;
+    for (;;) {
+      while (More() && IsIdentChar(Cur()))
+        ++FPos;
+      if (At('.') && FPos + 1 < FText.size() && IsIdentStart(FText[FPos + 1]))
+        ++FPos;
+      else
+        break;
+    }
+    t.Text = std::string(FText.substr(start, FPos - start));
+    // A kind letter directly in front of a string or of a raw real.
+    if (t.Text.size() == 1 && (At('\'') || At('#'))) {
+      char kind = static_cast<char>(t.Text[0] & ~0x20);
+      if (kind != 'L' && kind != 'U' && kind != 'W')
+        Fail("Unknown string kind " + t.Text, t.Line);
+      ScanString(t);
+      t.Suffix = std::string(1, kind);
+    } else if (t.Text.size() == 1 && At('{')) {
+      char kind = static_cast<char>(t.Text[0] & ~0x20);
+      if (kind != 'X' && kind != 'S' && kind != 'R' && kind != 'D')
+        Fail("Unknown real kind " + t.Text, t.Line);
+      t.Kind = TTokenKind::RawReal;
+      t.Suffix = std::string(1, kind);
+      t.Text = ScanHex();
+    }
+  }
+
+  void ScanNumber(TToken& t) {
+    t.Kind = TTokenKind::Number;
+    std::size_t start = FPos;
+    if (At('-'))
+      ++FPos;
+    while (More() && IsDigit(Cur()))
+      ++FPos;
+    if (At('.')) {
+      ++FPos;
+      if (!More() || !IsDigit(Cur()))
+        Fail("Digits expected after '.'", FLine);
+      while (More() && IsDigit(Cur()))
+        ++FPos;
+    }
+    if (At('e') || At('E')) {
+      std::size_t k = FPos + 1;
+      if (k < FText.size() && (FText[k] == '+' || FText[k] == '-'))
+        ++k;
+      if (k < FText.size() && IsDigit(FText[k])) {
+        FPos = k;
+        while (More() && IsDigit(Cur()))
+          ++FPos;
+      }
+    }
+    t.Text = std::string(FText.substr(start, FPos - start));
+    std::size_t suffix = FPos;
+    while (More() && IsIdentChar(Cur()))
+      ++FPos;
+    t.Suffix = std::string(FText.substr(suffix, FPos - suffix));
+  }
+
+  void ScanString(TToken& t) {
+    t.Kind = TTokenKind::String;
+    while (At('\'') || At('#')) {
+      TPiece piece;
+      if (Cur() == '\'') {
+        ++FPos;
+        for (;;) {
+          if (!More() || Cur() == '\n' || Cur() == '\r')
+            Fail("Unterminated string", t.Line);
+          if (Cur() == '\'') {
+            if (FPos + 1 < FText.size() && FText[FPos + 1] == '\'') {
+              piece.Text += '\'';
+              FPos += 2;
+              continue;
+            }
+            ++FPos;
+            break;
+          }
+          piece.Text += Cur();
+          ++FPos;
+        }
+      } else {
+        ++FPos;
+        piece.IsCode = true;
+        bool hex = At('$');
+        if (hex)
+          ++FPos;
+        std::size_t start = FPos;
+        while (More() && (hex ? IsHexDigit(Cur()) : IsDigit(Cur()))) {
+          piece.Code = piece.Code * (hex ? 16 : 10) + (hex ? HexValue(Cur()) : Cur() - '0');
+          if (piece.Code > 0x10FFFF)
+            Fail("Character code out of range", FLine);
+          ++FPos;
+        }
+        if (FPos == start)
+          Fail("Character code expected after '#'", FLine);
+      }
+      t.Pieces.push_back(std::move(piece));
+    }
+  }
+
+  std::string ScanHex() {
+    std::size_t line = FLine;
+    ++FPos;  // the brace
+    std::string bytes;
+    int pending = -1;
+    for (;;) {
+      if (!More())
+        Fail("Unterminated binary data", line);
+      char c = Cur();
+      ++FPos;
+      if (c == '}')
+        break;
+      if (c == '\n') {
+        ++FLine;
+      } else if (IsHexDigit(c)) {
+        if (pending < 0) {
+          pending = static_cast<int>(HexValue(c));
+        } else {
+          bytes += static_cast<char>(pending * 16 + static_cast<int>(HexValue(c)));
+          pending = -1;
+        }
+      } else if (c != ' ' && c != '\t' && c != '\r') {
+        Fail("Unexpected character " + Show(c) + " in binary data", FLine);
+      }
+    }
+    if (pending >= 0)
+      Fail("Odd number of hex digits in binary data", line);
+    return bytes;
+  }
+
+  std::string_view FText;
+  std::size_t FPos = 0;
+  std::size_t FLine = 1;
+  std::deque<TToken> FAhead;
+};
+
+void AppendUtf16(std::string& out, std::uint32_t unit) {
+  out += static_cast<char>(unit & 0xFF);
+  out += static_cast<char>(unit >> 8);
+}
+
+// Decodes the UTF-8 of a quoted run of a wide string into UTF-16 units.
+bool AppendWideText(std::string& out, std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80                 ? 1
+                    : b >= 0xC2 && b <= 0xDF ? 2
+                    : b >= 0xE0 && b <= 0xEF ? 3
+                    : b >= 0xF0 && b <= 0xF4 ? 4
+                                             : 0;
+    if (n == 0 || s.size() - i < n)
+      return false;
+    std::uint32_t cp = n == 1 ? b : n == 2 ? (b & 0x1Fu) : n == 3 ? (b & 0x0Fu) : (b & 0x07u);
+    for (std::size_t k = 1; k < n; ++k) {
+      auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80)
+        return false;
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    if (cp >= 0x10000) {
+      AppendUtf16(out, 0xD800 + ((cp - 0x10000) >> 10));
+      AppendUtf16(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      AppendUtf16(out, cp);
+    }
+    i += n;
+  }
+  return true;
+}
+
+class TTextParser {
+ public:
+  explicit TTextParser(std::string_view text) : FLex(text) {}
+
+  TFormObject Parse() {
+    const TToken& first = FLex.Peek();
+    if (first.Kind == TTokenKind::End)
+      FLex.Fail("Empty text", first.Line);
+    if (!IsObjectWord(first))
+      FLex.Fail("'object' expected", first.Line);
+    TFormObject root = Object(1);
+    const TToken& rest = FLex.Peek();
+    if (rest.Kind != TTokenKind::End)
+      FLex.Fail("Text after the end of the root object", rest.Line);
+    return root;
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& what, std::size_t line) const { FLex.Fail(what, line); }
+
+  void CheckDepth(int depth, std::size_t line) const {
+    if (depth > MaxNesting)
+      Fail("Nesting deeper than " + std::to_string(MaxNesting) + " levels", line);
+  }
+
+  static bool IsWord(const TToken& t, std::string_view word) {
+    return t.Kind == TTokenKind::Ident && SameWord(t.Text, word);
+  }
+  static bool IsSymbol(const TToken& t, char c) {
+    return t.Kind == TTokenKind::Symbol && t.Text[0] == c;
+  }
+  static bool IsObjectWord(const TToken& t) {
+    return IsWord(t, "object") || IsWord(t, "inherited") || IsWord(t, "inline");
+  }
+  // A keyword stands at the start of a line of an object's body unless an
+  // '=' follows it, which makes it the name of a property.
+  bool KeywordAhead(bool (*test)(const TToken&)) {
+    return test(FLex.Peek()) && !IsSymbol(FLex.Peek(1), '=');
+  }
+
+  void Expect(char symbol) {
+    TToken t = FLex.Next();
+    if (!IsSymbol(t, symbol))
+      Fail(std::string("'") + symbol + "' expected", t.Line);
+  }
+
+  std::string PlainName(const char* what) {
+    TToken t = FLex.Next();
+    if (t.Kind != TTokenKind::Ident || !IsIdentifier(t.Text, false))
+      Fail(std::string(what) + " expected", t.Line);
+    if (t.Text.size() > 255)
+      Fail(std::string(what) + " longer than 255 characters", t.Line);
+    return t.Text;
+  }
+
+  TFormObject Object(int depth) {
+    TToken keyword = FLex.Next();
+    TFormObject obj;
+    obj.Where = keyword.Line;
+    CheckDepth(depth, keyword.Line);
+    if (IsWord(keyword, "inherited"))
+      obj.Flags |= FlagInherited;
+    if (IsWord(keyword, "inline"))
+      obj.Flags |= FlagInline;
+    // "inherited inline X..." has both flags; in "inherited inline: T" and a
+    // bare "inherited inline", the word is the object's name or class.
+    if ((obj.Flags & FlagInherited) != 0 && IsWord(FLex.Peek(), "inline") &&
+        FLex.Peek(1).Kind == TTokenKind::Ident && FLex.Peek(1).Line == FLex.Peek().Line) {
+      FLex.Next();
+      obj.Flags |= FlagInline;
+    }
+    std::string first = PlainName("Class name");
+    if (IsSymbol(FLex.Peek(), ':')) {
+      FLex.Next();
+      obj.Name = first;
+      obj.ClassName = PlainName("Class name");
+    } else {
+      obj.ClassName = first;
+    }
+    if (obj.ClassName.size() >= 0xF0)
+      Fail("Class name longer than 239 characters", keyword.Line);
+    if (IsSymbol(FLex.Peek(), '[')) {
+      FLex.Next();
+      obj.Flags |= FlagChildPos;
+      obj.Position = IntegerValue(depth + 1);
+      Expect(']');
+    }
+    for (;;) {
+      const TToken& t = FLex.Peek();
+      if (KeywordAhead([](const TToken& k) { return IsWord(k, "end"); })) {
+        FLex.Next();
+        break;
+      }
+      if (KeywordAhead(IsObjectWord)) {
+        obj.Children.push_back(Object(depth + 1));
+        continue;
+      }
+      if (t.Kind == TTokenKind::End)
+        Fail("'end' of the object begun at line " + std::to_string(keyword.Line) + " expected",
+             t.Line);
+      if (!obj.Children.empty())
+        Fail("Property after a child object", t.Line);
+      obj.Properties.push_back(Property(depth));
+    }
+    return obj;
+  }
+
+  TFormProperty Property(int depth) {
+    TToken name = FLex.Next();
+    if (name.Kind != TTokenKind::Ident)
+      Fail("Property name expected", name.Line);
+    if (name.Text.size() > 255)
+      Fail("Property name longer than 255 characters", name.Line);
+    Expect('=');
+    TFormProperty p;
+    p.Where = name.Line;
+    p.Name = std::move(name.Text);
+    p.Value = Value(depth + 1);
+    return p;
+  }
+
+  // An integer with an optional width marker, as the child position and the
+  // order of a collection item need.
+  TFormValue IntegerValue(int depth) {
+    TToken t = FLex.Next();
+    CheckDepth(depth, t.Line);
+    if (t.Kind != TTokenKind::Number)
+      Fail("Integer expected", t.Line);
+    TFormValue v = Number(t);
+    if (!IsIntegerType(v.Type))
+      Fail("Integer expected", t.Line);
+    return v;
+  }
+
+  TFormValue Number(const TToken& t) {
+    TFormValue v;
+    v.Where = t.Line;
+    bool integral = t.Text.find_first_of(".eE") == std::string::npos;
+    const std::string& s = t.Suffix;
+    if (integral && (s.empty() || SameWord(s, "i16") || SameWord(s, "i32") || SameWord(s, "i64"))) {
+      v.Int = ParseInteger(t);
+      v.Type = s.empty()            ? IntegerTypeFor(v.Int)
+               : SameWord(s, "i16") ? TValueType::Int16
+               : SameWord(s, "i32") ? TValueType::Int32
+                                    : TValueType::Int64;
+      if (!FitsIntegerType(v.Type, v.Int))
+        Fail(t.Text + " does not fit in " + s, t.Line);
+      return v;
+    }
+    if (SameWord(s, "c")) {
+      v.Type = TValueType::Currency;
+      if (!TextToCurrency(t.Text, v.Int))
+        Fail("Invalid currency value " + t.Text, t.Line);
+      return v;
+    }
+    if (s.empty())
+      v.Type = TValueType::Extended;
+    else if (SameWord(s, "s"))
+      v.Type = TValueType::Single;
+    else if (SameWord(s, "r"))
+      v.Type = TValueType::Double;
+    else if (SameWord(s, "d"))
+      v.Type = TValueType::Date;
+    else
+      Fail("Unknown number suffix '" + s + "'", t.Line);
+    if (!TextToReal(v.Type, t.Text, v.Bytes))
+      Fail("Real number out of range: " + t.Text, t.Line);
+    return v;
+  }
+
+  std::int64_t ParseInteger(const TToken& t) {
+    std::size_t i = 0;
+    bool negative = t.Text[0] == '-';
+    if (negative)
+      i = 1;
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+    std::uint64_t magnitude = 0;
+    for (; i < t.Text.size(); ++i) {
+      auto d = static_cast<std::uint64_t>(t.Text[i] - '0');
+      if (magnitude > (limit - d) / 10)
+        Fail("Integer out of range: " + t.Text, t.Line);
+      magnitude = magnitude * 10 + d;
+    }
+    return negative ? static_cast<std::int64_t>(~magnitude + 1)
+                    : static_cast<std::int64_t>(magnitude);
+  }
+
+  // A string token and the pieces joined to it with '+'.
+  TFormValue String(TToken t) {
+    TFormValue v;
+    v.Where = t.Line;
+    char kind = t.Suffix.empty() ? 0 : t.Suffix[0];
+    bool wide = kind == 'W';
+    for (;;) {
+      for (const TPiece& piece : t.Pieces) {
+        if (!piece.IsCode) {
+          if (!wide)
+            v.Bytes += piece.Text;
+          else if (!AppendWideText(v.Bytes, piece.Text))
+            Fail("Invalid UTF-8 in a wide string", t.Line);
+        } else if (wide) {
+          if (piece.Code > 0xFFFF)
+            Fail("Character code out of range for a wide string", t.Line);
+          AppendUtf16(v.Bytes, piece.Code);
+        } else {
+          if (piece.Code > 0xFF)
+            Fail("Character code out of range for a string", t.Line);
+          v.Bytes += static_cast<char>(piece.Code);
+        }
+      }
+      if (!IsSymbol(FLex.Peek(), '+'))
+        break;
+      FLex.Next();
+      t = FLex.Next();
+      if (t.Kind != TTokenKind::String || !t.Suffix.empty())
+        Fail("String expected after '+'", t.Line);
+    }
+    switch (kind) {
+      case 'L':
+        v.Type = TValueType::LString;
+        break;
+      case 'U':
+        v.Type = TValueType::Utf8String;
+        break;
+      case 'W':
+        v.Type = TValueType::WString;
+        break;
+      default:
+        v.Type = v.Bytes.size() > 255 ? TValueType::LString : TValueType::String;
+        break;
+    }
+    return v;
+  }
+
+  TFormValue Value(int depth) {
+    TToken t = FLex.Next();
+    CheckDepth(depth, t.Line);
+    TFormValue v;
+    v.Where = t.Line;
+    switch (t.Kind) {
+      case TTokenKind::Number:
+        return Number(t);
+      case TTokenKind::String:
+        return String(std::move(t));
+      case TTokenKind::Binary:
+        v.Type = TValueType::Binary;
+        v.Bytes = std::move(t.Text);
+        return v;
+      case TTokenKind::RawReal:
+        v.Type = t.Suffix == "X"   ? TValueType::Extended
+                 : t.Suffix == "S" ? TValueType::Single
+                 : t.Suffix == "R" ? TValueType::Double
+                                   : TValueType::Date;
+        if (t.Text.size() != RealPayloadSize(v.Type))
+          Fail("A raw " + t.Suffix + " real needs " + std::to_string(RealPayloadSize(v.Type)) +
+                   " bytes",
+               t.Line);
+        v.Bytes = std::move(t.Text);
+        return v;
+      case TTokenKind::Ident:
+        if (SameWord(t.Text, "True")) {
+          v.Type = TValueType::True;
+        } else if (SameWord(t.Text, "False")) {
+          v.Type = TValueType::False;
+        } else if (SameWord(t.Text, "nil")) {
+          v.Type = TValueType::Nil;
+        } else {
+          if (t.Text.size() > 255)
+            Fail("Identifier longer than 255 characters", t.Line);
+          v.Type = TValueType::Ident;
+          v.Bytes = std::move(t.Text);
+        }
+        return v;
+      case TTokenKind::Symbol:
+        switch (t.Text[0]) {
+          case '[':
+            return Set(v);
+          case '(':
+            v.Type = TValueType::List;
+            while (!IsSymbol(FLex.Peek(), ')')) {
+              if (FLex.Peek().Kind == TTokenKind::End)
+                Fail("')' expected", FLex.Peek().Line);
+              v.Items.push_back(Value(depth + 1));
+            }
+            FLex.Next();
+            return v;
+          case '<':
+            v.Type = TValueType::Collection;
+            while (!IsSymbol(FLex.Peek(), '>'))
+              v.Collection.push_back(Item(depth + 1));
+            FLex.Next();
+            return v;
+          default:
+            break;
+        }
+        break;
+      case TTokenKind::End:
+        break;
+    }
+    Fail("Value expected", t.Line);
+  }
+
+  TFormValue Set(TFormValue v) {
+    v.Type = TValueType::Set;
+    if (IsSymbol(FLex.Peek(), ']')) {
+      FLex.Next();
+      return v;
+    }
+    for (;;) {
+      TFormValue member;
+      member.Type = TValueType::Ident;
+      member.Where = FLex.Peek().Line;
+      member.Bytes = PlainName("Set member");
+      v.Items.push_back(std::move(member));
+      TToken t = FLex.Next();
+      if (IsSymbol(t, ']'))
+        return v;
+      if (!IsSymbol(t, ','))
+        Fail("',' or ']' expected", t.Line);
+    }
+  }
+
+  TFormItem Item(int depth) {
+    TToken t = FLex.Next();
+    CheckDepth(depth, t.Line);
+    if (!IsWord(t, "item"))
+      Fail("'item' or '>' expected", t.Line);
+    TFormItem item;
+    item.Where = t.Line;
+    if (IsSymbol(FLex.Peek(), '[')) {
+      FLex.Next();
+      TFormValue order = IntegerValue(depth + 1);
+      item.HasOrder = true;
+      item.OrderType = order.Type;
+      item.Order = order.Int;
+      Expect(']');
+    }
+    for (;;) {
+      if (KeywordAhead([](const TToken& k) { return IsWord(k, "end"); })) {
+        FLex.Next();
+        return item;
+      }
+      if (FLex.Peek().Kind == TTokenKind::End)
+        Fail("'end' of the item begun at line " + std::to_string(t.Line) + " expected",
+             FLex.Peek().Line);
+      item.Properties.push_back(Property(depth));
+    }
+  }
+
+  TLexer FLex;
+};
+
+}  // namespace
+
+TFormObject ParseTextForm(std::string_view text) {
+  return TTextParser(text).Parse();
+}
+
+}  // namespace cl::stream

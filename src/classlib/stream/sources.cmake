@@ -1,0 +1,10 @@
+# The stored-form layer: the binary stream, its text form, and reading and
+# writing components through the published-property tables. Paths are
+# relative to src/classlib.
+set(CL_STREAM_SOURCES
+  stream/BinaryForm.cpp
+  stream/FormReader.cpp
+  stream/FormWriter.cpp
+  stream/RealText.cpp
+  stream/TextForm.cpp
+  stream/TextFormParser.cpp)
