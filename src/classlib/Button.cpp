@@ -127,11 +127,16 @@ void TButton::Paint(TCanvas& canvas) {
   canvas.Brush().Color = Color();
   canvas.FillRect(r);
   ApplyFont(canvas);
+  // The caption moves down and right while pressed; drawn without a
+  // background, so that its rectangle does not cover the pressed edge. The
+  // canvas goes on to the next control, so the brush is made solid again.
+  canvas.Brush().Style = TBrushStyle::Clear;
   TRect text = FPressed ? OffsetRect(r, 1, 1) : r;
   unsigned flags = tfCenter | tfVCenter;
   if (!Enabled())
     flags |= tfDisabled;
   canvas.TextRect(text, Caption(), flags);
+  canvas.Brush().Style = TBrushStyle::Solid;
   if (focused)
     canvas.DrawFocusRect(InflateRect(r, -2, -2));
 }
