@@ -264,6 +264,24 @@ TEST_F(ApplicationTest, AnExceptionInOnCreateIsReportedAndTheFormIsMadeAllTheSam
   EXPECT_EQ(messages, std::vector<std::string>{"bad"});
 }
 
+TEST_F(ApplicationTest, AnExceptionInOnDestroyIsReportedAndTheFormGoesAllTheSame) {
+  std::vector<std::string> messages;
+  cl::Application->OnException = [&](cl::TObject*, const std::string& message) {
+    messages.push_back(message);
+  };
+  auto* form = new cl::TForm(cl::Application);
+  auto* button = new cl::TButton(form);
+  button->SetParent(form);
+  form->SetOnDestroy(
+      cltest::On<cl::TNotifyEvent>([](cl::TObject*) { throw cl::Exception("late"); }));
+  form->Show();
+  const int forms = cl::Screen().FormCount();
+  cl::Free(form);
+  EXPECT_EQ(messages, std::vector<std::string>{"late"});
+  EXPECT_EQ(cl::Screen().FormCount(), forms - 1);
+  EXPECT_EQ(Headless().WindowCount(), 1);  // only the main form's window is left
+}
+
 TEST_F(ApplicationTest, TheTitleIsTheProgramsFileName) {
   char path[PATH_MAX] = {};
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);

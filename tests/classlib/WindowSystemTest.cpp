@@ -349,6 +349,16 @@ TEST_F(WindowSystemTest, AUserMoveMovesTheFormAndSendsItsMoveMessage) {
   EXPECT_EQ(window->Desc.ClientWidth, 427);
 }
 
+TEST_F(WindowSystemTest, AControlOutsideAFormCannotHaveAWindow) {
+  TPanelRecorder loose(nullptr, Log, "X");
+  auto* child = new TButtonRecorder(&loose, Log, "Y");
+  child->SetParent(&loose);
+  EXPECT_THROW(child->HandleNeeded(), cl::EInvalidOperation);
+  EXPECT_FALSE(loose.HandleAllocated());
+  EXPECT_FALSE(child->HandleAllocated());
+  EXPECT_TRUE(Log.Lines.empty());
+}
+
 TEST_F(WindowSystemTest, DestroyingTheHandlesKeepsTheControlsAndANewHandleAnnouncesItselfAgain) {
   BuildTree();
   F->HandleNeeded();
