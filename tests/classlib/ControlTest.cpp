@@ -201,6 +201,39 @@ TEST_F(ControlTest, AClientAlignedChildFillsAndFollowsItsParentsClientArea) {
   EXPECT_EQ(inner->BoundsRect(), (cl::TRect{2, 2, 592 - 2, 173 - 2}));
 }
 
+TEST_F(ControlTest, EdgeAlignedChildrenTakeTheirStripsBeforeTheClientAlignedOneTakesTheRest) {
+  TPanel parent(nullptr);
+  parent.SetBevelOuter(cl::bvNone);
+  parent.SetBounds(0, 0, 400, 300);
+  struct Child {
+    cl::TAlign Align;
+    cl::TRect Expected;
+  };
+  // Created in an order unlike the passes: the client one first.
+  const std::vector<Child> children{{cl::alClient, {60, 20, 330, 270}},
+                                    {cl::alRight, {330, 20, 400, 270}},
+                                    {cl::alTop, {0, 0, 400, 20}},
+                                    {cl::alLeft, {0, 20, 60, 270}},
+                                    {cl::alBottom, {0, 270, 400, 300}}};
+  std::vector<TControl*> made;
+  for (const Child& c : children) {
+    auto* p = new TPanel(&parent);
+    p->SetBounds(0, 0, 70, 20);
+    if (c.Align == cl::alLeft)
+      p->SetWidth(60);
+    if (c.Align == cl::alBottom)
+      p->SetHeight(30);
+    p->SetParent(&parent);
+    p->SetAlign(c.Align);
+    made.push_back(p);
+  }
+  for (std::size_t i = 0; i < children.size(); ++i)
+    EXPECT_EQ(made[i]->BoundsRect(), children[i].Expected) << i;
+  // Hiding an edge child gives its strip to the client one.
+  made[2]->Hide();
+  EXPECT_EQ(made[0]->BoundsRect(), (cl::TRect{60, 0, 330, 270}));
+}
+
 TEST_F(ControlTest, AClientAlignedChildFollowsAFrameThatChangesWithTheLook) {
   TPanel panel(nullptr);
   panel.SetBevelOuter(cl::bvNone);

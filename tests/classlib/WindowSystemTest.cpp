@@ -260,6 +260,13 @@ TEST_F(WindowSystemTest, APressOverAWindowedChildIsAnnouncedToEachAncestor) {
   Headless().ReleaseMouse(F->NativeWindow(), 50, 70);
   cl::Application->ProcessMessages();
 
+  // Every button's press is announced with its own message.
+  Log.Lines.clear();
+  Headless().PressMouse(F->NativeWindow(), 50, 70, cl::mbRight);
+  Headless().ReleaseMouse(F->NativeWindow(), 50, 70, cl::mbRight);
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(Log.Lines, (TLines{"Q parentnotify 516", "P parentnotify 516", "F parentnotify 516"}));
+
   // A press on the form itself has no ancestor to tell.
   Log.Lines.clear();
   Headless().PressMouse(F->NativeWindow(), 400, 250);
