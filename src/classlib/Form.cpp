@@ -10,11 +10,9 @@
 #include "classlib/Resources.h"
 #include "classlib/Screen.h"
 #include "classlib/graphics/Canvas.h"
+#include "classlib/stream/FormReader.h"
 
 namespace cl {
-
-// Defined by the stored-form reader.
-void ReadComponent(TComponent& root, const std::uint8_t* data, std::size_t size);
 
 const TClassInfo& TForm::StaticClassInfo() {
   using C = TForm;

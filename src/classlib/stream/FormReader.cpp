@@ -1,5 +1,7 @@
 #include "classlib/stream/FormReader.h"
 
+#include <exception>
+
 #include <string>
 #include <vector>
 
@@ -101,6 +103,23 @@ struct TFixup {
   std::size_t Offset;
 };
 
+// What a property's own writer raised. The stream was read correctly; the
+// component refused the value by its own rule (a panel that refuses
+// configuration while it is active, say), so its exception goes on to the
+// caller unchanged instead of becoming a read error.
+struct TWriterFailure {
+  std::exception_ptr Original;
+};
+
+template <class F>
+void Write(F write) {
+  try {
+    write();
+  } catch (const Exception&) {
+    throw TWriterFailure{std::current_exception()};
+  }
+}
+
 class TFormApplier {
  public:
   explicit TFormApplier(TComponent& root) : FRoot(root) {}
@@ -127,6 +146,8 @@ class TFormApplier {
   void At(std::size_t offset, const std::string& context, F step) {
     try {
       step();
+    } catch (const TWriterFailure& failure) {
+      std::rethrow_exception(failure.Original);
     } catch (const EReadError&) {
       throw;
     } catch (const Exception& e) {
@@ -247,13 +268,13 @@ class TFormApplier {
           WrongKind(where, "an integer", v);
         }
         CheckOrdValue(prop, value);
-        prop.SetOrd(target, value);
+        Write([&] { prop.SetOrd(target, value); });
         break;
       }
       case TTypeKind::Boolean:
         if (v.Type != TValueType::True && v.Type != TValueType::False)
           WrongKind(where, "True or False", v);
-        prop.SetOrd(target, v.Type == TValueType::True ? 1 : 0);
+        Write([&] { prop.SetOrd(target, v.Type == TValueType::True ? 1 : 0); });
         break;
       case TTypeKind::Enumeration: {
         if (v.Type != TValueType::Ident)
@@ -261,7 +282,7 @@ class TFormApplier {
         int ordinal = prop.Enum->ValueOf(v.Bytes);
         if (ordinal < 0)
           Fail("'" + v.Bytes + "' is not a value of " + prop.TypeName + " for " + where, v.Where);
-        prop.SetOrd(target, ordinal);
+        Write([&] { prop.SetOrd(target, ordinal); });
         break;
       }
       case TTypeKind::Set: {
@@ -276,15 +297,15 @@ class TFormApplier {
           mask |= std::uint64_t{1} << ordinal;
         }
         CheckOrdValue(prop, static_cast<std::int64_t>(mask));
-        prop.SetOrd(target, static_cast<std::int64_t>(mask));
+        Write([&] { prop.SetOrd(target, static_cast<std::int64_t>(mask)); });
         break;
       }
       case TTypeKind::String:
         if (v.Type == TValueType::String || v.Type == TValueType::LString ||
             v.Type == TValueType::Utf8String)
-          prop.SetStr(target, v.Bytes);
+          Write([&] { prop.SetStr(target, v.Bytes); });
         else if (v.Type == TValueType::WString)
-          prop.SetStr(target, WideToUtf8(v.Bytes));
+          Write([&] { prop.SetStr(target, WideToUtf8(v.Bytes)); });
         else
           WrongKind(where, "a string", v);
         break;
@@ -293,7 +314,7 @@ class TFormApplier {
              v.Where);
       case TTypeKind::Component:
         if (v.Type == TValueType::Nil)
-          prop.SetComponent(target, nullptr);
+          Write([&] { prop.SetComponent(target, nullptr); });
         else if (v.Type == TValueType::Ident)
           FFixups.push_back({&target, &prop, v.Bytes, where, v.Where});
         else
@@ -324,7 +345,12 @@ class TFormApplier {
         target = FRoot.FindComponent(f.Target);
       if (target == nullptr)
         Fail("Unresolved reference " + f.Target + " in " + f.Where, f.Offset);
-      At(f.Offset, "Setting " + f.Where, [&] { f.Property->SetComponent(*f.Instance, target); });
+      if (f.Property->RefClass != nullptr && !target->InheritsFrom(*f.Property->RefClass))
+        Fail(f.Target + " is a " + target->ClassName() + ", not a " + f.Property->RefClass->Name() +
+                 ", for " + f.Where,
+             f.Offset);
+      At(f.Offset, "Setting " + f.Where,
+         [&] { Write([&] { f.Property->SetComponent(*f.Instance, target); }); });
     }
   }
 

@@ -1,0 +1,228 @@
+// A stored form can hold an aligning panel: all 52 published properties go
+// through both stored formats and come back equal, and reading applies them
+// in declaration order, so that a stored active panel meets its own guard.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "alpanel/AlPanel.h"
+#include "backends/headless/HeadlessBackend.h"
+#include "classlib/Application.h"
+#include "classlib/stream/FormReader.h"
+#include "classlib/stream/FormWriter.h"
+#include "classlib/stream/TextForm.h"
+
+using namespace cl;
+
+namespace {
+
+// A form with a published method for every kind of event the panel has.
+class TPanelHost : public TForm {
+  CL_CLASS(TPanelHost)
+ public:
+  explicit TPanelHost(TComponent* owner) : TForm(owner) {}
+  void Notify(TObject*) {}
+  void Mouse(TObject*, TMouseButton, TShiftState, int, int) {}
+  void MouseMove(TObject*, TShiftState, int, int) {}
+  void DragDrop(TObject*, TObject*, int, int) {}
+  void DragOver(TObject*, TObject*, int, int, TDragState, bool&) {}
+  void StartDrag(TObject*, TObject*&) {}
+};
+
+const TClassInfo& TPanelHost::StaticClassInfo() {
+  using C = TPanelHost;
+  static const TClassInfo* info = TClassBuilder<C>("TPanelHost", &TForm::StaticClassInfo())
+                                      .Method("Notify", &C::Notify)
+                                      .Method("Mouse", &C::Mouse)
+                                      .Method("MouseMove", &C::MouseMove)
+                                      .Method("DragDrop", &C::DragDrop)
+                                      .Method("DragOver", &C::DragOver)
+                                      .Method("StartDrag", &C::StartDrag)
+                                      .Build();
+  return *info;
+}
+
+class AlPanelStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetBackend(std::make_unique<THeadlessBackend>());
+    Scope = std::make_unique<TApplicationScope>();
+    RegisterStandardClasses();
+    RegisterClass(TAligningPanel::StaticClassInfo());
+    RegisterClass(TPanelHost::StaticClassInfo());
+  }
+  void TearDown() override { Scope.reset(); }
+
+  TPanelHost* NewHost() { return new TPanelHost(Application); }
+
+  std::unique_ptr<TApplicationScope> Scope;
+};
+
+// Every property at a value other than its default, as far as they allow
+// each other (Color and Font are stored only while not taken from the
+// parent, so ParentColor and ParentFont keep their defaults).
+TAligningPanel* FillPanel(TPanelHost& host) {
+  auto* menu = new TPopupMenu(&host);
+  menu->SetName("Menu1");
+  auto* p = new TAligningPanel(&host);
+  p->SetName("Aligner");
+  p->SetParent(&host);
+  p->SetTag(7);
+  p->SetBounds(3, 4, 300, 200);
+  p->SetCursor(-21);
+  p->SetHint("proportional");
+  p->SetHelpContext(5);
+  p->SetMinHeight(260);
+  p->SetMinWidth(420);
+  p->SetMoveHorizontaly(false);
+  p->SetMoveVerticaly(false);
+  p->SetSizePanelsBevels(true);
+  p->SetGlueLabels(true);
+  p->SetAlignment(taLeftJustify);
+  p->SetBevelInner(bvLowered);
+  p->SetBevelOuter(bvNone);
+  p->SetBevelWidth(2);
+  p->SetBorderWidth(3);
+  p->SetBorderStyle(bsSingle);
+  p->SetDragCursor(-18);
+  p->SetDragMode(dmAutomatic);
+  p->SetEnabled(false);
+  p->SetCaption("It's");
+  p->SetColor(clRed);
+  p->SetCtl3D(false);
+  p->Font()->SetName("Arial");
+  p->Font()->SetHeight(-13);
+  p->Font()->SetColor(clBlue);
+  p->Font()->SetStyle({fsBold, fsItalic});
+  p->SetLocked(true);
+  p->SetParentCtl3D(false);
+  p->SetParentShowHint(false);
+  p->SetPopupMenu(menu);
+  p->SetShowHint(true);
+  p->SetTabOrder(3);
+  p->SetTabStop(true);
+  p->SetVisible(false);
+  for (const char* e : {"OnClick", "OnDblClick", "OnEnter", "OnExit", "OnResize"})
+    SetMethodProp(*p, e, host, "Notify");
+  for (const char* e : {"OnMouseDown", "OnMouseUp"})
+    SetMethodProp(*p, e, host, "Mouse");
+  SetMethodProp(*p, "OnMouseMove", host, "MouseMove");
+  SetMethodProp(*p, "OnDragDrop", host, "DragDrop");
+  SetMethodProp(*p, "OnEndDrag", host, "DragDrop");
+  SetMethodProp(*p, "OnDragOver", host, "DragOver");
+  SetMethodProp(*p, "OnStartDrag", host, "StartDrag");
+  return p;
+}
+
+// The value of one property as text, whatever its kind.
+std::string ValueOf(const TObject& o, const TPropInfo& p) {
+  switch (p.Kind) {
+    case TTypeKind::String:
+      return p.GetStr(o);
+    case TTypeKind::Component: {
+      TComponent* c = p.GetComponent(o);
+      return c ? c->Name() : "nil";
+    }
+    case TTypeKind::Method: {
+      const TMethodInfo* m = p.GetMethod(o).second;
+      return m ? m->Name() : "nil";
+    }
+    case TTypeKind::Class: {
+      std::string s;
+      const TPersistent* nested = p.GetObject(o);
+      for (const TPropInfo* q : nested->ClassInfo().Properties())
+        s += q->Name + "=" + ValueOf(*nested, *q) + ";";
+      return s;
+    }
+    default:
+      return std::to_string(p.GetOrd(o));
+  }
+}
+
+void ExpectSameProperties(const TAligningPanel& a, const TAligningPanel& b) {
+  const auto& props = a.ClassInfo().Properties();
+  ASSERT_EQ(props.size(), 52u);
+  for (const TPropInfo* p : props)
+    EXPECT_EQ(ValueOf(a, *p), ValueOf(b, *p)) << p->Name;
+}
+
+TEST_F(AlPanelStreamTest, AllPropertiesSurviveBothFormats) {
+  TPanelHost* source = NewHost();
+  source->SetName("Host");
+  TAligningPanel* original = FillPanel(*source);
+  std::vector<std::uint8_t> binary = WriteComponent(*source);
+
+  // Binary, and binary turned into text and back, read into fresh forms.
+  std::string text = ObjectBinaryToText(binary.data(), binary.size());
+  EXPECT_NE(text.find("object Aligner: TAligningPanel"), std::string::npos);
+  EXPECT_NE(text.find("MoveHorizontaly = False"), std::string::npos);
+  std::vector<std::uint8_t> again = ObjectTextToBinary(text);
+  EXPECT_EQ(again, binary);
+
+  for (const std::vector<std::uint8_t>* stream : {&binary, &again}) {
+    // Unowned, so that its name does not meet the source's among the
+    // application's forms.
+    auto* copy = new TPanelHost(nullptr);
+    ReadComponent(*copy, stream->data(), stream->size());
+    auto* read = dynamic_cast<TAligningPanel*>(copy->FindComponent("Aligner"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Parent(), copy);
+    ExpectSameProperties(*original, *read);
+    EXPECT_EQ(read->PopupMenu(), copy->FindComponent("Menu1"));
+    EXPECT_EQ(read->OnClick().Data(), copy);
+    Free(copy);
+  }
+}
+
+TEST_F(AlPanelStreamTest, DefaultsAreLeftOutAndAnActivePanelIsStored) {
+  TPanelHost* source = NewHost();
+  auto* p = new TAligningPanel(source);
+  p->SetName("Aligner");
+  p->SetParent(source);
+  p->SetMinWidth(-5);
+  p->SetAligningActive(true);
+  std::vector<std::uint8_t> binary = WriteComponent(*source);
+  std::string text = ObjectBinaryToText(binary.data(), binary.size());
+  EXPECT_NE(text.find("AligningActive = True"), std::string::npos);
+  EXPECT_NE(text.find("MinWidth = -5"), std::string::npos);
+  for (const char* left : {"MinHeight", "MoveHorizontaly", "MoveVerticaly", "SizePanelsBevels",
+                           "GlueLabels", "BevelOuter", "Alignment"})
+    EXPECT_EQ(text.find(left), std::string::npos) << left;
+
+  TPanelHost* copy = NewHost();
+  ReadComponent(*copy, binary.data(), binary.size());
+  auto* read = dynamic_cast<TAligningPanel*>(copy->FindComponent("Aligner"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->AligningActive());
+  EXPECT_EQ(read->MinWidth(), -5);
+  EXPECT_EQ(read->GeometryCount(), 0);
+}
+
+// AligningActive is the first of the panel's own properties, so a stored
+// active panel with a guarded property away from its default refuses that
+// property while it is read, with the guard's own exception; the reader
+// takes back what it made.
+TEST_F(AlPanelStreamTest, StoredActivePanelMeetsItsGuard) {
+  for (const char* guarded : {"MoveHorizontaly = False", "MoveVerticaly = False",
+                              "SizePanelsBevels = True", "GlueLabels = True"}) {
+    std::string text = std::string("object Host: TPanelHost\n") +
+                       "  object Aligner: TAligningPanel\n"
+                       "    AligningActive = True\n"
+                       "    " +
+                       guarded + "\n  end\nend\n";
+    std::vector<std::uint8_t> binary = ObjectTextToBinary(text);
+    TPanelHost* host = NewHost();
+    try {
+      ReadComponent(*host, binary.data(), binary.size());
+      ADD_FAILURE() << guarded << " was accepted";
+    } catch (const ECannotAssignToActive& e) {
+      EXPECT_EQ(e.Message(), "Cannot assign when AligningActive");
+    }
+    EXPECT_EQ(host->ComponentCount(), 0) << guarded;
+    EXPECT_EQ(host->ControlCount(), 0) << guarded;
+    Free(host);
+  }
+}
+
+}  // namespace
