@@ -193,7 +193,7 @@ TEST_F(FormReaderTest, BadContentIsAReadErrorAtItsOffsetAndLeavesNothingBehind) 
       {"OnPing = 'Ping'", nullptr, "needs a method name, not a string", "\x06\x04Ping", 0},
       {"Buddy = Nobody", nullptr, "Unresolved reference Nobody in Panel2.Buddy", "\x07\x06Nobody",
        0},
-      {"PopupMenu = Panel1", nullptr, "cannot be a TPopupMenu", "\x07\x06Panel1", 0},
+      {"PopupMenu = Panel1", nullptr, "not a TPopupMenu", "\x07\x06Panel1", 0},
   };
   for (const Case& c : cases) {
     std::string text = "object Root1: TTestRoot\n  object Panel1: TTestPanel\n  end\n";
