@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <new>
 #include <string>
 
 #include "classlib/Component.h"
@@ -22,12 +23,23 @@ class TApplication : public TComponent {
   std::function<void()> InitProc;
 
   // Makes a form of class T owned by the application: stores it in
-  // `reference` before its OnCreate runs, runs its second construction
+  // `reference` before its constructor (and so its OnCreate) runs, runs its second construction
   // phase, and, for the first form, makes it the main form and creates its
   // native window.
   template <class T>
   void CreateForm(T*& reference) {
-    reference = new T(this);
+    // The memory comes first and the reference is set before the
+    // constructor runs, so that code the constructor reaches already finds
+    // the form through it.
+    void* memory = ::operator new(sizeof(T));
+    reference = static_cast<T*>(memory);
+    try {
+      new (memory) T(this);
+    } catch (...) {
+      reference = nullptr;
+      ::operator delete(memory);
+      throw;
+    }
     FormCreated(reference);
   }
 
