@@ -11,9 +11,11 @@
 
 namespace cl::stream {
 
-static_assert(std::numeric_limits<long double>::digits == 64 &&
-                  std::numeric_limits<long double>::max_exponent == 16384,
-              "the extended values of stored forms need the 80-bit long double");
+// Extended values are written as decimals where long double is the 80-bit
+// extended format itself (x86). Elsewhere the text form keeps their ten raw
+// bytes (X{...}), which round-trip on every machine.
+constexpr bool LongDoubleIsExtended = std::numeric_limits<long double>::digits == 64 &&
+                                      std::numeric_limits<long double>::max_exponent == 16384;
 
 namespace {
 
@@ -112,6 +114,8 @@ bool Parse(TValueType type, const std::string& text, std::string& payload) {
   errno = 0;
   switch (type) {
     case TValueType::Extended: {
+      if (!LongDoubleIsExtended)
+        return false;
       long double v = strtold_l(text.c_str(), &end, CLocale());
       if (std::isinf(v))
         return false;
@@ -161,7 +165,7 @@ std::string RealToText(TValueType type, std::string_view payload) {
   std::string text;
   switch (type) {
     case TValueType::Extended:
-      if (!IsCanonicalFiniteExtended(payload))
+      if (!LongDoubleIsExtended || !IsCanonicalFiniteExtended(payload))
         return {};
       text = Shortest(FromBytes<long double>(payload));
       break;
