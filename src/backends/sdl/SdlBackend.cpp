@@ -1,0 +1,513 @@
+#include "backends/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "classlib/Application.h"
+#include "classlib/Form.h"
+#include "classlib/Keys.h"
+#include "classlib/Screen.h"
+#include "classlib/SysUtils.h"
+#include "classlib/Types.h"
+#include "classlib/graphics/Bitmap.h"
+#include "classlib/graphics/FontEngine.h"
+
+namespace cl {
+
+namespace {
+
+// SDL's key codes to the library's virtual keys; 0 for keys the library
+// has no code for, which are then not reported.
+int VirtualKey(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z)
+    return 'A' + (key - SDLK_a);  // letters are their capitals
+  if (key >= SDLK_0 && key <= SDLK_9)
+    return '0' + (key - SDLK_0);
+  if (key >= SDLK_F1 && key <= SDLK_F12)
+    return 0x70 + (key - SDLK_F1);
+  switch (key) {
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_TAB:
+      return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return VK_MENU;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_SPACE:
+      return VK_SPACE;
+    case SDLK_PAGEUP:
+      return 0x21;
+    case SDLK_PAGEDOWN:
+      return 0x22;
+    case SDLK_END:
+      return 0x23;
+    case SDLK_HOME:
+      return 0x24;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_INSERT:
+      return 0x2D;
+    case SDLK_DELETE:
+      return 0x2E;
+    default:
+      return 0;
+  }
+}
+
+// SDL's button numbers to the library's (TMouseButton); -1 for the others
+// (the side buttons), which are not reported.
+int MouseButton(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return mbLeft;
+    case SDL_BUTTON_RIGHT:
+      return mbRight;
+    case SDL_BUTTON_MIDDLE:
+      return mbMiddle;
+    default:
+      return -1;
+  }
+}
+
+std::uint32_t ButtonFlag(int button) {
+  TShiftState s;
+  s.Include(button == mbRight    ? TShiftFlag::Right
+            : button == mbMiddle ? TShiftFlag::Middle
+                                 : TShiftFlag::Left);
+  return static_cast<std::uint32_t>(s.Mask());
+}
+
+}  // namespace
+
+TSdlBackend::TSdlBackend() {
+  // Hints are read when the video subsystem starts or a window is made, so
+  // they go first. A desktop program keeps the screen saver and the
+  // compositor working, and quits when it decides to, not when SDL sees its
+  // last window close.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw Exception(std::string("Cannot open the display: ") + SDL_GetError());
+  FWakeEvent = SDL_RegisterEvents(1);
+  // The window manager's frame is announced by a property change, which
+  // SDL takes in but reports as no event of its own; its raw window-system
+  // events wake the loop so that the change is seen when it happens.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  SDL_AddEventWatch(&TSdlBackend::EventWatch, this);
+}
+
+TSdlBackend::~TSdlBackend() {
+  SDL_DelEventWatch(&TSdlBackend::EventWatch, this);
+  for (auto& [id, w] : FWindows)
+    SDL_DestroyWindow(w.Sdl);
+  FWindows.clear();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
+}
+
+TSdlBackend::TWindow* TSdlBackend::Find(TNativeWindow window) {
+  auto it = FWindows.find(window);
+  return it == FWindows.end() ? nullptr : &it->second;
+}
+
+TNativeWindow TSdlBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
+  // The frame is not known before the window manager has seen the window,
+  // so the client area starts where the outer corner was asked for; the
+  // first frame report moves the model, not the window.
+  SDL_Window* sdl =
+      SDL_CreateWindow(desc.Title.c_str(), desc.Left, desc.Top, std::max(desc.ClientWidth, 1),
+                       std::max(desc.ClientHeight, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (sdl == nullptr)
+    throw Exception(std::string("Cannot create a window: ") + SDL_GetError());
+  TNativeWindow id = SDL_GetWindowID(sdl);
+  FWindows[id].Sdl = sdl;
+  FX11.Attach(sdl);
+  return id;
+}
+
+void TSdlBackend::DestroyNativeWindow(TNativeWindow window) {
+  TWindow* w = Find(window);
+  if (w == nullptr)
+    return;
+  SDL_DestroyWindow(w->Sdl);
+  FWindows.erase(window);
+  std::erase_if(FPending, [window](const TBackendEvent& e) { return e.Window == window; });
+}
+
+void TSdlBackend::ShowNativeWindow(TNativeWindow window, bool visible) {
+  TWindow* w = Find(window);
+  if (w == nullptr)
+    return;
+  if (visible) {
+    SDL_ShowWindow(w->Sdl);
+    SDL_RaiseWindow(w->Sdl);
+  } else {
+    SDL_HideWindow(w->Sdl);
+  }
+  CheckFrames();
+}
+
+void TSdlBackend::SetNativeBounds(TNativeWindow window, int left, int top, int clientWidth,
+                                  int clientHeight) {
+  TWindow* w = Find(window);
+  if (w == nullptr)
+    return;
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(w->Sdl, &x, &y);
+  SDL_GetWindowSize(w->Sdl, &width, &height);
+  int wantX = left + w->Frame.Left;
+  int wantY = top + w->Frame.Top;
+  if (x != wantX || y != wantY)
+    SDL_SetWindowPosition(w->Sdl, wantX, wantY);
+  clientWidth = std::max(clientWidth, 1);
+  clientHeight = std::max(clientHeight, 1);
+  if (width != clientWidth || height != clientHeight)
+    SDL_SetWindowSize(w->Sdl, clientWidth, clientHeight);
+}
+
+void TSdlBackend::SetNativeTitle(TNativeWindow window, const std::string& title) {
+  if (TWindow* w = Find(window))
+    SDL_SetWindowTitle(w->Sdl, title.c_str());
+}
+
+void TSdlBackend::SetNativeIcon(TNativeWindow window, const TIconImage& icon) {
+  TWindow* w = Find(window);
+  if (w == nullptr || icon.Width <= 0 || icon.Height <= 0 ||
+      icon.Pixels.size() < static_cast<std::size_t>(icon.Width) * icon.Height)
+    return;
+  // SDL copies the pixels into the window's icon property, so the surface
+  // may borrow them for the call.
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.Pixels.data()), icon.Width,
+                                         icon.Height, 32, icon.Width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (s == nullptr)
+    return;
+  SDL_SetWindowIcon(w->Sdl, s);
+  SDL_FreeSurface(s);
+}
+
+TFrameExtents TSdlBackend::FrameExtents(TNativeWindow window) {
+  TWindow* w = Find(window);
+  return w == nullptr ? TFrameExtents{} : w->Frame;
+}
+
+void TSdlBackend::CheckFrames() {
+  for (auto& [id, w] : FWindows) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w.Sdl, &top, &left, &bottom, &right) != 0)
+      top = left = bottom = right = 0;
+    TFrameExtents f{left, top, right, bottom};
+    if (f == w.Frame)
+      continue;
+    w.Frame = f;
+    PostResized(id);
+    PostMoved(id);
+  }
+}
+
+void TSdlBackend::PostResized(TNativeWindow window) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::Resized;
+  e.Window = window;
+  FPending.push_back(e);
+}
+
+void TSdlBackend::PostMoved(TNativeWindow window) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::Moved;
+  e.Window = window;
+  FPending.push_back(e);
+}
+
+std::uint32_t TSdlBackend::ShiftMask() const {
+  SDL_Keymod mod = SDL_GetModState();
+  TShiftState s = TShiftState::FromMask(FButtons);
+  if (mod & KMOD_SHIFT)
+    s.Include(TShiftFlag::Shift);
+  if (mod & KMOD_CTRL)
+    s.Include(TShiftFlag::Ctrl);
+  if (mod & KMOD_ALT)
+    s.Include(TShiftFlag::Alt);
+  return static_cast<std::uint32_t>(s.Mask());
+}
+
+void TSdlBackend::TranslateWindowEvent(const SDL_Event& sdl) {
+  TBackendEvent e;
+  e.Window = sdl.window.windowID;
+  if (Find(e.Window) == nullptr)
+    return;
+  switch (sdl.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // Sizes and positions are filled in when the event is delivered.
+      PostResized(e.Window);
+      return;
+    case SDL_WINDOWEVENT_MOVED:
+      PostMoved(e.Window);
+      return;
+    case SDL_WINDOWEVENT_EXPOSED:
+      e.Kind = TBackendEventKind::Expose;
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      e.Kind = TBackendEventKind::CloseRequested;
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      e.Kind = TBackendEventKind::MouseLeave;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      e.Kind = TBackendEventKind::FocusGained;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      e.Kind = TBackendEventKind::FocusLost;
+      break;
+    default:
+      return;
+  }
+  FPending.push_back(e);
+}
+
+void TSdlBackend::Translate(const SDL_Event& sdl) {
+  TBackendEvent e;
+  switch (sdl.type) {
+    case SDL_QUIT:
+      e.Kind = TBackendEventKind::Quit;
+      break;
+    case SDL_WINDOWEVENT:
+      TranslateWindowEvent(sdl);
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = MouseButton(sdl.button.button);
+      if (button < 0)
+        return;
+      bool down = sdl.type == SDL_MOUSEBUTTONDOWN;
+      if (down)
+        FButtons |= ButtonFlag(button);
+      else
+        FButtons &= ~ButtonFlag(button);
+      // Captured while any button is held: the release comes back to this
+      // window wherever the pointer is then.
+      SDL_CaptureMouse(FButtons != 0 ? SDL_TRUE : SDL_FALSE);
+      e.Kind = down ? TBackendEventKind::MouseDown : TBackendEventKind::MouseUp;
+      e.Window = sdl.button.windowID;
+      e.X = sdl.button.x;
+      e.Y = sdl.button.y;
+      e.Button = button;
+      e.Shift = ShiftMask();
+      if (down && sdl.button.clicks == 2)
+        e.Shift |= static_cast<std::uint32_t>(TShiftState().Include(TShiftFlag::Double).Mask());
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      e.Kind = TBackendEventKind::MouseMove;
+      e.Window = sdl.motion.windowID;
+      e.X = sdl.motion.x;
+      e.Y = sdl.motion.y;
+      e.Shift = ShiftMask();
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      e.Kind = sdl.type == SDL_KEYDOWN ? TBackendEventKind::KeyDown : TBackendEventKind::KeyUp;
+      e.Window = sdl.key.windowID;
+      e.Key = VirtualKey(sdl.key.keysym.sym);
+      if (e.Key == 0)
+        return;
+      e.Shift = ShiftMask();
+      break;
+    case SDL_TEXTINPUT:
+      e.Kind = TBackendEventKind::Text;
+      e.Window = sdl.text.windowID;
+      e.Text = sdl.text.text;
+      break;
+    default:
+      if (sdl.type == FWakeEvent) {
+        // A wake-up carries no window: the application takes it as a
+        // message for nobody and looks at its state again.
+        e.Kind = TBackendEventKind::Expose;
+        break;
+      }
+      return;
+  }
+  if (e.Window != 0 && Find(e.Window) == nullptr)
+    return;
+  FPending.push_back(e);
+}
+
+bool TSdlBackend::Take(SDL_Event& sdl, bool wait) {
+  FWaiting = true;
+  int got = SDL_PollEvent(&sdl);
+  if (got == 0 && wait && !FX11.Attached()) {
+    got = SDL_WaitEvent(&sdl);
+  } else {
+    while (got == 0 && wait) {
+      TX11Loop::TWakeReason reason = FX11.Wait();
+      if (reason != TX11Loop::TWakeReason::Input) {
+        sdl = SDL_Event{};
+        if (reason == TX11Loop::TWakeReason::Quit)
+          sdl.type = SDL_QUIT;
+        else
+          sdl.type = FWakeEvent;
+        got = 1;
+        break;
+      }
+      got = SDL_PollEvent(&sdl);
+    }
+  }
+  FWaiting = false;
+  return got != 0;
+}
+
+bool TSdlBackend::NextEvent(TBackendEvent& event, bool wait) {
+  while (FPending.empty()) {
+    SDL_Event sdl;
+    bool got = Take(sdl, wait);
+    ReportDeferredFault();
+    // A wait that fails has lost the display: no event can come any more.
+    if (!got)
+      return false;
+    Translate(sdl);
+    CheckFrames();
+  }
+  event = std::move(FPending.front());
+  FPending.pop_front();
+  // A size or position is the window's own at delivery: events queued
+  // during a drag, or before the program set a size itself, report what
+  // the window has now rather than a size it has since left.
+  if (TWindow* w = Find(event.Window)) {
+    if (event.Kind == TBackendEventKind::Resized) {
+      SDL_GetWindowSize(w->Sdl, &event.Width, &event.Height);
+    } else if (event.Kind == TBackendEventKind::Moved) {
+      SDL_GetWindowPosition(w->Sdl, &event.X, &event.Y);
+      event.X -= w->Frame.Left;
+      event.Y -= w->Frame.Top;
+    }
+  }
+  return true;
+}
+
+void TSdlBackend::Wake() {
+  if (FX11.Attached()) {
+    TX11Loop::Wake();
+    return;
+  }
+  SDL_Event e{};
+  e.type = FWakeEvent;
+  SDL_PushEvent(&e);
+}
+
+int TSdlBackend::EventWatch(void* self, SDL_Event* e) {
+  auto* backend = static_cast<TSdlBackend*>(self);
+  if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+      backend->FWaiting && !backend->FInWatch)
+    backend->LiveResize(e->window.windowID);
+  return 0;
+}
+
+void TSdlBackend::LiveResize(TNativeWindow window) {
+  TWindow* w = Find(window);
+  if (w == nullptr)
+    return;
+  FInWatch = true;
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::Resized;
+  e.Window = window;
+  SDL_GetWindowSize(w->Sdl, &e.Width, &e.Height);
+  for (int i = 0; i < Screen().FormCount(); ++i) {
+    TForm* form = Screen().Forms(i);
+    if (form->NativeWindow() != window)
+      continue;
+    // This runs inside SDL's event pump, which no exception may cross: a
+    // fault is kept and reported once the pump has returned.
+    try {
+      form->HandleBackendEvent(e);
+      form->PaintPending();
+    } catch (...) {
+      FDeferredFault = std::current_exception();
+    }
+    break;
+  }
+  FInWatch = false;
+}
+
+void TSdlBackend::ReportDeferredFault() {
+  if (!FDeferredFault)
+    return;
+  std::exception_ptr fault = std::exchange(FDeferredFault, nullptr);
+  try {
+    std::rethrow_exception(fault);
+  } catch (...) {
+    if (Application == nullptr)
+      throw;
+    Application->HandleException(Application);
+  }
+}
+
+void TSdlBackend::Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) {
+  TWindow* w = Find(window);
+  if (w == nullptr || frame.Empty())
+    return;
+  SDL_Surface* s = SDL_GetWindowSurface(w->Sdl);
+  if (s == nullptr)
+    return;
+  bool fresh = s != w->Surface || s->w != w->SurfaceWidth || s->h != w->SurfaceHeight;
+  w->Surface = s;
+  w->SurfaceWidth = s->w;
+  w->SurfaceHeight = s->h;
+  TRect area = IntersectRect(fresh ? frame.BoundsRect() : dirty, frame.BoundsRect());
+  area = IntersectRect(area, Rect(0, 0, s->w, s->h));
+  if (area.IsEmpty())
+    return;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
+    return;
+  auto* dst = static_cast<std::uint8_t*>(s->pixels) +
+              static_cast<std::ptrdiff_t>(area.Top) * s->pitch +
+              static_cast<std::ptrdiff_t>(area.Left) * s->format->BytesPerPixel;
+  SDL_ConvertPixels(area.Width(), area.Height(), SDL_PIXELFORMAT_ARGB8888,
+                    frame.Scanline(area.Top) + area.Left, frame.Stride(), s->format->format, dst,
+                    s->pitch);
+  if (SDL_MUSTLOCK(s))
+    SDL_UnlockSurface(s);
+  SDL_Rect r{area.Left, area.Top, area.Width(), area.Height()};
+  SDL_UpdateWindowSurfaceRects(w->Sdl, &r, 1);
+}
+
+TSize TSdlBackend::TextExtent(const TFontDesc& font, std::string_view text) {
+  return TFontEngine::Default()
+      .Face(font.Name, font.Height, font.Bold, font.Italic)
+      .TextExtent(text);
+}
+
+TSize TSdlBackend::ScreenSize() const {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+    return {1024, 768};
+  return {mode.w, mode.h};
+}
+
+int TSdlBackend::PixelsPerInch() const {
+  return 96;
+}
+
+}  // namespace cl

@@ -1,0 +1,120 @@
+// The SDL2 backend: every top-level form is a real window on the user's
+// display, input comes from the window system, and frames are copied into
+// the window's software surface.
+//
+// Presenting goes without OpenGL: the framebuffer hint is switched off
+// before any window exists, because the accelerated path costs tens of
+// megabytes and re-creates the native window on first use. A frame is
+// converted into the window's surface (which SDL re-creates after every
+// resize) and only the dirty rectangle is sent to the display.
+//
+// Sizes and positions: SDL places a window by its client area, the class
+// library by its outer bounds. The frame the window manager draws becomes
+// known only after the window is mapped (it is zero without a window
+// manager); when it changes, the backend reports the window's real client
+// size and position again, so that the form's outer bounds grow around the
+// client area rather than the client area shrinking inside them.
+//
+// Resizing: a size change the program asks for takes effect in the model at
+// once and the window follows; its confirmation, like every Resized event,
+// carries the window's size at the time it is delivered, so a stale event
+// left over from a drag never sets the form back. On platforms whose window
+// system runs its own loop while the user drags a border (and so keeps
+// SDL_WaitEvent from returning), an event watch hands each size change to
+// the form straight away and repaints it; the queued event is then no
+// change. The watch acts only while NextEvent waits, never inside the
+// program's own handlers.
+//
+// Mouse: while a button is held the mouse is captured, so the release goes
+// to the window that saw the press even outside it, and a button clicks
+// only when released over itself.
+//
+// Waiting: on X11 the backend sleeps on the display connection itself
+// (X11Loop.h says why); elsewhere in SDL_WaitEvent. Either way nothing runs
+// while nothing happens.
+//
+// Quitting: SIGINT and SIGTERM are delivered as Quit; closing the last
+// window does not quit by itself (the form decides).
+//
+// Text is measured with the font engine the canvas draws with, so a label
+// sizes itself to the pixels it paints.
+//
+// The backend owns its SDL windows and shuts SDL down when destroyed.
+#pragma once
+
+#include <deque>
+#include <exception>
+#include <map>
+
+#include "backends/sdl/X11Loop.h"
+#include "classlib/backend/Backend.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace cl {
+
+class TSdlBackend : public TBackend {
+ public:
+  // Starts SDL's video subsystem; raises cl::Exception when there is no
+  // display to open.
+  TSdlBackend();
+  ~TSdlBackend() override;
+  TSdlBackend(const TSdlBackend&) = delete;
+  TSdlBackend& operator=(const TSdlBackend&) = delete;
+
+  const char* Name() const override { return "sdl"; }
+  TNativeWindow CreateNativeWindow(const TNativeWindowDesc& desc) override;
+  void DestroyNativeWindow(TNativeWindow window) override;
+  void ShowNativeWindow(TNativeWindow window, bool visible) override;
+  void SetNativeBounds(TNativeWindow window, int left, int top, int clientWidth,
+                       int clientHeight) override;
+  void SetNativeTitle(TNativeWindow window, const std::string& title) override;
+  void SetNativeIcon(TNativeWindow window, const TIconImage& icon) override;
+  TFrameExtents FrameExtents(TNativeWindow window) override;
+  bool NextEvent(TBackendEvent& event, bool wait) override;
+  void Wake() override;
+  void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) override;
+  TSize TextExtent(const TFontDesc& font, std::string_view text) override;
+  TSize ScreenSize() const override;
+  int PixelsPerInch() const override;
+
+ private:
+  struct TWindow {
+    SDL_Window* Sdl = nullptr;
+    TFrameExtents Frame;
+    // The surface the last frame went into; a different one (SDL made a
+    // new one after a resize) gets the whole frame, not just the dirty part.
+    SDL_Surface* Surface = nullptr;
+    int SurfaceWidth = 0;
+    int SurfaceHeight = 0;
+  };
+
+  TWindow* Find(TNativeWindow window);
+  // Takes one SDL event, sleeping for it when `wait` is set.
+  bool Take(SDL_Event& sdl, bool wait);
+  // Turns one SDL event into the backend events it means (none, one or two).
+  void Translate(const SDL_Event& e);
+  void TranslateWindowEvent(const SDL_Event& e);
+  // Reports windows whose frame the window manager has changed.
+  void CheckFrames();
+  void PostResized(TNativeWindow window);
+  void PostMoved(TNativeWindow window);
+  std::uint32_t ShiftMask() const;
+  static int EventWatch(void* self, SDL_Event* e);
+  void LiveResize(TNativeWindow window);
+  void ReportDeferredFault();
+
+  TX11Loop FX11;
+  std::map<TNativeWindow, TWindow> FWindows;
+  std::deque<TBackendEvent> FPending;
+  std::uint32_t FWakeEvent = 0;
+  std::uint32_t FButtons = 0;  // mouse buttons held, as TShiftFlag bits
+  bool FWaiting = false;
+  bool FInWatch = false;
+  // What a handler run from the event watch raised, until it is reported.
+  std::exception_ptr FDeferredFault;
+};
+
+}  // namespace cl

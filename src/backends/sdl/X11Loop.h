@@ -1,0 +1,48 @@
+// Waiting for input on SDL's X11 driver without SDL's own wait.
+//
+// SDL_WaitEvent wakes itself by sending a message to one of the program's
+// windows over a second connection to the X server; when the program
+// destroys that window just after, the server may take the destruction
+// first, the message fails, and Xlib's default error handler ends the
+// program. So on X11 the backend takes events with SDL_PollEvent only and
+// sleeps here in between: on the display connection, a pipe that Wake
+// writes to, and SIGINT and SIGTERM, which this class catches itself (a
+// signal that came just before the sleep would otherwise be noticed only
+// at the next event). Other drivers keep SDL_WaitEvent and SDL's signal
+// handling.
+//
+// One object at a time; it restores the previous signal handlers when
+// destroyed.
+#pragma once
+
+struct SDL_Window;
+
+namespace cl {
+
+class TX11Loop {
+ public:
+  enum class TWakeReason { Input, Woken, Quit };
+
+  TX11Loop() = default;
+  ~TX11Loop();
+  TX11Loop(const TX11Loop&) = delete;
+  TX11Loop& operator=(const TX11Loop&) = delete;
+
+  // Takes the display connection from a window of SDL's X11 driver and
+  // starts catching SIGINT and SIGTERM. False (and nothing changes) for a
+  // window of another driver.
+  bool Attach(SDL_Window* window);
+  bool Attached() const { return FDisplay != nullptr; }
+
+  // Sleeps until the display has input, Wake was called, or a signal asked
+  // the program to quit; says which (Quit before Woken before Input).
+  TWakeReason Wait();
+  // Ends a Wait; safe in a signal handler.
+  static void Wake();
+
+ private:
+  void* FDisplay = nullptr;  // the X11 Display
+  int FConnection = -1;
+};
+
+}  // namespace cl

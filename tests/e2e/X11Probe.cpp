@@ -1,0 +1,325 @@
+// A small X11 client for the end-to-end tests and the start-up benchmark:
+// what xdotool and xwininfo do not offer.
+//
+//   x11probe close WINDOW            asks the window to close, as a window
+//                                    manager's close button does (the
+//                                    WM_DELETE_WINDOW protocol message)
+//   x11probe wmclose WINDOW          asks the window manager to close the
+//                                    window (_NET_CLOSE_WINDOW), as a
+//                                    task bar does; the manager then sends
+//                                    the window WM_DELETE_WINDOW
+//   x11probe pixels WINDOW X Y ...   prints the colour (RRGGBB) of each point
+//                                    of the window's client area, one a line
+//   x11probe dark WINDOW L T R B     prints how many pixels of the rectangle
+//                                    are dark (text, black lines), and the
+//                                    rectangle they cover (L T R B)
+//   x11probe shot WINDOW FILE.png    saves the window's client area
+//   x11probe firstframe RRGGBB PROGRAM ARGS...
+//                                    starts the program and waits until a
+//                                    window of its process shows RRGGBB at
+//                                    its centre; prints the milliseconds
+//                                    from the start and the program's
+//                                    resident memory then, and ends it
+//   x11probe minimal                 the least a program can do to show a
+//                                    window: Xlib, one window filled with
+//                                    the button face colour on its first
+//                                    expose; runs until it is closed
+//
+// Exit code 0 on success, 1 when the request failed, 2 for wrong usage.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "classlib/graphics/Bitmap.h"
+#include "classlib/graphics/PngWriter.h"
+
+namespace {
+
+// A window that vanishes while it is probed makes requests fail; the
+// caller sees that as a failed probe, not as the end of this process.
+bool GXError = false;
+int IgnoreErrors(Display*, XErrorEvent*) {
+  GXError = true;
+  return 0;
+}
+
+Display* Open() {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) {
+    std::fprintf(stderr, "x11probe: cannot open display\n");
+    std::exit(1);
+  }
+  XSetErrorHandler(IgnoreErrors);
+  return d;
+}
+
+Window ParseWindow(const char* text) {
+  return static_cast<Window>(std::strtoul(text, nullptr, 0));
+}
+
+// The window's client area as 0xAARRGGBB pixels, or an empty bitmap when
+// the window cannot be read (not mapped, gone).
+cl::TBitmap32 Grab(Display* d, Window w) {
+  XWindowAttributes a;
+  GXError = false;
+  if (!XGetWindowAttributes(d, w, &a) || GXError || a.map_state != IsViewable)
+    return {};
+  XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width),
+                          static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  XSync(d, False);
+  if (img == nullptr || GXError)
+    return {};
+  cl::TBitmap32 out(a.width, a.height);
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      unsigned long p = XGetPixel(img, x, y);
+      std::uint32_t rgb = static_cast<std::uint32_t>(
+          (((p & img->red_mask) >> __builtin_ctzl(img->red_mask)) << 16) |
+          (((p & img->green_mask) >> __builtin_ctzl(img->green_mask)) << 8) |
+          ((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask)));
+      out.SetPixel(x, y, 0xFF000000u | rgb);
+    }
+  XDestroyImage(img);
+  return out;
+}
+
+int Close(Window w) {
+  Display* d = Open();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  GXError = false;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XSync(d, False);
+  bool failed = GXError;
+  XCloseDisplay(d);
+  return failed ? 1 : 0;
+}
+
+int WmClose(Window w) {
+  Display* d = Open();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = CurrentTime;
+  e.xclient.data.l[1] = 2;  // the request comes from a pager or task bar
+  GXError = false;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  XSync(d, False);
+  bool failed = GXError;
+  XCloseDisplay(d);
+  return failed ? 1 : 0;
+}
+
+int Pixels(Window w, int argc, char** argv) {
+  if (argc % 2 != 0)
+    return 2;
+  Display* d = Open();
+  cl::TBitmap32 b = Grab(d, w);
+  XCloseDisplay(d);
+  if (b.Empty())
+    return 1;
+  for (int i = 0; i + 1 < argc; i += 2) {
+    int x = std::atoi(argv[i]), y = std::atoi(argv[i + 1]);
+    std::printf("%06X\n", b.Pixel(x, y) & 0xFFFFFFu);
+  }
+  return 0;
+}
+
+int DarkPixels(Window w, char** argv) {
+  Display* d = Open();
+  cl::TBitmap32 b = Grab(d, w);
+  XCloseDisplay(d);
+  if (b.Empty())
+    return 1;
+  int left = std::max(std::atoi(argv[0]), 0), top = std::max(std::atoi(argv[1]), 0);
+  int right = std::min(std::atoi(argv[2]), b.Width());
+  int bottom = std::min(std::atoi(argv[3]), b.Height());
+  int count = 0, l = right, t = bottom, r = left, bt = top;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      std::uint32_t p = b.Pixel(x, y);
+      if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) {
+        ++count;
+        l = std::min(l, x);
+        t = std::min(t, y);
+        r = std::max(r, x + 1);
+        bt = std::max(bt, y + 1);
+      }
+    }
+  std::printf("%d %d %d %d %d\n", count, l, t, r, bt);
+  return 0;
+}
+
+int Shot(Window w, const char* path) {
+  Display* d = Open();
+  cl::TBitmap32 b = Grab(d, w);
+  XCloseDisplay(d);
+  if (b.Empty())
+    return 1;
+  cl::SavePng(b, path);
+  return 0;
+}
+
+double Seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A viewable window whose _NET_WM_PID is `pid`, searched below `w` (the
+// client may sit inside a window manager's frame); 0 if none.
+Window FindByPid(Display* d, Window w, long pid, Atom pidAtom) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    long found = count == 1 ? static_cast<long>(*reinterpret_cast<unsigned long*>(data)) : -1;
+    XFree(data);
+    XWindowAttributes a;
+    if (found == pid && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable)
+      return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n))
+    return 0;
+  Window result = 0;
+  for (unsigned i = 0; i < n && result == 0; ++i)
+    result = FindByPid(d, children[i], pid, pidAtom);
+  if (children != nullptr)
+    XFree(children);
+  return result;
+}
+
+long ResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+int FirstFrame(const char* colour, char** argv) {
+  std::uint32_t want = static_cast<std::uint32_t>(std::strtoul(colour, nullptr, 16));
+  Display* d = Open();
+  Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+  double start = Seconds();
+  pid_t pid = fork();
+  if (pid == 0) {
+    execvp(argv[0], argv);
+    _exit(127);
+  }
+  int result = 1;
+  while (Seconds() - start < 20) {
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      std::fprintf(stderr, "x11probe: %s ended before its first frame\n", argv[0]);
+      XCloseDisplay(d);
+      return 1;
+    }
+    GXError = false;
+    Window w = FindByPid(d, DefaultRootWindow(d), pid, pidAtom);
+    XWindowAttributes a;
+    if (w != 0 && XGetWindowAttributes(d, w, &a) && !GXError) {
+      XImage* img = XGetImage(d, w, a.width / 2, a.height / 2, 1, 1, AllPlanes, ZPixmap);
+      XSync(d, False);
+      if (img != nullptr) {
+        bool painted = (XGetPixel(img, 0, 0) & 0xFFFFFFu) == want;
+        XDestroyImage(img);
+        if (painted && !GXError) {
+          double ms = (Seconds() - start) * 1000;
+          std::printf("first_frame_ms %.1f\nrss_kib %ld\n", ms, ResidentKiB(pid));
+          result = 0;
+          break;
+        }
+      }
+    }
+    usleep(500);
+  }
+  if (result != 0)
+    std::fprintf(stderr, "x11probe: no frame of %s within 20 s\n", argv[0]);
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  XCloseDisplay(d);
+  return result;
+}
+
+int Minimal() {
+  Display* d = Open();
+  int screen = DefaultScreen(d);
+  Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 193, 109, 435, 300, 0,
+                                 BlackPixel(d, screen), BlackPixel(d, screen));
+  XStoreName(d, w, "minimal");
+  long pid = getpid();
+  XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pid), 1);
+  Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(d, w, &del, 1);
+  XSelectInput(d, w, ExposureMask);
+  XMapWindow(d, w);
+  GC gc = XCreateGC(d, w, 0, nullptr);
+  XSetForeground(d, gc, 0xC0C0C0);
+  // SIGTERM ends it with the default action, as it would a plain client.
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == Expose) {
+      XFillRectangle(d, w, gc, 0, 0, 435, 300);
+      XFlush(d);
+    } else if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == del) {
+      break;
+    }
+  }
+  XFreeGC(d, gc);
+  XCloseDisplay(d);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string cmd = argc > 1 ? argv[1] : "";
+  if (cmd == "close" && argc == 3)
+    return Close(ParseWindow(argv[2]));
+  if (cmd == "wmclose" && argc == 3)
+    return WmClose(ParseWindow(argv[2]));
+  if (cmd == "pixels" && argc >= 5)
+    return Pixels(ParseWindow(argv[2]), argc - 3, argv + 3);
+  if (cmd == "dark" && argc == 7)
+    return DarkPixels(ParseWindow(argv[2]), argv + 3);
+  if (cmd == "shot" && argc == 4)
+    return Shot(ParseWindow(argv[2]), argv[3]);
+  if (cmd == "firstframe" && argc >= 4)
+    return FirstFrame(argv[2], argv + 3);
+  if (cmd == "minimal" && argc == 2)
+    return Minimal();
+  std::fprintf(stderr,
+               "usage: x11probe close WINDOW | wmclose WINDOW | pixels WINDOW X Y ... | dark "
+               "WINDOW L T R B |\n"
+               "       shot WINDOW FILE |\n"
+               "       firstframe RRGGBB PROGRAM ARGS... | minimal\n");
+  return 2;
+}

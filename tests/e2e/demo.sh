@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The real program on a virtual X server, used from outside as a person
+# would: its window and title, resizing it (also below the layout's
+# minimum) with the controls checked where the layout puts them, the button
+# that restores the starting width, closing it, and ending it by signal.
+#
+# Usage: demo.sh none|openbox ALIGNDEMO X11PROBE OUTDIR
+set -euo pipefail
+MODE=$1 DEMO=$2 PROBE=$3 OUT=$4
+mkdir -p "$OUT"
+source "$(dirname "$0")/lib.sh"
+
+start_xvfb
+[ "$MODE" = openbox ] && start_openbox
+
+TITLE_RE='^Panel:\(Width=([0-9]+) ; Height=([0-9]+)\) $'
+
+# The layout: a child's start value times the effective size over the
+# start size, rounded; the effective size is clamped at 420 by 260.
+scaled() {
+  local v=$1 size=$2 min=$3 ref=$4
+  ((size < min)) && size=$min
+  echo $(((2 * v * size + ref) / (2 * ref)))
+}
+
+# check_layout WINDOW W H [focused]: the controls' edges where the layout
+# puts them; "focused" when the button has the focus.
+check_layout() {
+  local win=$1 w=$2 h=$3
+  local x10 y10 bw bh bx by px py pw ph n
+  x10=$(scaled 10 "$w" 420 "$W0") y10=$(scaled 10 "$h" 260 "$H0")
+  bw=$(scaled 50 "$w" 420 "$W0") bh=$(scaled 50 "$h" 260 "$H0")
+  bx=$(scaled 100 "$w" 420 "$W0") by=$(scaled 50 "$h" 260 "$H0")
+  px=$x10 py=$(scaled 110 "$h" 260 "$H0")
+  pw=$(scaled 185 "$w" 420 "$W0") ph=$(scaled 41 "$h" 260 "$H0")
+  probe "$win" "aligning panel ${w}x$h" \
+    0 0 FFFFFF $((w / 2)) 0 FFFFFF $((w - 1)) $((h / 2)) 808080 $((w - 1)) $((h - 1)) 808080
+  probe "$win" "bevel ${w}x$h at $x10,$y10 ${bw}x$bh" \
+    "$x10" "$y10" 808080 $((x10 + bw / 2)) "$y10" 808080 \
+    $((x10 + bw - 1)) $((y10 + bh - 1)) FFFFFF $((x10 + bw / 2)) $((y10 + bh - 1)) FFFFFF \
+    $((x10 - 1)) $((y10 + bh / 2)) C0C0C0 $((x10 + bw)) $((y10 + bh / 2)) C0C0C0 \
+    $((x10 + bw / 2)) $((y10 + bh / 2)) C0C0C0
+  probe "$win" "inner panel ${w}x$h at $px,$py ${pw}x$ph" \
+    "$px" "$py" FFFFFF $((px + pw / 2)) "$py" FFFFFF \
+    $((px + pw - 1)) $((py + ph - 1)) 808080 $((px + pw / 2)) $((py + ph - 1)) 808080 \
+    $((px - 1)) $((py + ph / 2)) C0C0C0 $((px + pw)) $((py + ph / 2)) C0C0C0
+  if [ "${4:-}" = focused ]; then
+    # Focused: a dark outline around the same 3D edge.
+    probe "$win" "focused button ${w}x$h at $bx,$by" \
+      "$bx" "$by" 000000 $((bx + 99)) $((by + 24)) 000000 $((bx + 1)) $((by + 1)) FFFFFF \
+      $((bx + 98)) $((by + 23)) 000000 $((bx + 2)) $((by + 2)) DFDFDF \
+      $((bx + 97)) $((by + 22)) 808080 $((bx - 1)) $((by + 12)) C0C0C0
+  else
+    probe "$win" "button ${w}x$h at $bx,$by" \
+      "$bx" "$by" FFFFFF $((bx + 99)) $((by + 24)) 000000 $((bx + 1)) $((by + 1)) DFDFDF \
+      $((bx + 98)) $((by + 23)) 808080 $((bx - 1)) $((by + 12)) C0C0C0 \
+      $((bx + 100)) $((by + 12)) C0C0C0
+  fi
+  read -r n _ < <("$PROBE" dark "$win" $((bx + 2)) $((by + 2)) $((bx + 98)) $((by + 23)))
+  ((n > 40)) || fail "button ${w}x$h: its caption shows $n dark pixels"
+  # The label stands 20 pixels above the inner panel, level with its left.
+  read -r n _ < <("$PROBE" dark "$win" "$px" $((py - 20)) $((px + 40)) $((py - 4)))
+  ((n > 15)) || fail "label ${w}x$h: its text shows $n dark pixels"
+  read -r n _ < <("$PROBE" dark "$win" $((px - 8)) $((py - 20)) "$px" $((py - 4)))
+  ((n == 0)) || fail "label ${w}x$h: $n dark pixels left of where it should start"
+  BUTTON_X=$bx BUTTON_Y=$by
+}
+
+# --- First run: window, resizing, the button, closing ----------------------
+"$DEMO" >"$OUT/demo-$MODE.log" 2>&1 &
+pid=$!
+E2E_PIDS+=("$pid")
+win=$(wait_window "$pid" "$TITLE_RE")
+title=$(xdotool getwindowname "$win")
+[[ $title =~ $TITLE_RE ]] || fail "title '$title'"
+W0=${BASH_REMATCH[1]} H0=${BASH_REMATCH[2]}
+note "window $win, first title '$title'"
+# The window's client area is what the title reports.
+wait_until 5 size_is "$win" "$W0" "$H0" || fail "client area $(client_size "$win"), title $W0x$H0"
+# Under a window manager its frame becomes known after mapping; the client
+# area keeps its size.
+if [ "$MODE" = openbox ]; then
+  wait_until 5 bash -c "xprop -id $win _NET_FRAME_EXTENTS | grep -q =" ||
+    fail "openbox set no frame extents"
+fi
+read -r FL FR FT FB < <(frame_extents "$win")
+note "frame extents: left $FL right $FR top $FT bottom $FB"
+size_is "$win" "$W0" "$H0" || fail "client area changed to $(client_size "$win") with the frame"
+"$PROBE" shot "$win" "$OUT/demo-$MODE-start.png"
+check_layout "$win" "$W0" "$H0"
+
+for size in "600 400" "700 350" "380 220" "300 500" "640 300"; do
+  read -r w h <<<"$size"
+  xdotool windowsize "$win" "$w" "$h"
+  wait_until 5 title_is "$win" "Panel:(Width=$w ; Height=$h) " ||
+    fail "after resizing to ${w}x$h the title is '$(xdotool getwindowname "$win")'"
+  size_is "$win" "$w" "$h" || fail "resized to ${w}x$h, the client area is $(client_size "$win")"
+  # The title follows the size before the frame is presented: wait for the
+  # bottom-right corner of the new frame.
+  wait_until 5 pixel_is "$win" $((w - 1)) $((h - 1)) 808080 || true
+  "$PROBE" shot "$win" "$OUT/demo-$MODE-${w}x$h.png"
+  check_layout "$win" "$w" "$h"
+  note "${w}x$h: title and layout follow"
+done
+
+# The button restores the width the window had when it was made: 435
+# outer pixels from the stored definition, the frame included.
+restored=$((435 - FL - FR))
+xdotool mousemove --window "$win" $((BUTTON_X + 50)) $((BUTTON_Y + 12)) click 1
+wait_until 5 title_is "$win" "Panel:(Width=$restored ; Height=300) " ||
+  fail "after the click the title is '$(xdotool getwindowname "$win")', not width $restored"
+size_is "$win" "$restored" 300 || fail "after the click the client area is $(client_size "$win")"
+wait_until 5 pixel_is "$win" $((restored - 1)) 299 808080 || true
+# The click gave the button the focus.
+check_layout "$win" "$restored" 300 focused
+note "the button restored the width: $restored"
+
+# Closing through the window-manager protocol ends the program with 0.
+if [ "$MODE" = openbox ]; then
+  # The window manager is asked, as a task bar asks it; it sends the
+  # window the protocol message.
+  "$PROBE" wmclose "$win"
+else
+  "$PROBE" close "$win"
+fi
+wait_exit "$pid" 10
+[ "$EXIT_CODE" = 0 ] || fail "closing the window ended the program with $EXIT_CODE"
+note "closed: exit code 0"
+
+# --- SIGTERM and SIGINT end it with 0 too -----------------------------------
+for sig in TERM INT; do
+  "$DEMO" >>"$OUT/demo-$MODE.log" 2>&1 &
+  pid=$!
+  E2E_PIDS+=("$pid")
+  wait_window "$pid" "$TITLE_RE" >/dev/null
+  kill -s "$sig" "$pid"
+  wait_exit "$pid" 10
+  [ "$EXIT_CODE" = 0 ] || fail "SIG$sig ended the program with $EXIT_CODE"
+  note "SIG$sig: exit code 0"
+done
+
+echo "PASS: demo on Xvfb, window manager: $MODE"

@@ -1,0 +1,175 @@
+# Shared by the end-to-end scripts: a virtual X server of their own, an
+# optional window manager, polling with time limits, and clean-up of every
+# process the script started, by its process id.
+#
+# Source it after setting OUT (a directory for logs and screenshots).
+
+set -euo pipefail
+
+E2E_PIDS=()
+
+e2e_cleanup() {
+  local i pid
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${E2E_PIDS[i]}
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+note() {
+  echo "-- $*"
+}
+
+now_ms() {
+  echo $(($(date +%s%N) / 1000000))
+}
+
+# wait_until SECONDS COMMAND...: runs COMMAND every 20 ms until it succeeds;
+# fails when SECONDS pass first.
+wait_until() {
+  local limit_ms=$(($1 * 1000)) start
+  shift
+  start=$(now_ms)
+  until "$@" >/dev/null 2>&1; do
+    if (($(now_ms) - start > limit_ms)); then
+      return 1
+    fi
+    sleep 0.02
+  done
+}
+
+for tool in Xvfb xdotool xwininfo xprop xdpyinfo; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh test installs it)"
+done
+
+# start_xvfb: an X server on a display number nobody uses; sets DISPLAY.
+start_xvfb() {
+  local n tries pid
+  n=$((200 + RANDOM % 600))
+  for ((tries = 0; tries < 40; tries++, n++)); do
+    if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then
+      continue
+    fi
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
+    pid=$!
+    E2E_PIDS+=("$pid")
+    # Another run may have taken the number in the meantime: then this
+    # server ends at once, and the next number is tried.
+    if wait_until 10 xdpyinfo -display ":$n" && kill -0 "$pid" 2>/dev/null; then
+      export DISPLAY=":$n"
+      note "Xvfb on $DISPLAY (pid $pid)"
+      return 0
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  fail "no free display for Xvfb"
+}
+
+wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"
+}
+
+# start_openbox: the window manager, with a home of its own so that no
+# user's settings are read or written.
+start_openbox() {
+  command -v openbox >/dev/null || fail "openbox is missing (scripts/deps.sh test installs it)"
+  mkdir -p "$OUT/home"
+  HOME="$OUT/home" openbox --sm-disable >"$OUT/openbox.log" 2>&1 &
+  E2E_PIDS+=("$!")
+  wait_until 10 wm_running || fail "openbox did not start"
+  note "openbox running (pid $!)"
+}
+
+# window_of PID PATTERN: the id of a visible window of the process whose
+# title matches PATTERN (extended regular expression), if there is one.
+window_of() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    if xdotool getwindowname "$w" 2>/dev/null | grep -Eq "$2"; then
+      echo "$w"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# wait_window PID PATTERN: waits for window_of and prints the id.
+wait_window() {
+  wait_until 10 window_of "$1" "$2" || fail "no window matching '$2' of process $1"
+  window_of "$1" "$2"
+}
+
+# client_size WINDOW: "W H" of the window's client area.
+client_size() {
+  xwininfo -id "$1" | awk '/^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print w, h}'
+}
+
+# frame_extents WINDOW: "LEFT RIGHT TOP BOTTOM" the window manager draws, or
+# zeros without one.
+frame_extents() {
+  local v
+  v=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+  echo "${v:-0 0 0 0}"
+}
+
+# running PID: the process has not ended (a child that ended but was not
+# waited for yet counts as ended).
+running() {
+  [ -e "/proc/$1/stat" ] && ! awk '{exit $3 == "Z" ? 0 : 1}' "/proc/$1/stat" 2>/dev/null
+}
+
+ended() {
+  ! running "$1"
+}
+
+# wait_exit PID SECONDS: waits for the process to end and sets EXIT_CODE
+# to its exit code; fails when it is still running after SECONDS. (Not in a
+# command substitution: only this shell can collect its child.)
+wait_exit() {
+  wait_until "$2" ended "$1" || fail "process $1 did not end"
+  EXIT_CODE=0
+  wait "$1" || EXIT_CODE=$?
+}
+
+# The checks below read pixels with the x11probe helper, at $PROBE.
+
+title_is() {
+  [ "$(xdotool getwindowname "$1")" = "$2" ]
+}
+
+pixel_is() {
+  [ "$("$PROBE" pixels "$1" "$2" "$3")" = "$4" ]
+}
+
+size_is() {
+  [ "$(client_size "$1")" = "$2 $3" ]
+}
+
+# probe WINDOW WHAT X Y RRGGBB [X Y RRGGBB]...: each point has its colour;
+# WHAT names the control in the failure.
+probe() {
+  local win=$1 what=$2
+  shift 2
+  local points=() want=() got i=0
+  while (($#)); do
+    points+=("$1" "$2")
+    want+=("$3")
+    shift 3
+  done
+  mapfile -t got < <("$PROBE" pixels "$win" "${points[@]}")
+  for ((i = 0; i < ${#want[@]}; i++)); do
+    [ "${got[i]:-none}" = "${want[i]}" ] ||
+      fail "$what: pixel (${points[2 * i]}, ${points[2 * i + 1]}) is ${got[i]:-none}, not ${want[i]}"
+  done
+}
+
