@@ -94,8 +94,12 @@ TEST_F(StandardControlsTest, AFocusControlOutlivingItsLabelIsSafe) {
   auto* label = new cl::TLabel(nullptr);
   label->SetFocusControl(panel);
   cl::Free(label);
-  cl::Free(panel);  // must not tell the freed label (AddressSanitizer checks)
-  SUCCEED();
+  // The panel must not tell the freed label (AddressSanitizer watches), and
+  // still tells a label that names it now.
+  cl::TLabel second(nullptr);
+  second.SetFocusControl(panel);
+  cl::Free(panel);
+  EXPECT_EQ(second.FocusControl(), nullptr);
 }
 
 class ButtonClickTest : public StandardControlsTest {
