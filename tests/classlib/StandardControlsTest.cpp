@@ -102,7 +102,7 @@ TEST_F(StandardControlsTest, AFocusControlOutlivingItsLabelIsSafe) {
   EXPECT_EQ(second.FocusControl(), nullptr);
 }
 
-class ButtonClickTest : public StandardControlsTest {
+class PushButtonTest : public StandardControlsTest {
  protected:
   void SetUp() override {
     StandardControlsTest::SetUp();
@@ -127,7 +127,7 @@ class ButtonClickTest : public StandardControlsTest {
   int Clicks = 0;
 };
 
-TEST_F(ButtonClickTest, AButtonClicksWhenReleasedOverItself) {
+TEST_F(PushButtonTest, AButtonClicksWhenReleasedOverItself) {
   Press(110, 60);
   Handle();
   EXPECT_TRUE(Button->Pressed());
@@ -138,7 +138,7 @@ TEST_F(ButtonClickTest, AButtonClicksWhenReleasedOverItself) {
   EXPECT_FALSE(Button->Pressed());
 }
 
-TEST_F(ButtonClickTest, APressInsideReleasedOutsideIsNoClick) {
+TEST_F(PushButtonTest, APressInsideReleasedOutsideIsNoClick) {
   Press(110, 60);
   Headless().MoveMouse(Form->NativeWindow(), 300, 200);
   Handle();
@@ -155,14 +155,14 @@ TEST_F(ButtonClickTest, APressInsideReleasedOutsideIsNoClick) {
   EXPECT_EQ(Clicks, 1);
 }
 
-TEST_F(ButtonClickTest, APressOutsideReleasedInsideIsNoClick) {
+TEST_F(PushButtonTest, APressOutsideReleasedInsideIsNoClick) {
   Press(10, 10);
   Release(110, 60);
   Handle();
   EXPECT_EQ(Clicks, 0);
 }
 
-TEST_F(ButtonClickTest, AFocusedButtonClicksOnSpaceAndEnter) {
+TEST_F(PushButtonTest, AFocusedButtonClicksOnSpaceAndEnter) {
   Button->SetFocus();
   Headless().PressKey(Form->NativeWindow(), cl::VK_SPACE);
   Handle();
@@ -173,7 +173,7 @@ TEST_F(ButtonClickTest, AFocusedButtonClicksOnSpaceAndEnter) {
   EXPECT_EQ(Clicks, 2);
 }
 
-TEST_F(ButtonClickTest, EnterAndEscapeClickTheDefaultAndCancelButtonsWhereverTheFocusIs) {
+TEST_F(PushButtonTest, EnterAndEscapeClickTheDefaultAndCancelButtonsWhereverTheFocusIs) {
   auto* other = new cl::TButton(Form);
   other->SetParent(Form);
   other->SetBounds(200, 50, 75, 25);
@@ -202,7 +202,7 @@ TEST_F(ButtonClickTest, EnterAndEscapeClickTheDefaultAndCancelButtonsWhereverThe
   EXPECT_EQ(otherClicks, 2);
 }
 
-TEST_F(ButtonClickTest, ADisabledButtonDoesNotClick) {
+TEST_F(PushButtonTest, ADisabledButtonDoesNotClick) {
   Button->SetEnabled(false);
   Press(110, 60);
   Release(110, 60);
