@@ -85,6 +85,15 @@ TEST(ComponentTest, FreeingAnOwnedComponentTakesItOffItsOwnersList) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "~b"), 1);
 }
 
+TEST(ComponentTest, APlainDeleteLeavesTheOwnerAsFreeDoes) {
+  std::vector<std::string> log;
+  TProbe owner(nullptr, log, "owner");
+  auto* a = new TProbe(&owner, log, "a");
+  delete a;
+  EXPECT_EQ(owner.ComponentCount(), 0);
+  EXPECT_TRUE(owner.WasToldOfRemoval(a));
+}
+
 TEST(ComponentTest, SiblingsHearOfARemovalThroughTheirOwner) {
   std::vector<std::string> log;
   TProbe owner(nullptr, log, "owner");
