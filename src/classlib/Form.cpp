@@ -345,29 +345,47 @@ void PaintTree(TControl& control, TCanvas& canvas, TPoint origin, const TRect& c
 
 }  // namespace
 
+namespace {
+
+// Paints the part `area` of the form's client area into `bitmap`, which has
+// the client area's size; pixels outside `area` are left as they are.
+void PaintArea(TForm& form, TBitmap32& bitmap, const TRect& area) {
+  TCanvas canvas(bitmap);
+  // The form's own surface is its client area: it paints at (0, 0).
+  canvas.SetOrigin({0, 0});
+  canvas.SetClipRect(area);
+  static_cast<TControl&>(form).Paint(canvas);
+  for (TControl* c : form.GraphicControls())
+    if (c->Visible())
+      PaintTree(*c, canvas, {c->Left(), c->Top()}, area);
+  for (TWinControl* c : form.WinControls())
+    if (c->Visible())
+      PaintTree(*c, canvas, {c->Left(), c->Top()}, area);
+}
+
+}  // namespace
+
 void TForm::PaintTo(TBitmap32& bitmap) {
   TRect client = ClientRect();
   if (bitmap.Width() != client.Width() || bitmap.Height() != client.Height())
     bitmap = TBitmap32(client.Width(), client.Height());
-  TCanvas canvas(bitmap);
-  // The form's own surface is its client area: it paints at (0, 0).
-  canvas.SetOrigin({0, 0});
-  canvas.SetClipRect(client);
-  Paint(canvas);
-  for (TControl* c : GraphicControls())
-    if (c->Visible())
-      PaintTree(*c, canvas, {c->Left(), c->Top()}, client);
-  for (TWinControl* c : WinControls())
-    if (c->Visible())
-      PaintTree(*c, canvas, {c->Left(), c->Top()}, client);
+  PaintArea(*this, bitmap, client);
 }
 
 void TForm::PaintPending() {
   if (FInvalid.IsEmpty() || FNative == 0 || !Visible())
     return;
+  TRect client = ClientRect();
   TRect dirty = FInvalid;
   FInvalid = {};
-  PaintTo(FFrame);
+  // The frame keeps what was painted before, so only the invalid part is
+  // painted again and the frame presented is always whole. A frame of
+  // another size (the window was resized) is painted afresh.
+  if (FFrame.Width() != client.Width() || FFrame.Height() != client.Height()) {
+    FFrame = TBitmap32(client.Width(), client.Height());
+    dirty = client;
+  }
+  PaintArea(*this, FFrame, dirty);
   Backend().Present(FNative, FFrame, dirty);
 }
 
