@@ -144,9 +144,22 @@ void TAligningPanel::HandleParentNotify(TMessage& message) {
 
 namespace {
 
-bool IsPanelOrBevel(const TControl* c) {
-  return dynamic_cast<const TCustomPanel*>(c) != nullptr ||
-         dynamic_cast<const TBevel*>(c) != nullptr;
+// The class tests go through the class library's own class information,
+// which accepts derived classes as dynamic_cast does. dynamic_cast compares
+// type names at every level of these deep hierarchies and took more of a pass
+// than all its arithmetic; the class information is a walk up a few parent
+// pointers.
+bool IsPanelOrBevel(const TControl& c) {
+  return c.InheritsFrom(TCustomPanel::StaticClassInfo()) ||
+         c.InheritsFrom(TBevel::StaticClassInfo());
+}
+
+// The child as a label that names a focus control, or null.
+TLabel* GluedLabel(TControl& c) {
+  if (!c.InheritsFrom(TLabel::StaticClassInfo()))
+    return nullptr;
+  auto* label = static_cast<TLabel*>(&c);
+  return label->FocusControl() != nullptr ? label : nullptr;
 }
 
 // Scales field `x` of a record by `factor` into one bound of `child`: a
@@ -236,29 +249,50 @@ void TAligningPanel::HandleSize(TMessage& message) {
     StoreFloat48(ExtendedFromInt(effectiveHeight) / ExtendedFromInt(FPrevHeight), verticalFactor);
   if (FPrevWidth != 0 && effectiveWidth != 0)
     StoreFloat48(ExtendedFromInt(effectiveWidth) / ExtendedFromInt(FPrevWidth), horizontalFactor);
-  // 8. The scaling pass, in child order. The records stay those of step 6:
-  // a handler that changes the children during the pass cannot make the
-  // pass touch records that do not exist.
+  // Every write below can run handlers before it returns: the child's own,
+  // and a nested aligning panel's re-layout. One of them may release or
+  // remake these records (a child window added to the panel switches it
+  // off) or change the children; the record this pass holds would then be
+  // gone, or belong to another child. So after each write the pass checks
+  // that the records and the number of children are still those it started
+  // with, and otherwise ends at once, as at an exception: the reference
+  // stays that of the last complete pass.
+  TChildGeometry* const records = FGeometry;
+  const std::int32_t recordCount = FGeometryCount;
+  auto unchanged = [&] {
+    return FGeometry == records && FGeometryCount == recordCount && ControlCount() == count;
+  };
+  // 8. The scaling pass, in child order.
   for (int i = 0; i < count && i < FGeometryCount && i < ControlCount(); ++i) {
     TControl& child = *Controls(i);
     TChildGeometry& r = FGeometry[i];
     if (FGlueLabels) {
-      if (auto* label = dynamic_cast<TLabel*>(&child); label && label->FocusControl()) {
+      if (TLabel* label = GluedLabel(child)) {
         TWinControl& focus = *label->FocusControl();
         CaptureOffset(r.Height, focus.Top(), label->Top());
         CaptureOffset(r.Width, focus.Left(), label->Left());
       }
     }
-    const bool sized = FSizePanelsBevels && IsPanelOrBevel(&child);
+    const bool sized = FSizePanelsBevels && IsPanelOrBevel(child);
     if (horizontal) {
       ScaleInto(r.Left, horizontalFactor, child, child.Left(), &TControl::SetLeft);
-      if (sized)
+      if (!unchanged())
+        return;
+      if (sized) {
         ScaleInto(r.Width, horizontalFactor, child, child.Width(), &TControl::SetWidth);
+        if (!unchanged())
+          return;
+      }
     }
     if (vertical) {
       ScaleInto(r.Top, verticalFactor, child, child.Top(), &TControl::SetTop);
-      if (sized)
+      if (!unchanged())
+        return;
+      if (sized) {
         ScaleInto(r.Height, verticalFactor, child, child.Height(), &TControl::SetHeight);
+        if (!unchanged())
+          return;
+      }
     }
   }
   // 9. The glue pass: each glued label at its unscaled offset from its
@@ -266,12 +300,15 @@ void TAligningPanel::HandleSize(TMessage& message) {
   if (FGlueLabels) {
     const int glueCount = ControlCount();
     for (int i = 0; i < glueCount && i < FGeometryCount && i < ControlCount(); ++i) {
-      auto* label = dynamic_cast<TLabel*>(Controls(i));
-      if (label == nullptr || label->FocusControl() == nullptr)
+      TLabel* label = GluedLabel(*Controls(i));
+      if (label == nullptr)
         continue;
       const TChildGeometry& r = FGeometry[i];
       TWinControl& focus = *label->FocusControl();
       label->SetTop(GluedCoordinate(focus.Top(), r.Height));
+      // The focus control, too, may have gone with the write.
+      if (!unchanged() || label->FocusControl() != &focus)
+        return;
       label->SetLeft(GluedCoordinate(focus.Left(), r.Width));
     }
   }
