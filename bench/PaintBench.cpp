@@ -1,0 +1,108 @@
+// Painting a whole form through the class library: a 1280x1024 client area
+// filled by an aligning panel with 2730 children (the most the panel takes),
+// a quarter each panels, bevels, buttons and labels, painted with
+// TForm::PaintTo. The second case is what a click costs: one button
+// invalidated and only that part painted and presented.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "alpanel/AlPanel.h"
+#include "backends/headless/HeadlessBackend.h"
+#include "classlib/Application.h"
+#include "classlib/Bevel.h"
+#include "classlib/Button.h"
+#include "classlib/Form.h"
+#include "classlib/Label.h"
+#include "classlib/Panel.h"
+#include "classlib/SysUtils.h"
+
+namespace {
+
+using namespace cl;
+
+constexpr int ClientWidth = 1280;
+constexpr int ClientHeight = 1024;
+constexpr int Columns = 70;
+constexpr int Rows = 39;  // 70 * 39 = 2730 children
+constexpr int CellWidth = ClientWidth / Columns;
+constexpr int CellHeight = ClientHeight / Rows;
+
+// The headless backend, an application and the form, for one benchmark.
+struct TBigForm {
+  std::unique_ptr<TBackend> Previous;
+  std::unique_ptr<TApplicationScope> Scope;
+  TForm* Form = nullptr;
+  TButton* SomeButton = nullptr;
+
+  TBigForm() {
+    Previous = SetBackend(std::make_unique<THeadlessBackend>());
+    Scope = std::make_unique<TApplicationScope>();
+    Form = new TForm(Application);
+    TFrameExtents f = THeadlessBackend::Frame;
+    Form->SetBounds(0, 0, ClientWidth + f.Left + f.Right, ClientHeight + f.Top + f.Bottom);
+    auto* panel = new TAligningPanel(Form);
+    panel->SetParent(Form);
+    panel->SetAlign(alClient);
+    for (int i = 0; i < Columns * Rows; ++i) {
+      int x = (i % Columns) * CellWidth + 1, y = (i / Columns) * CellHeight + 1;
+      TControl* c = nullptr;
+      switch (i % 4) {
+        case 0:
+          c = new TPanel(panel);
+          break;
+        case 1:
+          c = new TBevel(panel);
+          break;
+        case 2: {
+          auto* b = new TButton(panel);
+          b->SetCaption(IntToStr(i));
+          SomeButton = b;
+          c = b;
+          break;
+        }
+        default: {
+          auto* l = new TLabel(panel);
+          l->SetCaption(IntToStr(i));
+          c = l;
+          break;
+        }
+      }
+      c->SetParent(panel);
+      c->SetBounds(x, y, CellWidth - 2, CellHeight - 2);
+    }
+    Form->Show();
+  }
+
+  ~TBigForm() {
+    Scope.reset();
+    SetBackend(std::move(Previous));
+  }
+};
+
+void BM_FullRepaint(benchmark::State& state) {
+  TBigForm big;
+  TBitmap32 bitmap;
+  big.Form->PaintTo(bitmap);
+  for (auto _ : state) {
+    big.Form->PaintTo(bitmap);
+    benchmark::DoNotOptimize(bitmap.Bits());
+  }
+  state.counters["children"] = Columns * Rows;
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintOneButton(benchmark::State& state) {
+  TBigForm big;
+  big.Form->PaintPending();
+  for (auto _ : state) {
+    big.SomeButton->Invalidate();
+    big.Form->PaintPending();
+  }
+}
+BENCHMARK(BM_RepaintOneButton)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
