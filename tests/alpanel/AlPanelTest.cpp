@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,7 @@ struct GuardedFlag {
   const char* Name;
   bool (TAligningPanel::*Get)() const;
   void (TAligningPanel::*Set)(bool);
+  friend void PrintTo(const GuardedFlag& c, std::ostream* os) { *os << c.Name; }
 };
 
 class GuardTest : public PanelTest, public ::testing::WithParamInterface<GuardedFlag> {};

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,7 @@ struct DriftCase {
   const char* Name;
   int Left;
   std::vector<DriftStep> Steps;
+  friend void PrintTo(const DriftCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class DriftTest : public ReLayoutTest, public ::testing::WithParamInterface<DriftCase> {};
@@ -253,6 +255,7 @@ struct CountChange {
   const char* Name;
   std::function<void(TAligningPanel&, DemoChildren&)> Change;
   int Count;
+  friend void PrintTo(const CountChange& c, std::ostream* os) { *os << c.Name; }
 };
 
 class CountChangeTest : public ReLayoutTest, public ::testing::WithParamInterface<CountChange> {};
@@ -313,6 +316,7 @@ struct AxisCase {
   const char* Name;
   bool MoveHorizontaly, MoveVerticaly;
   Bounds Bevel, Button, Panel;
+  friend void PrintTo(const AxisCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class AxisTest : public ReLayoutTest, public ::testing::WithParamInterface<AxisCase> {};
@@ -504,6 +508,7 @@ TEST_F(ReLayoutTest, AHandlerThatSwitchesThePanelOffInsideThePassEndsThePass) {
 struct ZeroCase {
   const char* Name;
   int Width, Height;
+  friend void PrintTo(const ZeroCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class ZeroSizeTest : public ReLayoutTest, public ::testing::WithParamInterface<ZeroCase> {};
