@@ -24,7 +24,7 @@ class TPanelHost : public TForm {
   explicit TPanelHost(TComponent* owner) : TForm(owner) {}
   void Notify(TObject*) {}
   void Mouse(TObject*, TMouseButton, TShiftState, int, int) {}
-  void MouseMove(TObject*, TShiftState, int, int) {}
+  void MouseMoved(TObject*, TShiftState, int, int) {}
   void DragDrop(TObject*, TObject*, int, int) {}
   void DragOver(TObject*, TObject*, int, int, TDragState, bool&) {}
   void StartDrag(TObject*, TObject*&) {}
@@ -35,7 +35,7 @@ const TClassInfo& TPanelHost::StaticClassInfo() {
   static const TClassInfo* info = TClassBuilder<C>("TPanelHost", &TForm::StaticClassInfo())
                                       .Method("Notify", &C::Notify)
                                       .Method("Mouse", &C::Mouse)
-                                      .Method("MouseMove", &C::MouseMove)
+                                      .Method("MouseMoved", &C::MouseMoved)
                                       .Method("DragDrop", &C::DragDrop)
                                       .Method("DragOver", &C::DragOver)
                                       .Method("StartDrag", &C::StartDrag)
@@ -107,7 +107,7 @@ TAligningPanel* FillPanel(TPanelHost& host) {
     SetMethodProp(*p, e, host, "Notify");
   for (const char* e : {"OnMouseDown", "OnMouseUp"})
     SetMethodProp(*p, e, host, "Mouse");
-  SetMethodProp(*p, "OnMouseMove", host, "MouseMove");
+  SetMethodProp(*p, "OnMouseMove", host, "MouseMoved");
   SetMethodProp(*p, "OnDragDrop", host, "DragDrop");
   SetMethodProp(*p, "OnEndDrag", host, "DragDrop");
   SetMethodProp(*p, "OnDragOver", host, "DragOver");
