@@ -507,6 +507,10 @@ TSize TSdlBackend::ScreenSize() const {
 }
 
 int TSdlBackend::PixelsPerInch() const {
+  // What X servers report as their physical size is often made up (Xvfb
+  // and many drivers derive it from 96 anyway), and SDL 2 does not expose
+  // the desktop's own scale setting; a density read from it would rescale
+  // every form for nothing. Forms keep the size they were laid out at.
   return 96;
 }
 
