@@ -1,6 +1,8 @@
 // Lexical rules shared by the two directions of the text form.
 #pragma once
 
+#include <string>
+
 #include <string_view>
 
 #include "classlib/stream/FormTree.h"
@@ -100,5 +102,24 @@ inline const char* IntegerSuffix(TValueType type) {
 }
 
 inline constexpr std::size_t HexLineBytes = 32;
+
+// Appends one code point, encoded as UTF-8.
+inline void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
 
 }  // namespace cl::stream
