@@ -613,6 +613,22 @@ TEST_F(ReLayoutTest, AProductBeyondThirtyTwoBitsFailsAfterItWasStored) {
   EXPECT_EQ(p->PrevWidth(), 400);
 }
 
+// The pass hands a child any 32-bit coordinate that its stored value rounds
+// to. Near the top of the range the class library's own rectangle of the
+// control (Left plus Width) leaves the int range when the control is
+// invalidated: signed overflow, which the sanitizer build stops on. Kept
+// disabled until the class library computes its bounds rectangle without
+// overflowing; under -DALIGN_SANITIZE=ON run it with
+// --gtest_also_run_disabled_tests to see the fault.
+TEST_F(ReLayoutTest, DISABLED_AChildWrittenNearTheTopOfTheIntRangeCanBeShown) {
+  auto* p = NewPanel(400, 250);
+  auto* b = Add<TBevel>(p, 1073741800, 10);
+  Form().Show();
+  Prime(*p);
+  Resize(*p, 800, 250);
+  EXPECT_EQ(b->Left(), 2147483600);
+}
+
 // Since a failed pass leaves the reference, every repeated message
 // multiplies the stored value again, until storing itself overflows; the
 // value before that stays.
