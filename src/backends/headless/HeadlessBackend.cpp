@@ -111,40 +111,46 @@ void THeadlessBackend::MoveWindow(TNativeWindow window, int left, int top) {
   Post(e);
 }
 
-void THeadlessBackend::CloseWindow(TNativeWindow window) {
+namespace {
+
+TBackendEvent Event(TBackendEventKind kind, TNativeWindow window) {
   TBackendEvent e;
-  e.Kind = TBackendEventKind::CloseRequested;
+  e.Kind = kind;
   e.Window = window;
-  Post(e);
+  return e;
+}
+
+TBackendEvent MouseEvent(TBackendEventKind kind, TNativeWindow window, int x, int y, int button) {
+  TBackendEvent e = Event(kind, window);
+  e.X = x;
+  e.Y = y;
+  e.Button = button;
+  return e;
+}
+
+TBackendEvent KeyEvent(TBackendEventKind kind, TNativeWindow window, int key, std::uint32_t shift) {
+  TBackendEvent e = Event(kind, window);
+  e.Key = key;
+  e.Shift = shift;
+  return e;
+}
+
+}  // namespace
+
+void THeadlessBackend::CloseWindow(TNativeWindow window) {
+  Post(Event(TBackendEventKind::CloseRequested, window));
 }
 
 void THeadlessBackend::PressMouse(TNativeWindow window, int x, int y, int button) {
-  TBackendEvent e;
-  e.Kind = TBackendEventKind::MouseDown;
-  e.Window = window;
-  e.X = x;
-  e.Y = y;
-  e.Button = button;
-  Post(e);
+  Post(MouseEvent(TBackendEventKind::MouseDown, window, x, y, button));
 }
 
 void THeadlessBackend::ReleaseMouse(TNativeWindow window, int x, int y, int button) {
-  TBackendEvent e;
-  e.Kind = TBackendEventKind::MouseUp;
-  e.Window = window;
-  e.X = x;
-  e.Y = y;
-  e.Button = button;
-  Post(e);
+  Post(MouseEvent(TBackendEventKind::MouseUp, window, x, y, button));
 }
 
 void THeadlessBackend::MoveMouse(TNativeWindow window, int x, int y) {
-  TBackendEvent e;
-  e.Kind = TBackendEventKind::MouseMove;
-  e.Window = window;
-  e.X = x;
-  e.Y = y;
-  Post(e);
+  Post(MouseEvent(TBackendEventKind::MouseMove, window, x, y, 0));
 }
 
 void THeadlessBackend::ClickMouse(TNativeWindow window, int x, int y) {
@@ -153,21 +159,11 @@ void THeadlessBackend::ClickMouse(TNativeWindow window, int x, int y) {
 }
 
 void THeadlessBackend::PressKey(TNativeWindow window, int key, std::uint32_t shift) {
-  TBackendEvent e;
-  e.Kind = TBackendEventKind::KeyDown;
-  e.Window = window;
-  e.Key = key;
-  e.Shift = shift;
-  Post(e);
+  Post(KeyEvent(TBackendEventKind::KeyDown, window, key, shift));
 }
 
 void THeadlessBackend::ReleaseKey(TNativeWindow window, int key, std::uint32_t shift) {
-  TBackendEvent e;
-  e.Kind = TBackendEventKind::KeyUp;
-  e.Window = window;
-  e.Key = key;
-  e.Shift = shift;
-  Post(e);
+  Post(KeyEvent(TBackendEventKind::KeyUp, window, key, shift));
 }
 
 void THeadlessBackend::Quit() {
