@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -50,8 +51,16 @@ constexpr TRect Rect(int left, int top, int right, int bottom) {
   return TRect{left, top, right, bottom};
 }
 
+// Coordinates are added in 64 bits and kept within the int range, so that a
+// control placed anywhere a 32-bit coordinate allows still has a rectangle
+// (it then reaches the edge of the range instead of wrapping round).
+constexpr int ClampedSum(long long a, long long b) {
+  long long s = a + b;
+  return s > INT_MAX ? INT_MAX : s < INT_MIN ? INT_MIN : static_cast<int>(s);
+}
+
 constexpr TRect Bounds(int left, int top, int width, int height) {
-  return TRect{left, top, left + width, top + height};
+  return TRect{left, top, ClampedSum(left, width), ClampedSum(top, height)};
 }
 
 // The common part of two rectangles; an empty result is normalised to
@@ -60,13 +69,16 @@ TRect IntersectRect(const TRect& a, const TRect& b);
 
 // `r` moved by (dx, dy).
 constexpr TRect OffsetRect(const TRect& r, int dx, int dy) {
-  return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+  return TRect{ClampedSum(r.Left, dx), ClampedSum(r.Top, dy), ClampedSum(r.Right, dx),
+               ClampedSum(r.Bottom, dy)};
 }
 
 // `r` grown by dx on the left and right and by dy on the top and bottom
 // (negative values shrink it).
 constexpr TRect InflateRect(const TRect& r, int dx, int dy) {
-  return TRect{r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
+  return TRect{ClampedSum(r.Left, -static_cast<long long>(dx)),
+               ClampedSum(r.Top, -static_cast<long long>(dy)), ClampedSum(r.Right, dx),
+               ClampedSum(r.Bottom, dy)};
 }
 
 // Sets `count` pixels from `pixels` on to `value`. This is the inner loop of
