@@ -614,13 +614,10 @@ TEST_F(ReLayoutTest, AProductBeyondThirtyTwoBitsFailsAfterItWasStored) {
 }
 
 // The pass hands a child any 32-bit coordinate that its stored value rounds
-// to. Near the top of the range the class library's own rectangle of the
-// control (Left plus Width) leaves the int range when the control is
-// invalidated: signed overflow, which the sanitizer build stops on. Kept
-// disabled until the class library computes its bounds rectangle without
-// overflowing; under -DALIGN_SANITIZE=ON run it with
-// --gtest_also_run_disabled_tests to see the fault.
-TEST_F(ReLayoutTest, DISABLED_AChildWrittenNearTheTopOfTheIntRangeCanBeShown) {
+// to. Near the top of the range the control's rectangle (Left plus Width)
+// must still be computed, without overflow, when the shown child is
+// invalidated; the sanitizer build stops on a signed overflow there.
+TEST_F(ReLayoutTest, AChildWrittenNearTheTopOfTheIntRangeCanBeShown) {
   auto* p = NewPanel(400, 250);
   auto* b = Add<TBevel>(p, 1073741800, 10);
   Form().Show();
