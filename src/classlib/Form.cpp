@@ -215,6 +215,11 @@ void TForm::VisibleChanged() {
     HandleNeeded();
     Backend().ShowNativeWindow(FNative, true);
     Screen().SetActiveForm(this);
+    // A form that is shown takes keys at once: the first control in tab
+    // order gets the focus unless one was chosen before (by code, or on an
+    // earlier showing), so Space and Enter work without a Tab or a click.
+    if (FActiveControl == nullptr)
+      SelectNext(true);
     InvalidateRect(ClientRect());
   } else if (FNative != 0) {
     Backend().ShowNativeWindow(FNative, false);

@@ -10,6 +10,7 @@
 #include "HeadlessFixture.h"
 #include "classlib/Application.h"
 #include "classlib/Button.h"
+#include "classlib/Keys.h"
 #include "classlib/Panel.h"
 #include "classlib/Screen.h"
 
@@ -135,6 +136,54 @@ TEST_F(FormTest, ClosingASecondFormHidesItAndLeavesTheApplicationRunning) {
   EXPECT_FALSE(cl::Application->Terminated());
   TestForm->Close();
   EXPECT_TRUE(cl::Application->Terminated());
+}
+
+// A form that is shown puts the focus on its first control in tab order,
+// so the keyboard works before any Tab or click: the panel takes no focus,
+// the button inside it comes before a button placed later on the form, and
+// a disabled button earlier in the order is passed over.
+TEST_F(FormTest, AShownFormFocusesItsFirstTabStopAndSpaceClicksIt) {
+  cl::Application->CreateForm(TestForm);
+  auto* disabled = new cl::TButton(TestForm);
+  disabled->SetParent(TestForm);
+  disabled->SetTabOrder(0);
+  disabled->SetEnabled(false);
+  auto* later = new cl::TButton(TestForm);
+  later->SetParent(TestForm);
+  int clicks = 0, others = 0;
+  TestForm->Button->SetOnClick(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++clicks; }));
+  auto other = cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++others; });
+  later->SetOnClick(other);
+  disabled->SetOnClick(other);
+  EXPECT_EQ(TestForm->ActiveControl(), nullptr) << "a hidden form focuses nothing";
+
+  TestForm->Show();
+  EXPECT_EQ(TestForm->ActiveControl(), TestForm->Button);
+  EXPECT_TRUE(TestForm->Button->Focused());
+  Headless().PressKey(TestForm->NativeWindow(), cl::VK_SPACE);
+  Headless().ReleaseKey(TestForm->NativeWindow(), cl::VK_SPACE);
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(others, 0);
+}
+
+// The focus a form had, or was given before it was shown, is the one it
+// shows with: showing chooses only when nothing is focused.
+TEST_F(FormTest, ShowingKeepsTheFocusChosenBefore) {
+  cl::Application->CreateForm(TestForm);
+  auto* later = new cl::TButton(TestForm);
+  later->SetParent(TestForm);
+  int clicks = 0;
+  later->SetOnClick(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++clicks; }));
+  TestForm->SetActiveControl(later);
+  TestForm->Show();
+  EXPECT_EQ(TestForm->ActiveControl(), later);
+  TestForm->Hide();
+  TestForm->Show();
+  EXPECT_EQ(TestForm->ActiveControl(), later);
+  Headless().PressKey(TestForm->NativeWindow(), cl::VK_RETURN);
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(clicks, 1);
 }
 
 // The application object's end destroys its forms, running their OnDestroy

@@ -157,11 +157,27 @@ TEST_P(DemoPixelTest, EveryControlIsPaintedWhereTheLayoutPutsIt) {
   ExpectEdge(b, e.Panel, Highlight, Shadow, Face, Face, "inner panel: raised edge");
   EXPECT_EQ(InkIn(b, InflateRect(e.Panel, -1, -1)).Count, 0) << "the inner panel has no caption";
 
-  // The button: white and black outside, light and grey inside.
-  ExpectEdge(b, e.Button, Highlight, DarkShadow, Face, Face, "button: outer edge");
-  ExpectEdge(b, InflateRect(e.Button, -1, -1), Light, Shadow, Highlight, DarkShadow,
+  // The button, the only control that takes the focus, has it from the
+  // start: a dark outline around its 3D edge (white and black outside,
+  // light and grey inside), and a dotted focus rectangle two pixels inside
+  // that edge.
+  ASSERT_TRUE(Form1->Button()->Focused());
+  ExpectEdge(b, e.Button, DarkShadow, DarkShadow, Face, Face, "button: focus outline");
+  ExpectEdge(b, InflateRect(e.Button, -1, -1), Highlight, DarkShadow, DarkShadow, DarkShadow,
+             "button: outer edge");
+  ExpectEdge(b, InflateRect(e.Button, -2, -2), Light, Shadow, Highlight, DarkShadow,
              "button: inner edge");
-  TInk caption = InkIn(b, InflateRect(e.Button, -2, -2));
+  TRect focus = InflateRect(e.Button, -5, -5);
+  for (int y : {focus.Top, focus.Bottom - 1}) {
+    SCOPED_TRACE("focus rectangle, row " + std::to_string(y - e.Button.Top));
+    TInk dots = InkIn(b, Rect(focus.Left, y, focus.Right, y + 1));
+    // Every other pixel of the line, not a solid line.
+    EXPECT_GE(dots.Count, focus.Width() / 2 - 1);
+    EXPECT_LE(dots.Count, focus.Width() / 2 + 1);
+  }
+  EXPECT_EQ(InkIn(b, Rect(focus.Left - 2, focus.Top - 2, focus.Right + 2, focus.Top)).Count, 0)
+      << "nothing dark between the edge and the focus rectangle";
+  TInk caption = InkIn(b, InflateRect(focus, -1, -1));
   EXPECT_GT(caption.Count, 40) << "left=100,top=50 is written on the button";
   EXPECT_NEAR(caption.MidX(), (e.Button.Left + e.Button.Right) / 2.0, 3);
   EXPECT_NEAR(caption.MidY(), (e.Button.Top + e.Button.Bottom) / 2.0, 3);

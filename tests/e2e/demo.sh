@@ -2,7 +2,8 @@
 # The real program on a virtual X server, used from outside as a person
 # would: its window and title, resizing it (also below the layout's
 # minimum) with the controls checked where the layout puts them, the button
-# that restores the starting width, closing it, and ending it by signal.
+# that restores the starting width (clicked, and with the keyboard, as it has
+# the focus from the start), closing it, and ending it by signal.
 #
 # Usage: demo.sh none|openbox ALIGNDEMO X11PROBE OUTDIR
 set -euo pipefail
@@ -23,8 +24,9 @@ scaled() {
   echo $(((2 * v * size + ref) / (2 * ref)))
 }
 
-# check_layout WINDOW W H [focused]: the controls' edges where the layout
-# puts them; "focused" when the button has the focus.
+# check_layout WINDOW W H: the controls' edges where the layout puts them.
+# The button is the window's only control that takes the focus, and has it
+# from the start.
 check_layout() {
   local win=$1 w=$2 h=$3
   local x10 y10 bw bh bx by px py pw ph n
@@ -44,19 +46,22 @@ check_layout() {
     "$px" "$py" FFFFFF $((px + pw / 2)) "$py" FFFFFF \
     $((px + pw - 1)) $((py + ph - 1)) 808080 $((px + pw / 2)) $((py + ph - 1)) 808080 \
     $((px - 1)) $((py + ph / 2)) C0C0C0 $((px + pw)) $((py + ph / 2)) C0C0C0
-  if [ "${4:-}" = focused ]; then
-    # Focused: a dark outline around the same 3D edge.
-    probe "$win" "focused button ${w}x$h at $bx,$by" \
-      "$bx" "$by" 000000 $((bx + 99)) $((by + 24)) 000000 $((bx + 1)) $((by + 1)) FFFFFF \
-      $((bx + 98)) $((by + 23)) 000000 $((bx + 2)) $((by + 2)) DFDFDF \
-      $((bx + 97)) $((by + 22)) 808080 $((bx - 1)) $((by + 12)) C0C0C0
-  else
-    probe "$win" "button ${w}x$h at $bx,$by" \
-      "$bx" "$by" FFFFFF $((bx + 99)) $((by + 24)) 000000 $((bx + 1)) $((by + 1)) DFDFDF \
-      $((bx + 98)) $((by + 23)) 808080 $((bx - 1)) $((by + 12)) C0C0C0 \
-      $((bx + 100)) $((by + 12)) C0C0C0
-  fi
-  read -r n _ < <("$PROBE" dark "$win" $((bx + 2)) $((by + 2)) $((bx + 98)) $((by + 23)))
+  # Focused: a dark outline around the 3D edge (white and black outside,
+  # light and grey inside).
+  probe "$win" "focused button ${w}x$h at $bx,$by" \
+    "$bx" "$by" 000000 $((bx + 99)) $((by + 24)) 000000 $((bx + 1)) $((by + 1)) FFFFFF \
+    $((bx + 98)) $((by + 23)) 000000 $((bx + 2)) $((by + 2)) DFDFDF \
+    $((bx + 97)) $((by + 22)) 808080 $((bx - 1)) $((by + 12)) C0C0C0 \
+    $((bx + 100)) $((by + 12)) C0C0C0
+  # The focus rectangle: every other pixel of its top and bottom lines,
+  # five pixels inside the button, and nothing dark between it and the edge.
+  for row in 5 19; do
+    read -r n _ < <("$PROBE" dark "$win" $((bx + 5)) $((by + row)) $((bx + 95)) $((by + row + 1)))
+    ((n >= 44 && n <= 46)) || fail "focused button ${w}x$h: focus rectangle row $row has $n dots"
+  done
+  read -r n _ < <("$PROBE" dark "$win" $((bx + 3)) $((by + 3)) $((bx + 97)) $((by + 5)))
+  ((n == 0)) || fail "focused button ${w}x$h: $n dark pixels outside the focus rectangle"
+  read -r n _ < <("$PROBE" dark "$win" $((bx + 6)) $((by + 6)) $((bx + 94)) $((by + 19)))
   ((n > 40)) || fail "button ${w}x$h: its caption shows $n dark pixels"
   # The label stands 20 pixels above the inner panel, level with its left.
   read -r n _ < <("$PROBE" dark "$win" "$px" $((py - 20)) $((px + 40)) $((py - 4)))
@@ -111,9 +116,22 @@ wait_until 5 title_is "$win" "Panel:(Width=$restored ; Height=300) " ||
   fail "after the click the title is '$(xdotool getwindowname "$win")', not width $restored"
 size_is "$win" "$restored" 300 || fail "after the click the client area is $(client_size "$win")"
 wait_until 5 pixel_is "$win" $((restored - 1)) 299 808080 || true
-# The click gave the button the focus.
-check_layout "$win" "$restored" 300 focused
+# The click leaves the focus on the button.
+check_layout "$win" "$restored" 300
 note "the button restored the width: $restored"
+
+# The focused button answers Space (on release) and Enter as it does a
+# click: each restores the width again.
+xdotool windowfocus "$win"
+for key in space Return; do
+  xdotool windowsize "$win" 600 300
+  wait_until 5 title_is "$win" "Panel:(Width=600 ; Height=300) " ||
+    fail "before $key: the title is '$(xdotool getwindowname "$win")'"
+  xdotool key "$key"
+  wait_until 5 title_is "$win" "Panel:(Width=$restored ; Height=300) " ||
+    fail "after $key the title is '$(xdotool getwindowname "$win")', not width $restored"
+  note "$key on the button restored the width"
+done
 
 # Closing through the window-manager protocol ends the program with 0.
 if [ "$MODE" = openbox ]; then

@@ -46,14 +46,34 @@ button_edge() {
   probe "$win" "button at $1,100" "$1" 100 FFFFFF $(($1 + 74)) 124 000000 \
     $(($1 + 1)) 101 DFDFDF $(($1 + 73)) 123 808080
 }
-button_edge 10
+# The focused one: a dark outline around the same edge, and the focus
+# rectangle's dots two pixels inside the edge (whose three rings end at 3),
+# looked for on its left side, where no text is.
+focused_button() {
+  probe "$win" "focused button at $1,100" "$1" 100 000000 $(($1 + 74)) 124 000000 \
+    $(($1 + 1)) 101 FFFFFF $(($1 + 73)) 123 000000 $(($1 + 2)) 102 DFDFDF \
+    $(($1 + 72)) 122 808080
+  read -r n _ < <("$PROBE" dark "$win" $(($1 + 5)) 105 $(($1 + 6)) 120)
+  ((n >= 6)) || fail "the focused button at $1,100 shows no focus rectangle ($n dots)"
+}
+no_focus_rectangle() {
+  read -r n _ < <("$PROBE" dark "$win" $(($1 + 5)) 105 $(($1 + 6)) 120)
+  ((n == 0)) || fail "the unfocused button at $1,100 shows a focus rectangle"
+}
+# The first button in tab order has the focus from the start.
+focused_button 10
 button_edge 100
-read -r n l t r b < <("$PROBE" dark "$win" 12 102 83 123)
+no_focus_rectangle 100
+read -r n l t r b < <("$PROBE" dark "$win" 16 106 79 119)
 ((n > 30)) || fail "button: its caption shows $n dark pixels"
 (((l + r) / 2 >= 45 && (l + r) / 2 <= 49)) || fail "button: caption centred at x $(((l + r) / 2))"
+# So the keyboard clicks it before any Tab or click.
+xdotool windowfocus "$win"
+xdotool key space
+wait_until 5 title_is "$win" "Look clicks=1" || fail "Space did not click the first button"
 
-# Pressed while the mouse is held on it (and focused by the press: a dark
-# outline around the pressed edge).
+# Pressed while the mouse is held on it (and still focused: a dark outline
+# around the pressed edge).
 xdotool mousemove --window "$win" 47 112 mousedown 1
 wait_until 5 pixel_is "$win" 11 101 808080 || fail "the button does not look pressed"
 probe "$win" "pressed button" 10 100 000000 11 101 808080 83 123 808080 84 124 000000
@@ -67,19 +87,15 @@ xdotool mouseup 1
 xdotool windowfocus "$win"
 xdotool key Tab
 wait_until 5 pixel_is "$win" 100 100 000000 || fail "Tab did not focus the second button"
-title_is "$win" "Look clicks=0" || fail "a release outside the button clicked it"
+title_is "$win" "Look clicks=1" || fail "a release outside the button clicked it"
 button_edge 10
-# The focus rectangle: dots two pixels inside the focused edge (whose
-# three rings end at 3), looked for on its left side, where no text is.
-read -r n _ < <("$PROBE" dark "$win" 105 105 106 120)
-((n >= 6)) || fail "the focused button shows no focus rectangle ($n dots)"
-read -r n _ < <("$PROBE" dark "$win" 15 105 16 120)
-((n == 0)) || fail "the unfocused button shows a focus rectangle"
+no_focus_rectangle 10
+focused_button 100
 "$PROBE" shot "$win" "$OUT/look-focused.png"
 
 # A click: pressed and released over the button.
 xdotool mousemove --window "$win" 47 112 click 1
-wait_until 5 title_is "$win" "Look clicks=1" || fail "a click did not click"
+wait_until 5 title_is "$win" "Look clicks=2" || fail "a click did not click"
 
 # The failing handler: the application's message box, a window of its own
 # titled with the program's name; Enter and its OK button close it.
@@ -106,7 +122,7 @@ for answer in Return click; do
 done
 # The window goes on working after the reports.
 xdotool mousemove --window "$win" 47 112 click 1
-wait_until 5 title_is "$win" "Look clicks=2" || fail "the window stopped answering"
+wait_until 5 title_is "$win" "Look clicks=3" || fail "the window stopped answering"
 
 "$PROBE" close "$win"
 wait_exit "$pid" 10
