@@ -71,12 +71,14 @@ class TComponent : public TPersistent {
   void Insert(TComponent* component);
   void Remove(TComponent* component);
 
+  // What every message and every bounds change reads comes first, so that it
+  // shares a cache line with the object's start.
+  TComponentState FComponentState;
   TComponent* FOwner = nullptr;
+  std::intptr_t FTag = 0;
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
   std::string FName;
-  std::intptr_t FTag = 0;
-  TComponentState FComponentState;
 };
 
 template <class C>

@@ -355,30 +355,41 @@ void TControl::Dispatch(TMessage& message) {
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (FOnMouseDown)
-    FOnMouseDown(this, button, shift, x, y);
+  if (FEvents && FEvents->OnMouseDown)
+    FEvents->OnMouseDown(this, button, shift, x, y);
 }
 
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (FOnMouseUp)
-    FOnMouseUp(this, button, shift, x, y);
+  if (FEvents && FEvents->OnMouseUp)
+    FEvents->OnMouseUp(this, button, shift, x, y);
 }
 
 void TControl::MouseMove(TShiftState shift, int x, int y) {
-  if (FOnMouseMove)
-    FOnMouseMove(this, shift, x, y);
+  if (FEvents && FEvents->OnMouseMove)
+    FEvents->OnMouseMove(this, shift, x, y);
+}
+
+const TControl::TControlEvents& TControl::Events() const {
+  static const TControlEvents none;
+  return FEvents ? *FEvents : none;
+}
+
+TControl::TControlEvents& TControl::MutableEvents() {
+  if (!FEvents)
+    FEvents = std::make_unique<TControlEvents>();
+  return *FEvents;
 }
 
 void TControl::Click() {
-  if (FOnClick)
-    FOnClick(this);
+  if (FEvents && FEvents->OnClick)
+    FEvents->OnClick(this);
 }
 
 void TControl::Resize() {
   if (IsLoading())
     return;
-  if (FOnResize)
-    FOnResize(this);
+  if (FEvents && FEvents->OnResize)
+    FEvents->OnResize(this);
 }
 
 TForm* TControl::ParentForm() const {

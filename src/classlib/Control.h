@@ -118,26 +118,26 @@ class TControl : public TComponent {
   void SetPopupMenu(TPopupMenu* value);
 
   // --- Events ---------------------------------------------------------------
-  const TNotifyEvent& OnClick() const { return FOnClick; }
-  void SetOnClick(TNotifyEvent e) { FOnClick = std::move(e); }
-  const TNotifyEvent& OnDblClick() const { return FOnDblClick; }
-  void SetOnDblClick(TNotifyEvent e) { FOnDblClick = std::move(e); }
-  const TMouseEvent& OnMouseDown() const { return FOnMouseDown; }
-  void SetOnMouseDown(TMouseEvent e) { FOnMouseDown = std::move(e); }
-  const TMouseEvent& OnMouseUp() const { return FOnMouseUp; }
-  void SetOnMouseUp(TMouseEvent e) { FOnMouseUp = std::move(e); }
-  const TMouseMoveEvent& OnMouseMove() const { return FOnMouseMove; }
-  void SetOnMouseMove(TMouseMoveEvent e) { FOnMouseMove = std::move(e); }
-  const TNotifyEvent& OnResize() const { return FOnResize; }
-  void SetOnResize(TNotifyEvent e) { FOnResize = std::move(e); }
-  const TDragDropEvent& OnDragDrop() const { return FOnDragDrop; }
-  void SetOnDragDrop(TDragDropEvent e) { FOnDragDrop = std::move(e); }
-  const TDragOverEvent& OnDragOver() const { return FOnDragOver; }
-  void SetOnDragOver(TDragOverEvent e) { FOnDragOver = std::move(e); }
-  const TEndDragEvent& OnEndDrag() const { return FOnEndDrag; }
-  void SetOnEndDrag(TEndDragEvent e) { FOnEndDrag = std::move(e); }
-  const TStartDragEvent& OnStartDrag() const { return FOnStartDrag; }
-  void SetOnStartDrag(TStartDragEvent e) { FOnStartDrag = std::move(e); }
+  const TNotifyEvent& OnClick() const { return Events().OnClick; }
+  void SetOnClick(TNotifyEvent e) { MutableEvents().OnClick = std::move(e); }
+  const TNotifyEvent& OnDblClick() const { return Events().OnDblClick; }
+  void SetOnDblClick(TNotifyEvent e) { MutableEvents().OnDblClick = std::move(e); }
+  const TMouseEvent& OnMouseDown() const { return Events().OnMouseDown; }
+  void SetOnMouseDown(TMouseEvent e) { MutableEvents().OnMouseDown = std::move(e); }
+  const TMouseEvent& OnMouseUp() const { return Events().OnMouseUp; }
+  void SetOnMouseUp(TMouseEvent e) { MutableEvents().OnMouseUp = std::move(e); }
+  const TMouseMoveEvent& OnMouseMove() const { return Events().OnMouseMove; }
+  void SetOnMouseMove(TMouseMoveEvent e) { MutableEvents().OnMouseMove = std::move(e); }
+  const TNotifyEvent& OnResize() const { return Events().OnResize; }
+  void SetOnResize(TNotifyEvent e) { MutableEvents().OnResize = std::move(e); }
+  const TDragDropEvent& OnDragDrop() const { return Events().OnDragDrop; }
+  void SetOnDragDrop(TDragDropEvent e) { MutableEvents().OnDragDrop = std::move(e); }
+  const TDragOverEvent& OnDragOver() const { return Events().OnDragOver; }
+  void SetOnDragOver(TDragOverEvent e) { MutableEvents().OnDragOver = std::move(e); }
+  const TEndDragEvent& OnEndDrag() const { return Events().OnEndDrag; }
+  void SetOnEndDrag(TEndDragEvent e) { MutableEvents().OnEndDrag = std::move(e); }
+  const TStartDragEvent& OnStartDrag() const { return Events().OnStartDrag; }
+  void SetOnStartDrag(TStartDragEvent e) { MutableEvents().OnStartDrag = std::move(e); }
 
   // --- Messages ---------------------------------------------------------------
   // Sends a message straight to the control's Dispatch and gives its Result.
@@ -221,16 +221,25 @@ class TControl : public TComponent {
   int FHelpContext = 0;
   TPopupMenu* FPopupMenu = nullptr;
 
-  TNotifyEvent FOnClick;
-  TNotifyEvent FOnDblClick;
-  TMouseEvent FOnMouseDown;
-  TMouseEvent FOnMouseUp;
-  TMouseMoveEvent FOnMouseMove;
-  TNotifyEvent FOnResize;
-  TDragDropEvent FOnDragDrop;
-  TDragOverEvent FOnDragOver;
-  TEndDragEvent FOnEndDrag;
-  TStartDragEvent FOnStartDrag;
+  // The events live apart from the control and are made when the first one
+  // is set: most controls set none or one, and the closures would otherwise
+  // triple the size of every control, which a re-layout of thousands of
+  // children pays for in cache misses.
+  struct TControlEvents {
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnResize;
+    TDragDropEvent OnDragDrop;
+    TDragOverEvent OnDragOver;
+    TEndDragEvent OnEndDrag;
+    TStartDragEvent OnStartDrag;
+  };
+  const TControlEvents& Events() const;
+  TControlEvents& MutableEvents();
+  std::unique_ptr<TControlEvents> FEvents;
 };
 
 // A shortcut menu that a control can name. The library does not pop menus up

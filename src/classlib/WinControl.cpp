@@ -284,6 +284,12 @@ void TWinControl::Realign() {
 }
 
 void TWinControl::AlignControls(TRect rect) {
+  // Most containers align nothing; one look spares them the five passes.
+  bool any = false;
+  for (int i = 0; i < ControlCount() && !any; ++i)
+    any = Controls(i)->Align() != alNone;
+  if (!any)
+    return;
   ++FAlignLevel;
   try {
     // Edges first, in the order top, bottom, left, right, each taking its

@@ -112,11 +112,11 @@ class TWinControl : public TControl {
   void ApplyCtl3D(bool value);
   bool IsCtl3DStored() const { return !FParentCtl3D; }
 
+  THandle FHandle = 0;  // first: read by every bounds change
+  int FAlignLevel = 0;
+  bool FCreatingHandle = false;
   std::vector<TControl*> FControls;        // non-windowed children
   std::vector<TWinControl*> FWinControls;  // windowed children
-  THandle FHandle = 0;
-  bool FCreatingHandle = false;
-  int FAlignLevel = 0;
   bool FCtl3D = true;
   bool FParentCtl3D = true;
   int FTabOrder = -1;
