@@ -99,41 +99,27 @@ std::uint32_t ButtonFlag(int button) {
   return static_cast<std::uint32_t>(s.Mask());
 }
 
-// Sets an environment variable for the lifetime of the object and puts
-// back what was there (or its absence) afterwards.
-class TScopedEnv {
- public:
-  // With `onlyIfUnset`, a value the user set stays untouched.
-  TScopedEnv(const char* name, const char* value, bool onlyIfUnset) : FName(name) {
-    const char* old = std::getenv(name);
-    if (old != nullptr && onlyIfUnset)
-      return;
-    FHad = old != nullptr;
-    if (FHad)
-      FOld = old;
-    FChanged = setenv(name, value, 1) == 0;
-  }
-  ~TScopedEnv() {
-    if (!FChanged)
-      return;
-    if (FHad)
-      setenv(FName, FOld.c_str(), 1);
-    else
-      unsetenv(FName);
-  }
-  TScopedEnv(const TScopedEnv&) = delete;
-  TScopedEnv& operator=(const TScopedEnv&) = delete;
-
- private:
-  const char* FName;
-  std::string FOld;
-  bool FHad = false;
-  bool FChanged = false;
-};
-
 }  // namespace
 
 TSdlBackend::TSdlBackend() {
+  // The program reads keys, never composed text, yet SDL's X11 driver opens
+  // an input method whatever the program does, and Xlib's own input method
+  // then parses the locale's whole Compose table (thousands of sequences;
+  // about a third of SDL's start-up). An empty table leaves every key event
+  // as it was. SDL also looks for an input method on the session bus;
+  // without one, the D-Bus library would launch a bus of its own for the
+  // display (a process, and possibly a daemon left behind, for nothing),
+  // where an address of an unknown kind fails at once. A session's real
+  // bus is used as before. Both stay set for the program's lifetime: only
+  // SDL's start reads them, the program starts no other programs, and
+  // changing the environment back while the font engine's worker below
+  // may be reading it would race with that thread.
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", "none:", 0);
+  // Made now, the font engine reads fontconfig's configuration while SDL
+  // opens the display (see TFontEngine::Default), so the first text does
+  // not wait for both one after the other.
+  TFontEngine::Default();
   // Hints are read when the video subsystem starts or a window is made, so
   // they go first. A desktop program keeps the screen saver and the
   // compositor working, and quits when it decides to, not when SDL sees its
@@ -143,22 +129,8 @@ TSdlBackend::TSdlBackend() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  {
-    // The program reads keys, never composed text, yet SDL's X11 driver
-    // opens an input method whatever the program does, and Xlib's own input
-    // method then parses the locale's whole Compose table (thousands of
-    // sequences; about a third of SDL's start-up). An empty table leaves
-    // every key event as it was.
-    TScopedEnv compose("XCOMPOSEFILE", "/dev/null", false);
-    // SDL also looks for an input method on the session bus. Without one,
-    // the D-Bus library would launch a bus of its own for the display (a
-    // process, and possibly a daemon left behind, for nothing); an address
-    // of an unknown kind fails at once instead. A session's real bus is
-    // used as before.
-    TScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "none:", true);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-      throw Exception(std::string("Cannot open the display: ") + SDL_GetError());
-  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw Exception(std::string("Cannot open the display: ") + SDL_GetError());
   FWakeEvent = SDL_RegisterEvents(1);
   // The window manager's frame is announced by a property change, which
   // SDL takes in but reports as no event of its own; its raw window-system

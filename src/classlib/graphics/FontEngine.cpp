@@ -6,11 +6,15 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <system_error>
 
 namespace cl {
 
@@ -272,6 +276,21 @@ TFontEngine::TFontEngine() : FSystemFonts(true) {}
 TFontEngine::TFontEngine(std::vector<std::string> fontDirs)
     : FFontDirs(std::move(fontDirs)), FSystemFonts(false) {}
 
+namespace {
+
+// Reading fontconfig's configuration (some fifty files of XML, then the
+// caches of every font folder) is most of the cost of the first text. For
+// the default engine it starts on a worker thread as soon as the engine is
+// made, so that a program that makes it early (the SDL backend does, before
+// it opens the display) has the configuration ready by its first text; the
+// first request waits for the worker if it has not finished. Only the
+// worker touches the configuration until then, and nothing else of the
+// engine runs on it.
+const TFontEngine* GDefaultEngine = nullptr;
+std::future<FcConfig*> GDefaultConfig;
+
+}  // namespace
+
 TFontEngine::~TFontEngine() {
   // Faces belong to the FreeType library and must go before it.
   FRequests.clear();
@@ -282,10 +301,37 @@ TFontEngine::~TFontEngine() {
   if (FConfig != nullptr) {
     FcConfigDestroy(FConfig);
   }
+  // A configuration loaded for a default engine that never drew text.
+  if (this == GDefaultEngine && GDefaultConfig.valid()) {
+    if (FcConfig* unused = GDefaultConfig.get()) {
+      FcConfigDestroy(unused);
+    }
+  }
 }
 
 TFontEngine& TFontEngine::Default() {
   static TFontEngine engine;
+  if (GDefaultEngine == nullptr) {
+    GDefaultEngine = &engine;
+    try {
+      GDefaultConfig = std::async(std::launch::async, [] {
+        // The main thread may switch the process's locale meanwhile (SDL's
+        // X11 driver does while it opens the input method), and fontconfig
+        // reads the numbers in its files by the locale: the worker reads
+        // them in a locale of its own that nothing changes.
+        locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+        locale_t previous = c != nullptr ? uselocale(c) : nullptr;
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (c != nullptr) {
+          uselocale(previous);
+          freelocale(c);
+        }
+        return config;
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the first request loads the configuration.
+    }
+  }
   return engine;
 }
 
@@ -300,7 +346,8 @@ void TFontEngine::EnsureLibraries() {
   // The engine keeps a configuration of its own rather than fontconfig's
   // global one, so that destroying the engine frees what it loaded.
   if (FSystemFonts) {
-    FConfig = FcInitLoadConfigAndFonts();
+    FConfig = this == GDefaultEngine && GDefaultConfig.valid() ? GDefaultConfig.get()
+                                                               : FcInitLoadConfigAndFonts();
   } else {
     FConfig = FcConfigCreate();
     if (FConfig != nullptr) {
