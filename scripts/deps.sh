@@ -7,7 +7,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core)
+          libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
+          fonts-liberation2)
 if [ "${1:-build}" = "test" ]; then
   # The sanitizer build's runtime, clang-format for the style check, and
   # what the end-to-end tests drive the real window with.

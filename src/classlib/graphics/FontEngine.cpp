@@ -401,7 +401,25 @@ TFontMatch TFontEngine::Resolve(const std::string& family, bool bold, bool itali
   }
   if (match == nullptr) {
     result.FellBack = true;
-    match = query("sans-serif");
+    // The classic dialog faces are narrow; the generic sans-serif face of
+    // most systems is wider and would not fit captions laid out for them
+    // (a 100-pixel button's "left=100,top=50"). A face of the same widths
+    // goes first where one is installed.
+    static constexpr std::string_view Narrow[] = {"ms sans serif",  "ms shell dlg",
+                                                  "ms shell dlg 2", "microsoft sans serif",
+                                                  "arial",          "tahoma"};
+    if (std::find(std::begin(Narrow), std::end(Narrow), lower) != std::end(Narrow)) {
+      for (const char* substitute : {"Liberation Sans", "Arimo", "DejaVu Sans Condensed"}) {
+        match = query(substitute);
+        if (match != nullptr && hasFamily(match, Lower(substitute)))
+          break;
+        if (match != nullptr)
+          FcPatternDestroy(match);
+        match = nullptr;
+      }
+    }
+    if (match == nullptr)
+      match = query("sans-serif");
   }
   if (match == nullptr) {
     return result;

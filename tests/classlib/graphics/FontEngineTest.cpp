@@ -62,7 +62,7 @@ TEST(FontEngineTest, MissingFamiliesFallBackToSansSerif) {
     GTEST_SKIP() << "no font installed";
   }
   EXPECT_TRUE(fs::exists(sans.File));
-  for (const char* family : {"MS Sans Serif", "No Such Family 12345", ""}) {
+  for (const char* family : {"No Such Family 12345", ""}) {
     const TFontMatch& match = engine.Match(family, false, false);
     EXPECT_TRUE(match.FellBack) << family;
     EXPECT_EQ(match.File, sans.File) << family;
@@ -71,9 +71,16 @@ TEST(FontEngineTest, MissingFamiliesFallBackToSansSerif) {
   const TFontMatch& real = engine.Match(sans.Family, false, false);
   EXPECT_FALSE(real.FellBack);
   EXPECT_EQ(real.File, sans.File);
-  // Two names for one font share one face and so one glyph cache.
+  // The classic dialog face falls back too, to a face of its narrow widths
+  // where one is installed, else to the generic one; two names for one font
+  // share one face and so one glyph cache.
+  const TFontMatch& dialog = engine.Match("MS Sans Serif", false, false);
+  EXPECT_TRUE(dialog.FellBack);
+  const TFontMatch& narrow = engine.Match("Liberation Sans", false, false);
+  const std::string expected = narrow.FellBack ? sans.File : narrow.File;
+  EXPECT_EQ(dialog.File, expected);
   EXPECT_EQ(&engine.Face("MS Sans Serif", -11, false, false),
-            &engine.Face("sans-serif", -11, false, false));
+            &engine.Face(narrow.FellBack ? "sans-serif" : "Liberation Sans", -11, false, false));
   EXPECT_NE(&engine.Face("MS Sans Serif", -11, false, false),
             &engine.Face("MS Sans Serif", -12, false, false));
 }
