@@ -532,14 +532,21 @@ void TForm::RouteMouse(const TBackendEvent& event) {
     // The window under the mouse is the deepest windowed control there; a
     // press in it is reported to each of its ancestors, innermost first,
     // with the point in that ancestor's client coordinates.
+    //
+    // The target is captured before the ancestors hear of the press, so
+    // that a handler which destroys it (or an ancestor, and the target with
+    // it) clears the capture through ControlRemoved; the press then ends
+    // there, as nothing is left to announce it or to receive it.
+    FCapture = target;
     TControl* window = target;
     while (window != nullptr && !window->IsWindowed())
       window = window->Parent();
     for (TWinControl* a = window ? window->Parent() : nullptr; a != nullptr; a = a->Parent()) {
       TPoint q{p.X - a->ClientOrigin().X, p.Y - a->ClientOrigin().Y};
       a->Perform(WM_PARENTNOTIFY, msg, PackPoint(q.X, q.Y));
+      if (FCapture != target)
+        return;
     }
-    FCapture = target;
     if (auto* w = dynamic_cast<TWinControl*>(target);
         w != nullptr && w != this && w->TabStop() && w->CanFocus())
       SetActiveControl(w);

@@ -53,6 +53,8 @@ class TRecorder : public Base {
   std::function<void()> BeforeInheritedSize;
   std::function<void()> AfterInheritedSize;
   bool CallInheritedSize = true;
+  // Run inside the parent-notify handler, after it has logged the message.
+  std::function<void()> OnParentNotify;
 
   void Dispatch(TMessage& message) override {
     switch (message.Msg) {
@@ -104,6 +106,8 @@ class TRecorder : public Base {
       Log("parentnotify lbuttondown " + Pair(message.LParam, true));
     else
       Log("parentnotify " + std::to_string(event));
+    if (OnParentNotify)
+      OnParentNotify();
     Base::Dispatch(message);
   }
 
@@ -272,6 +276,30 @@ TEST_F(WindowSystemTest, APressOverAWindowedChildIsAnnouncedToEachAncestor) {
   Headless().PressMouse(F->NativeWindow(), 400, 250);
   cl::Application->ProcessMessages();
   EXPECT_EQ(Log.Lines, (TLines{"F lbuttondown 400,250"}));
+}
+
+TEST_F(WindowSystemTest, APressWhoseAnnouncementDestroysThePressedWindowReachesNoDestroyedControl) {
+  BuildTree();
+  F->Show();
+  Log.Lines.clear();
+  // Q frees C, the window under the mouse, while it is told of the press:
+  // neither the rest of the announcement, nor the press, nor the release
+  // that follows may reach C or anything else through it.
+  Q->OnParentNotify = [&] {
+    if (C != nullptr)
+      cl::FreeAndNil(C);
+  };
+  Headless().PressMouse(F->NativeWindow(), 50, 70);
+  Headless().ReleaseMouse(F->NativeWindow(), 50, 70);
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(C, nullptr);
+  EXPECT_EQ(Log.Lines, (TLines{"Q parentnotify lbuttondown 8,8", "Q parentnotify destroy C"}));
+  // The next press finds Q under the mouse and is announced as usual.
+  Log.Lines.clear();
+  Headless().PressMouse(F->NativeWindow(), 50, 70);
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(Log.Lines, (TLines{"P parentnotify lbuttondown 40,50",
+                               "F parentnotify lbuttondown 50,70", "Q lbuttondown 10,10"}));
 }
 
 TEST_F(WindowSystemTest, AUserResizeRealignsTheFormsChildrenAndThenRaisesOnResize) {
