@@ -237,7 +237,10 @@ void TForm::SetActiveControl(TWinControl* control) {
   FActiveControl = control;
   if (old != nullptr)
     old->Perform(WM_KILLFOCUS);
-  if (control != nullptr)
+  // The old control's OnExit may have freed the new one (ControlRemoved
+  // then cleared the focus) or moved the focus on itself: the new control
+  // is told only while it still has the focus.
+  if (control != nullptr && FActiveControl == control)
     control->Perform(WM_SETFOCUS);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HeadlessFixture.h"
@@ -184,6 +185,47 @@ TEST_F(FormTest, ShowingKeepsTheFocusChosenBefore) {
   Headless().PressKey(TestForm->NativeWindow(), cl::VK_RETURN);
   cl::Application->ProcessMessages();
   EXPECT_EQ(clicks, 1);
+}
+
+// Handlers of the focus change nest inside it: an OnExit that frees the
+// control about to get the focus, or that moves the focus on itself, leaves
+// the focus where the handler put it, and no message reaches a freed control.
+TEST_F(FormTest, AnOnExitThatFreesOrRefocusesDecidesWhereTheFocusEnds) {
+  cl::Application->CreateForm(TestForm);
+  auto* first = TestForm->Button;
+  auto* second = new cl::TButton(TestForm);
+  second->SetParent(TestForm);
+  auto* third = new cl::TButton(TestForm);
+  third->SetParent(TestForm);
+  std::vector<std::string> entered;
+  auto enter = [&](const char* name) {
+    return cltest::On<cl::TNotifyEvent>(
+        [&entered, name](cl::TObject*) { entered.push_back(name); });
+  };
+  second->SetOnEnter(enter("second"));
+  third->SetOnEnter(enter("third"));
+  TestForm->Show();
+  ASSERT_EQ(TestForm->ActiveControl(), first);
+
+  first->SetOnExit(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { cl::FreeAndNil(second); }));
+  TestForm->SetActiveControl(second);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(TestForm->ActiveControl(), nullptr);
+  EXPECT_TRUE(entered.empty());
+
+  first->SetOnExit({});
+  TestForm->SetActiveControl(first);
+  bool redirected = false;
+  first->SetOnExit(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) {
+    if (!std::exchange(redirected, true))
+      TestForm->SetActiveControl(third);
+  }));
+  auto* fourth = new cl::TButton(TestForm);
+  fourth->SetParent(TestForm);
+  fourth->SetOnEnter(enter("fourth"));
+  TestForm->SetActiveControl(fourth);
+  EXPECT_EQ(TestForm->ActiveControl(), third);
+  EXPECT_EQ(entered, (std::vector<std::string>{"third"}));
 }
 
 // The application object's end destroys its forms, running their OnDestroy
