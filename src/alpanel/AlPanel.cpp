@@ -115,6 +115,7 @@ void TAligningPanel::AllocateGeometry() {
     FGeometryCount = 0;
     throw;
   }
+  ++FGeometryGeneration;
   ClearGeometry();
 }
 
@@ -132,6 +133,7 @@ void TAligningPanel::FreeGeometry() {
   FreeMem(FGeometry);
   FGeometry = nullptr;
   FGeometryCount = 0;
+  ++FGeometryGeneration;
 }
 
 void TAligningPanel::HandleParentNotify(TMessage& message) {
@@ -257,10 +259,11 @@ void TAligningPanel::HandleSize(TMessage& message) {
   // that the records and the number of children are still those it started
   // with, and otherwise ends at once, as at an exception: the reference
   // stays that of the last complete pass.
-  TChildGeometry* const records = FGeometry;
+  const std::uint32_t generation = FGeometryGeneration;
   const std::int32_t recordCount = FGeometryCount;
   auto unchanged = [&] {
-    return FGeometry == records && FGeometryCount == recordCount && ControlCount() == count;
+    return FGeometryGeneration == generation && FGeometryCount == recordCount &&
+           ControlCount() == count;
   };
   // 8. The scaling pass, in child order.
   for (int i = 0; i < count && i < FGeometryCount && i < ControlCount(); ++i) {

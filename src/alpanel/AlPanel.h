@@ -115,4 +115,9 @@ class TAligningPanel : public cl::TCustomPanel {
   bool FGlueLabels;
   std::int32_t FMinHeight;
   std::int32_t FMinWidth;
+  // Counts every making and release of records. A re-layout compares it
+  // after each write it makes, because new records may lie at the very
+  // address of the ones a handler released, so the pointer alone cannot
+  // tell that they were remade.
+  std::uint32_t FGeometryGeneration = 0;
 };

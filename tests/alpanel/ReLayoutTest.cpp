@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AlPanelFixture.h"
@@ -499,6 +500,39 @@ TEST_F(ReLayoutTest, AHandlerThatSwitchesThePanelOffInsideThePassEndsThePass) {
   EXPECT_EQ(BoundsOf(*FChildren.Button), kButtonGrown);
   EXPECT_EQ(BoundsOf(*FChildren.Panel), (Bounds{20, 110, 370, 41}));
   EXPECT_EQ(BoundsOf(*added), (Bounds{300, 200, 75, 25}));
+  EXPECT_EQ(p->PrevWidth(), 400);
+  EXPECT_EQ(p->PrevHeight(), 250);
+}
+
+// Switching the panel off and on again inside the pass makes new records,
+// all zero, which the memory manager may well put where the old ones were:
+// the pass ends all the same, wherever the new records lie.
+TEST_F(ReLayoutTest, AHandlerThatSwitchesThePanelOffAndOnAgainInsideThePassEndsThePass) {
+  auto* p = DemoPanel();
+  bool switched = false;
+  FChildren.Panel->SetOnResize(TNotifyEvent(nullptr, nullptr, [&](TObject*) {
+    if (std::exchange(switched, true))
+      return;
+    // Blocks of the records' size, freed before the records are, fill the
+    // memory manager's cache for that size, so that the records' block is
+    // the one handed out again.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 16; ++i)
+      blocks.push_back(cl::AllocMemZeroed(4 * sizeof(TChildGeometry)));
+    for (void* block : blocks)
+      cl::FreeMem(block);
+    p->SetAligningActive(false);
+    p->SetAligningActive(true);
+  }));
+  Resize(*p, 800, 500);
+  ASSERT_TRUE(switched);
+  EXPECT_TRUE(p->AligningActive());
+  EXPECT_EQ(p->GeometryCount(), 4);
+  EXPECT_TRUE(AllRecordsZero(*p));
+  EXPECT_EQ(BoundsOf(*FChildren.Bevel), kBevelGrown);
+  EXPECT_EQ(BoundsOf(*FChildren.Label), (Bounds{20, 180, 65, 17}));  // never glued
+  EXPECT_EQ(BoundsOf(*FChildren.Button), kButtonGrown);
+  EXPECT_EQ(BoundsOf(*FChildren.Panel), (Bounds{20, 110, 370, 41}));
   EXPECT_EQ(p->PrevWidth(), 400);
   EXPECT_EQ(p->PrevHeight(), 250);
 }
