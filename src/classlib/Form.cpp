@@ -62,18 +62,21 @@ void TForm::AfterConstruction() {
     SetLoading(true);
     try {
       ReadComponent(*this, r->Data, r->Size);
+      // A definition laid out for another screen density is scaled to this
+      // one, as the form's Scaled property asks. The scaling is part of the
+      // reading, done while the form still counts as loading, so that it
+      // raises no OnResize: the first one comes with the first size message
+      // of the window, after OnCreate.
+      int screen = Screen().PixelsPerInch();
+      if (FScaled && FPixelsPerInch != screen) {
+        ScaleBy(screen, FPixelsPerInch);
+        FPixelsPerInch = screen;
+      }
     } catch (...) {
       SetLoading(false);
       throw;
     }
     Loaded();
-    // A definition laid out for another screen density is scaled to this
-    // one, as the form's Scaled property asks.
-    int screen = Screen().PixelsPerInch();
-    if (FScaled && FPixelsPerInch != screen) {
-      ScaleBy(screen, FPixelsPerInch);
-      FPixelsPerInch = screen;
-    }
   }
   // OnCreate's exceptions are the application's to report; the form is
   // made all the same.

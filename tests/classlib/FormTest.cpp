@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "classlib/Button.h"
 #include "classlib/Keys.h"
 #include "classlib/Panel.h"
+#include "classlib/Resources.h"
 #include "classlib/Screen.h"
+#include "classlib/stream/TextForm.h"
 
 namespace {
 
@@ -226,6 +229,57 @@ TEST_F(FormTest, AnOnExitThatFreesOrRefocusesDecidesWhereTheFocusEnds) {
   TestForm->SetActiveControl(fourth);
   EXPECT_EQ(TestForm->ActiveControl(), third);
   EXPECT_EQ(entered, (std::vector<std::string>{"third"}));
+}
+
+// A form whose stored definition was laid out for 96 pixels per inch, shown
+// on a screen of 120: reading the definition scales it.
+class TScaledForm : public cl::TForm {
+  CL_CLASS(TScaledForm)
+ public:
+  explicit TScaledForm(cl::TComponent* owner) : TForm(owner) {
+    SetOnCreate(cltest::On<cl::TNotifyEvent>([this](cl::TObject*) { Events.push_back("create"); }));
+    SetOnResize(cltest::On<cl::TNotifyEvent>(
+        [this](cl::TObject*) { Events.push_back("resize " + std::to_string(Width())); }));
+  }
+  std::vector<std::string> Events;
+};
+
+const cl::TClassInfo& TScaledForm::StaticClassInfo() {
+  static const cl::TClassInfo* info =
+      cl::TClassBuilder<TScaledForm>("TScaledForm", &cl::TForm::StaticClassInfo()).Build();
+  return *info;
+}
+
+class THighDensityBackend : public cl::THeadlessBackend {
+ public:
+  int PixelsPerInch() const override { return 120; }
+};
+
+// The scaling belongs to reading the definition: it raises no OnResize, so
+// the first one still comes with the first size message, after OnCreate.
+TEST_F(FormTest, ScalingToTheScreenOnLoadingRaisesNoOnResizeBeforeOnCreate) {
+  static const std::vector<std::uint8_t> definition = cl::ObjectTextToBinary(
+      "object ScaledForm: TScaledForm\n  Width = 435\n  Height = 300\n"
+      "  PixelsPerInch = 96\nend\n");
+  static const bool registered = [] {
+    cl::RegisterResource(
+        {cl::TResourceType::RCData, "TSCALEDFORM", definition.data(), definition.size()});
+    return true;
+  }();
+  ASSERT_TRUE(registered);
+  auto previous = cl::SetBackend(std::make_unique<THighDensityBackend>());
+  {
+    auto* form = new TScaledForm(cl::Application);
+    form->AfterConstruction();
+    // The client area, 427 by 273 under the headless frame, grows by 120/96.
+    EXPECT_EQ(form->ClientWidth(), 534);
+    EXPECT_EQ(form->PixelsPerInch(), 120);
+    EXPECT_EQ(form->Events, (std::vector<std::string>{"create"}));
+    form->HandleNeeded();
+    EXPECT_EQ(form->Events, (std::vector<std::string>{"create", "resize 542"}));
+    cl::Free(form);
+  }
+  cl::SetBackend(std::move(previous));
 }
 
 // The application object's end destroys its forms, running their OnDestroy
