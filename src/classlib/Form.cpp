@@ -406,28 +406,19 @@ void TForm::Paint(TCanvas& canvas) {
 }
 
 void TForm::ControlRemoved(TControl* control) {
-  if (FCapture == control)
-    FCapture = nullptr;
-  if (FActiveControl == control)
+  // A reference to the control, or to anything inside it, goes. The control
+  // may be half destroyed, so it is only compared, never asked: each walk
+  // stops when it reaches it.
+  auto inside = [control](const TControl* c) {
+    for (; c != nullptr; c = c->Parent())
+      if (c == control)
+        return true;
+    return false;
+  };
+  if (inside(FActiveControl))
     FActiveControl = nullptr;
-  // The control may be half destroyed: compare pointers only.
-  {
-    const TControl* w = control;
-    if (FActiveControl != nullptr) {
-      for (TControl* c = FActiveControl; c != nullptr; c = c->Parent())
-        if (c == w) {
-          FActiveControl = nullptr;
-          break;
-        }
-    }
-    if (FCapture != nullptr) {
-      for (TControl* c = FCapture; c != nullptr; c = c->Parent())
-        if (c == w) {
-          FCapture = nullptr;
-          break;
-        }
-    }
-  }
+  if (inside(FCapture))
+    FCapture = nullptr;
 }
 
 void TForm::Dispatch(TMessage& message) {
