@@ -297,18 +297,29 @@ int TForm::ShowModal() {
   FModal = true;
   FModalResult = mrNone;
   TForm* previous = Screen().ActiveForm();
-  Show();
-  while (FModalResult == mrNone) {
-    PaintPending();
-    if (Application == nullptr || Application->Terminated() || !Application->HandleMessage()) {
-      FModalResult = mrCancel;
-      break;
+  auto finish = [&] {
+    FModal = false;
+    Hide();
+    if (previous != nullptr && previous != this)
+      Screen().SetActiveForm(previous);
+  };
+  // Showing and painting can fail (a handler of the first size message
+  // raises, say); the modal state ends with the exception, or the form
+  // could never be shown modally again.
+  try {
+    Show();
+    while (FModalResult == mrNone) {
+      PaintPending();
+      if (Application == nullptr || Application->Terminated() || !Application->HandleMessage()) {
+        FModalResult = mrCancel;
+        break;
+      }
     }
+  } catch (...) {
+    finish();
+    throw;
   }
-  FModal = false;
-  Hide();
-  if (previous != nullptr && previous != this)
-    Screen().SetActiveForm(previous);
+  finish();
   return FModalResult;
 }
 

@@ -231,6 +231,23 @@ TEST_F(FormTest, AnOnExitThatFreesOrRefocusesDecidesWhereTheFocusEnds) {
   EXPECT_EQ(entered, (std::vector<std::string>{"third"}));
 }
 
+// A modal showing that fails (here the first size message's OnResize
+// raises) ends the modal state with it, so the form can be shown again.
+TEST_F(FormTest, AShowModalThatFailsLeavesTheFormNoLongerModal) {
+  auto* form = new cl::TForm(cl::Application);
+  int resizes = 0;
+  form->SetOnResize(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) {
+    if (resizes++ == 0)
+      throw cl::EInvalidOperation("the first resize fails");
+  }));
+  EXPECT_THROW(form->ShowModal(), cl::EInvalidOperation);
+  EXPECT_FALSE(form->IsModal());
+  EXPECT_FALSE(form->Visible());
+  // The headless input has run out, so the second showing ends cancelled.
+  EXPECT_EQ(form->ShowModal(), cl::mrCancel);
+  EXPECT_FALSE(form->IsModal());
+}
+
 // A form whose stored definition was laid out for 96 pixels per inch, shown
 // on a screen of 120: reading the definition scales it.
 class TScaledForm : public cl::TForm {
