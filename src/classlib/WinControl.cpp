@@ -220,9 +220,11 @@ void TWinControl::DestroyChildHandlesQuietly() {
 
 TRect TWinControl::ClientRect() const {
   TRect b = BorderExtents();
-  int w = Width() - b.Left - b.Right;
-  int h = Height() - b.Top - b.Bottom;
-  return {0, 0, w < 0 ? 0 : w, h < 0 ? 0 : h};
+  // In 64 bits: a size near the bottom of the int range, which a stored
+  // form may give, would otherwise wrap round to a huge client area.
+  long long w = static_cast<long long>(Width()) - b.Left - b.Right;
+  long long h = static_cast<long long>(Height()) - b.Top - b.Bottom;
+  return {0, 0, w < 0 ? 0 : static_cast<int>(w), h < 0 ? 0 : static_cast<int>(h)};
 }
 
 void TWinControl::BoundsChanged(const TRect& old) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,19 @@ INSTANTIATE_TEST_SUITE_P(Frames, PanelFrameTest,
                                            FrameCase{cl::bsSingle, true, 181, 37},
                                            FrameCase{cl::bsSingle, false, 183, 39},
                                            FrameCase{cl::bsNone, false, 185, 41}));
+
+// A stored form may give any 32-bit size: the frame is taken off without
+// wrapping round, and a size below the frame leaves an empty client area.
+TEST(PanelFrameLimitsTest, TheMostNegativeSizeLeavesAnEmptyClientArea) {
+  TPanel panel(nullptr);
+  panel.SetBorderStyle(cl::bsSingle);
+  panel.SetBounds(0, 0, INT_MIN, INT_MIN + 1);
+  EXPECT_EQ(panel.ClientWidth(), 0);
+  EXPECT_EQ(panel.ClientHeight(), 0);
+  panel.SetBounds(0, 0, INT_MAX, 3);
+  EXPECT_EQ(panel.ClientWidth(), INT_MAX - 4);
+  EXPECT_EQ(panel.ClientHeight(), 0);
+}
 
 TEST_F(ControlTest, AFormsClientAreaIsItsOuterSizeLessTheFrame) {
   cl::TForm* form = NewForm(435, 300);
