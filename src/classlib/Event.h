@@ -32,9 +32,13 @@ class TEvent {
       : FData(data), FMethod(method), FFunction(std::move(function)) {}
 
   explicit operator bool() const { return static_cast<bool>(FFunction); }
+  // Calls a copy: the handler may replace this very event while it runs,
+  // which would otherwise destroy the closure under it.
   void operator()(Args... args) const {
-    if (FFunction)
-      FFunction(std::forward<Args>(args)...);
+    if (FFunction) {
+      TFunction running = FFunction;
+      running(std::forward<Args>(args)...);
+    }
   }
 
   // The object the closure is bound to, or null.

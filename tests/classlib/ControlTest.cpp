@@ -424,6 +424,21 @@ TEST_F(ControlTest, MouseMessagesRaiseMouseEventsAndAReleaseInsideClicks) {
                                                  "down 0 0 5,6", "up 0 50,10", "up 0 5,5"}));
 }
 
+// A handler may replace its own event while it runs (a one-shot OnClick,
+// say): the running closure stays whole until it returns.
+TEST_F(ControlTest, AHandlerThatReplacesItsOwnEventRunsToItsEnd) {
+  cl::TBevel bevel(nullptr);
+  std::vector<std::string> log;
+  const std::string first = "the first click, told after the event was replaced";
+  bevel.SetOnClick(cltest::On<cl::TNotifyEvent>([&log, &bevel, first](cl::TObject*) {
+    bevel.SetOnClick(cltest::On<cl::TNotifyEvent>([&log](cl::TObject*) { log.push_back("next"); }));
+    log.push_back(first);
+  }));
+  bevel.Click();
+  bevel.Click();
+  EXPECT_EQ(log, (std::vector<std::string>{first, "next"}));
+}
+
 // A control class that handles a message of its own by number.
 class TAnswering : public cl::TGraphicControl {
  public:
