@@ -64,7 +64,14 @@ void TApplication::FormCreated(TForm* form) {
   form->AfterConstruction();
   if (FMainForm == nullptr) {
     FMainForm = form;
-    form->HandleNeeded();
+    // Making the windows delivers the first messages; what a handler of
+    // theirs raises is reported like any error of a message handler, and
+    // the windows that were made stay.
+    try {
+      form->HandleNeeded();
+    } catch (...) {
+      HandleException(form);
+    }
   }
 }
 

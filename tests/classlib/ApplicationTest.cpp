@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
+#include "backends/headless/HeadlessBackend.h"
 #include "classlib/Button.h"
 #include "classlib/Keys.h"
 #include "classlib/Label.h"
+#include "classlib/Panel.h"
 #include "classlib/Screen.h"
 
 namespace {
@@ -294,3 +296,40 @@ TEST_F(ApplicationTest, TheTitleIsTheProgramsFileName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form whose child window refuses its first size message.
+class TFailingChild : public cl::TPanel {
+ public:
+  explicit TFailingChild(cl::TComponent* owner) : cl::TPanel(owner) {}
+  void Dispatch(cl::TMessage& message) override {
+    if (message.Msg == cl::WM_SIZE)
+      throw cl::Exception("No room");
+    cl::TPanel::Dispatch(message);
+  }
+};
+
+class TFormWithFailingChild : public cl::TForm {
+ public:
+  explicit TFormWithFailingChild(cl::TComponent* owner) : cl::TForm(owner) {
+    auto* child = new TFailingChild(this);
+    child->SetParent(this);
+  }
+};
+
+}  // namespace
+
+TEST(ApplicationCreateFormTest, AnErrorOfAMessageDuringWindowCreationIsReported) {
+  cl::SetBackend(std::make_unique<cl::THeadlessBackend>());
+  cl::TApplicationScope scope;
+  std::vector<std::string> messages;
+  cl::Application->OnException = [&](cl::TObject*, const std::string& message) {
+    messages.push_back(message);
+  };
+  TFormWithFailingChild* form = nullptr;
+  cl::Application->CreateForm(form);
+  EXPECT_EQ(messages, std::vector<std::string>{"No room"});
+  EXPECT_EQ(cl::Application->MainForm(), form);
+  EXPECT_TRUE(form->HandleAllocated());
+}
