@@ -14,6 +14,9 @@ e2e_cleanup() {
     pid=${E2E_PIDS[i]}
     if kill -0 "$pid" 2>/dev/null; then
       kill "$pid" 2>/dev/null || true
+      # A process that does not end within 5 s of the request is ended
+      # outright, so that a hung one cannot hold the test up.
+      wait_until 5 ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
     fi
   done
@@ -51,28 +54,20 @@ for tool in Xvfb xdotool xwininfo xprop xdpyinfo; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh test installs it)"
 done
 
-# start_xvfb: an X server on a display number nobody uses; sets DISPLAY.
+# start_xvfb: an X server of this run's own; sets DISPLAY.
 start_xvfb() {
-  local n tries pid
-  n=$((200 + RANDOM % 600))
-  for ((tries = 0; tries < 40; tries++, n++)); do
-    if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then
-      continue
-    fi
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
-    pid=$!
-    E2E_PIDS+=("$pid")
-    # Another run may have taken the number in the meantime: then this
-    # server ends at once, and the next number is tried.
-    if wait_until 10 xdpyinfo -display ":$n" && kill -0 "$pid" 2>/dev/null; then
-      export DISPLAY=":$n"
-      note "Xvfb on $DISPLAY (pid $pid)"
-      return 0
-    fi
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  fail "no free display for Xvfb"
+  local pid
+  # The server picks a free display number itself and writes it to the file
+  # once it listens, so two runs starting at the same moment cannot end up
+  # on one server, as choosing a number here and checking it could.
+  : >"$OUT/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$OUT/display" >"$OUT/xvfb.log" 2>&1 &
+  pid=$!
+  E2E_PIDS+=("$pid")
+  wait_until 10 test -s "$OUT/display" || fail "Xvfb did not start (see $OUT/xvfb.log)"
+  export DISPLAY=":$(head -n 1 "$OUT/display")"
+  wait_until 10 xdpyinfo || fail "Xvfb on $DISPLAY does not answer"
+  note "Xvfb on $DISPLAY (pid $pid)"
 }
 
 wm_running() {
