@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <typeinfo>
 
 #include "classlib/Button.h"
 #include "classlib/Icon.h"
@@ -90,11 +91,35 @@ void TApplication::Run() {
     }
   }
   while (!FTerminated) {
-    for (int i = 0; i < Screen().FormCount(); ++i)
-      Screen().Forms(i)->PaintPending();
-    if (!HandleMessage())
+    PaintPendingForms();
+    // A box that a paint raised may have ended with the session's quit.
+    if (FTerminated || !HandleMessage())
       break;
   }
+}
+
+void TApplication::PaintPendingForms() {
+  // By index, checked at each step: a report shows a box, which joins the
+  // list and leaves it again, and a handler may destroy a form.
+  for (int i = 0; i < Screen().FormCount(); ++i) {
+    TForm* form = Screen().Forms(i);
+    try {
+      form->PaintPending();
+    } catch (...) {
+      HandleException(form);
+    }
+  }
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  // Only a form's window means that the backend exists and that something
+  // may wait on it; asking for the backend otherwise would make one.
+  for (int i = 0; i < Screen().FormCount(); ++i)
+    if (Screen().Forms(i)->NativeWindow() != 0) {
+      Backend().Wake();
+      return;
+    }
 }
 
 bool TApplication::HandleMessage() {
@@ -109,8 +134,7 @@ void TApplication::ProcessMessages() {
   TBackendEvent event;
   while (Backend().NextEvent(event, false))
     DispatchEvent(event);
-  for (int i = 0; i < Screen().FormCount(); ++i)
-    Screen().Forms(i)->PaintPending();
+  PaintPendingForms();
 }
 
 void TApplication::DispatchEvent(const TBackendEvent& event) {
@@ -149,23 +173,40 @@ void TApplication::DispatchEvent(const TBackendEvent& event) {
 
 void TApplication::HandleException(TObject* sender) {
   std::string message;
+  // A cause is the exception's class, told by its type's name, and its
+  // message. The class counts because two errors that say the same thing
+  // can come from different faults, each worth its own report.
+  std::string kind;
   try {
     throw;
   } catch (const EAbort&) {
     return;
   } catch (const Exception& e) {
     message = e.Message();
+    kind = typeid(e).name();
   } catch (const std::exception& e) {
     message = e.what();
+    kind = typeid(e).name();
   } catch (...) {
     message = "Unknown exception";
   }
-  ++FExceptionsReported;
   if (OnException) {
+    ++FExceptionsReported;
     OnException(sender, message);
     return;
   }
-  ShowException(message);
+  std::string cause = kind + '\n' + message;
+  if (std::find(FCausesShowing.begin(), FCausesShowing.end(), cause) != FCausesShowing.end())
+    return;
+  ++FExceptionsReported;
+  FCausesShowing.push_back(cause);
+  try {
+    ShowException(message);
+  } catch (...) {
+    FCausesShowing.pop_back();
+    throw;
+  }
+  FCausesShowing.pop_back();
 }
 
 namespace {

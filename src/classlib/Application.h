@@ -5,6 +5,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "classlib/Component.h"
 #include "classlib/Form.h"
@@ -43,14 +44,25 @@ class TApplication : public TComponent {
     FormCreated(reference);
   }
 
-  // Shows the main form and handles messages until Terminate.
+  // Shows the main form and handles messages until Terminate. Every
+  // exception that reaches the loop, from a message's handlers or from
+  // painting, goes to HandleException, and the loop goes on.
   void Run();
   // Handles one message, waiting for it. Returns false when no message can
   // come any more (the headless backend's input ran out).
   bool HandleMessage();
-  // Handles every message that is already pending, without waiting.
+  // Handles every message that is already pending, without waiting, then
+  // paints what is pending.
   void ProcessMessages();
-  void Terminate() { FTerminated = true; }
+  // Paints what is pending in every form, as the loops do before they wait.
+  // A paint that raises is reported through HandleException with the form
+  // as sender, keeps its area for the next try, and the other forms still
+  // paint.
+  void PaintPendingForms();
+  // Ends Run and every modal loop, and wakes a wait for the next message, so
+  // that a loop waiting below the one that asked (a backend shows a box for
+  // a fault from inside its own wait) sees it without a further message.
+  void Terminate();
   bool Terminated() const { return FTerminated; }
 
   TForm* MainForm() const { return FMainForm; }
@@ -62,13 +74,20 @@ class TApplication : public TComponent {
 
   // Reports the exception being handled; call from inside a catch block.
   // EAbort is silent; everything else goes to OnException when set, and
-  // otherwise to ShowException.
+  // otherwise to ShowException, once per cause while its box is up: an
+  // exception of the same class with the same message as one whose box is
+  // showing is dropped, so that an error that comes back at every message
+  // (each step of a resize that cannot be painted) shows one box rather than
+  // a box inside a box for each. Another error gets a box of its own, on
+  // top; once a box is answered, its error is reported again if it comes
+  // back.
   void HandleException(TObject* sender);
   std::function<void(TObject* sender, const std::string& message)> OnException;
   // A modal message box: `message` with "." appended, the title as caption,
   // a stop icon and an OK button.
   void ShowException(const std::string& message);
-  // How many exceptions HandleException reported (EAbort not counted).
+  // How many exceptions HandleException reported (EAbort and those dropped
+  // while their box was up not counted).
   int ExceptionsReported() const { return FExceptionsReported; }
 
   void Notification(TComponent* component, TOperation operation) override;
@@ -85,6 +104,8 @@ class TApplication : public TComponent {
   std::string FTitle;
   TIconImage FIcon;
   int FExceptionsReported = 0;
+  // The causes (class and message) of the boxes showing, innermost last.
+  std::vector<std::string> FCausesShowing;
 };
 
 // The application object, while a TApplicationScope lives; otherwise null.

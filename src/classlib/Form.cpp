@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 
 #include "classlib/Application.h"
 #include "classlib/Button.h"
@@ -309,7 +310,13 @@ int TForm::ShowModal() {
   try {
     Show();
     while (FModalResult == mrNone) {
-      PaintPending();
+      // Every form paints, not only this one: the windows behind a modal
+      // form are still on the screen. Their faults are reported, as in the
+      // main loop; without an application there is no loop to run.
+      if (Application != nullptr)
+        Application->PaintPendingForms();
+      else
+        PaintPending();
       if (Application == nullptr || Application->Terminated() || !Application->HandleMessage()) {
         FModalResult = mrCancel;
         break;
@@ -399,16 +406,52 @@ void TForm::PaintPending() {
     return;
   TRect client = ClientRect();
   TRect dirty = FInvalid;
+  // Painting may invalidate again (a control that changes while it paints);
+  // that area is kept apart from the one painted now.
   FInvalid = {};
-  // The frame keeps what was painted before, so only the invalid part is
-  // painted again and the frame presented is always whole. A frame of
-  // another size (the window was resized) is painted afresh.
-  if (FFrame.Width() != client.Width() || FFrame.Height() != client.Height()) {
-    FFrame = TBitmap32(client.Width(), client.Height());
-    dirty = client;
+  try {
+    // The frame keeps what was painted before, so only the invalid part is
+    // painted again and the frame presented is always whole. A frame of
+    // another size (the window was resized) is painted afresh.
+    if (FFrame.Width() != client.Width() || FFrame.Height() != client.Height()) {
+      FFrame = NewFrameOrGoBack({client.Width(), client.Height()});
+      dirty = client;
+    }
+    PaintArea(*this, FFrame, dirty);
+    Backend().Present(FNative, FFrame, dirty);
+  } catch (...) {
+    // What was not presented is still to paint: the next call tries again,
+    // after the loop has reported the error. (The form may be smaller now;
+    // InvalidateRect keeps the part inside it.)
+    InvalidateRect(dirty);
+    throw;
   }
-  PaintArea(*this, FFrame, dirty);
-  Backend().Present(FNative, FFrame, dirty);
+}
+
+TBitmap32 TForm::NewFrameOrGoBack(TSize size) {
+  try {
+    return Backend().NewFrame(size.cx, size.cy);
+  } catch (const std::bad_alloc&) {
+  }
+  // Showing the error and carrying on at a size that cannot be painted
+  // would leave a stale picture, and the next paint would fail the same
+  // way. So the form goes back to the size of the frame it still has, which
+  // needs no memory, or, having painted nothing yet, to what the screen
+  // holds, which is the least that a form on the screen can ask for. The
+  // error says nothing of the size: the same error from each step of a drag
+  // is then one error, which the application reports once.
+  TSize back{FFrame.Width(), FFrame.Height()};
+  if (FFrame.Empty()) {
+    TSize screen = Backend().ScreenSize();
+    TRect f = BorderExtents();
+    back = {std::clamp(size.cx, 0, std::max(screen.cx - f.Left - f.Right, 0)),
+            std::clamp(size.cy, 0, std::max(screen.cy - f.Top - f.Bottom, 0))};
+  }
+  if (back != size) {
+    TRect f = BorderExtents();
+    SetBounds(Left(), Top(), back.cx + f.Left + f.Right, back.cy + f.Top + f.Bottom);
+  }
+  throw EOutOfMemory("Not enough memory to paint the window at this size");
 }
 
 void TForm::Paint(TCanvas& canvas) {

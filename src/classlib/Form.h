@@ -69,7 +69,12 @@ class TForm : public TCustomControl {
   // Painting: a part of the client area that must be painted again.
   void InvalidateRect(const TRect& rect);
   void Invalidate() override;
-  // Paints what is invalid and presents it; nothing when all is valid.
+  // Paints what is invalid and presents it; nothing when all is valid. A
+  // paint that raises keeps its area invalid, so that the next call paints
+  // it again. When the frame for a new client size cannot be allocated, the
+  // form goes back to the size of the frame it has (the last size whose
+  // frame could be had), or, with no frame yet, to no more than the
+  // screen's size, and raises EOutOfMemory, which the loop reports.
   void PaintPending();
   // Paints the whole client area into `bitmap` (sized to the client area).
   void PaintTo(TBitmap32& bitmap);
@@ -97,6 +102,8 @@ class TForm : public TCustomControl {
   virtual void DoDestroy();
 
  private:
+  // The frame for a client area of `size`; see PaintPending.
+  TBitmap32 NewFrameOrGoBack(TSize size);
   void RouteMouse(const TBackendEvent& event);
   void RouteKey(const TBackendEvent& event);
 

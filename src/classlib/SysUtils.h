@@ -56,6 +56,7 @@ class EInvalidOp : public EMathError {
 class EOutOfMemory : public Exception {
  public:
   EOutOfMemory() : Exception("Out of memory") {}
+  using Exception::Exception;
 };
 
 // An index outside a list's bounds.

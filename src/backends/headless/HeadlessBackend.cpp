@@ -1,5 +1,8 @@
 #include "backends/headless/HeadlessBackend.h"
 
+#include <algorithm>
+#include <new>
+
 #include "classlib/SysUtils.h"
 
 namespace cl {
@@ -59,6 +62,15 @@ bool THeadlessBackend::NextEvent(TBackendEvent& event, bool wait) {
   event = std::move(FQueue.front());
   FQueue.pop_front();
   return true;
+}
+
+TBitmap32 THeadlessBackend::NewFrame(int width, int height) {
+  // Counted as the bitmap counts them: a negative side is no pixels.
+  std::size_t pixels =
+      static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+  if (pixels > FrameByteLimit / sizeof(std::uint32_t))
+    throw std::bad_alloc();
+  return TBackend::NewFrame(width, height);
 }
 
 void THeadlessBackend::Present(TNativeWindow window, const TBitmap32& frame, const TRect&) {

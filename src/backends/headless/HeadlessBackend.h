@@ -17,6 +17,8 @@
 // headless program whose input has run out has nothing left to wait for.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -50,6 +52,7 @@ class THeadlessBackend : public TBackend {
   TFrameExtents FrameExtents(TNativeWindow window) override;
   bool NextEvent(TBackendEvent& event, bool wait) override;
   void Wake() override {}
+  TBitmap32 NewFrame(int width, int height) override;
   void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) override;
   TSize TextExtent(const TFontDesc& font, std::string_view text) override;
   TSize ScreenSize() const override { return {1280, 1024}; }
@@ -70,6 +73,11 @@ class THeadlessBackend : public TBackend {
   void Quit();
   void Post(const TBackendEvent& event) { FQueue.push_back(event); }
   bool HasPendingEvents() const { return !FQueue.empty(); }
+
+  // Frames of more bytes than this cannot be had: NewFrame raises
+  // std::bad_alloc for them, as a machine under an address-space cap does.
+  // There is no limit unless a test sets one.
+  std::size_t FrameByteLimit = SIZE_MAX;
 
   // Called when a waiting NextEvent finds the queue empty; see above.
   std::function<void(THeadlessBackend&)> OnIdle;

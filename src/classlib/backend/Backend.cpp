@@ -1,5 +1,7 @@
 #include "classlib/backend/Backend.h"
 
+#include "classlib/graphics/Bitmap.h"
+
 namespace cl {
 
 namespace {
@@ -8,6 +10,10 @@ std::unique_ptr<TBackend>& Current() {
   return current;
 }
 }  // namespace
+
+TBitmap32 TBackend::NewFrame(int width, int height) {
+  return TBitmap32(width, height);
+}
 
 TBackend& Backend() {
   auto& current = Current();

@@ -122,6 +122,14 @@ class TBackend {
   // Wakes a NextEvent that is waiting (from a signal handler too).
   virtual void Wake() = 0;
 
+  // Makes the frame that a window's client area of width x height pixels is
+  // painted into before it is presented (every pixel opaque black). Raises
+  // std::bad_alloc when the memory for it cannot be had, as under an
+  // address-space cap; the form then reports that and goes back to a size it
+  // can paint. The default allocates an ordinary bitmap; a backend overrides
+  // it to keep frames in memory of its own, or to refuse them.
+  virtual TBitmap32 NewFrame(int width, int height);
+
   // Shows `frame` (the whole client area) in the window; `dirty` is the part
   // that changed since the last present.
   virtual void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) = 0;
