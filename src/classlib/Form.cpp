@@ -15,6 +15,15 @@
 
 namespace cl {
 
+namespace {
+
+// The report of a frame that could not be allocated. It names no size, so
+// that the same failure at each step of a drag is one error, which the
+// application reports once.
+const char* const FrameRefused = "Not enough memory to paint the window at this size";
+
+}  // namespace
+
 const TClassInfo& TForm::StaticClassInfo() {
   using C = TForm;
   static const TClassInfo* info =
@@ -404,17 +413,28 @@ void TForm::PaintTo(TBitmap32& bitmap) {
 void TForm::PaintPending() {
   if (FInvalid.IsEmpty() || FNative == 0 || !Visible())
     return;
-  TRect client = ClientRect();
   TRect dirty = FInvalid;
   // Painting may invalidate again (a control that changes while it paints);
   // that area is kept apart from the one painted now.
   FInvalid = {};
+  bool refused = false;
   try {
     // The frame keeps what was painted before, so only the invalid part is
     // painted again and the frame presented is always whole. A frame of
     // another size (the window was resized) is painted afresh.
+    TRect client = ClientRect();
     if (FFrame.Width() != client.Width() || FFrame.Height() != client.Height()) {
-      FFrame = NewFrameOrGoBack({client.Width(), client.Height()});
+      if (!NewFrame({client.Width(), client.Height()})) {
+        refused = true;
+        GoBackToPaintableSize({client.Width(), client.Height()});
+        // What going back invalidated lies inside the whole client area,
+        // which is painted now.
+        FInvalid = {};
+        client = ClientRect();
+        if ((FFrame.Width() != client.Width() || FFrame.Height() != client.Height()) &&
+            !NewFrame({client.Width(), client.Height()}))
+          throw EOutOfMemory(FrameRefused);
+      }
       dirty = client;
     }
     PaintArea(*this, FFrame, dirty);
@@ -426,32 +446,36 @@ void TForm::PaintPending() {
     InvalidateRect(dirty);
     throw;
   }
+  // The form shows a whole picture at the size it went back to; the user is
+  // told why the window did not take the size asked for.
+  if (refused)
+    throw EOutOfMemory(FrameRefused);
 }
 
-TBitmap32 TForm::NewFrameOrGoBack(TSize size) {
+bool TForm::NewFrame(TSize size) {
   try {
-    return Backend().NewFrame(size.cx, size.cy);
+    FFrame = Backend().NewFrame(size.cx, size.cy);
+    return true;
   } catch (const std::bad_alloc&) {
+    return false;
   }
-  // Showing the error and carrying on at a size that cannot be painted
-  // would leave a stale picture, and the next paint would fail the same
-  // way. So the form goes back to the size of the frame it still has, which
-  // needs no memory, or, having painted nothing yet, to what the screen
-  // holds, which is the least that a form on the screen can ask for. The
-  // error says nothing of the size: the same error from each step of a drag
-  // is then one error, which the application reports once.
+}
+
+void TForm::GoBackToPaintableSize(TSize refused) {
+  // Carrying on at a size that cannot be painted would leave a stale
+  // picture, and the next paint would fail the same way. So the form goes
+  // back to the size of the frame it still has, which needs no memory, or,
+  // having painted nothing yet, to what the screen holds, the least that a
+  // form on the screen can ask for.
   TSize back{FFrame.Width(), FFrame.Height()};
+  TRect f = BorderExtents();
   if (FFrame.Empty()) {
     TSize screen = Backend().ScreenSize();
-    TRect f = BorderExtents();
-    back = {std::clamp(size.cx, 0, std::max(screen.cx - f.Left - f.Right, 0)),
-            std::clamp(size.cy, 0, std::max(screen.cy - f.Top - f.Bottom, 0))};
+    back = {std::clamp(refused.cx, 0, std::max(screen.cx - f.Left - f.Right, 0)),
+            std::clamp(refused.cy, 0, std::max(screen.cy - f.Top - f.Bottom, 0))};
   }
-  if (back != size) {
-    TRect f = BorderExtents();
+  if (back != refused)
     SetBounds(Left(), Top(), back.cx + f.Left + f.Right, back.cy + f.Top + f.Bottom);
-  }
-  throw EOutOfMemory("Not enough memory to paint the window at this size");
 }
 
 void TForm::Paint(TCanvas& canvas) {

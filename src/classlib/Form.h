@@ -74,7 +74,9 @@ class TForm : public TCustomControl {
   // it again. When the frame for a new client size cannot be allocated, the
   // form goes back to the size of the frame it has (the last size whose
   // frame could be had), or, with no frame yet, to no more than the
-  // screen's size, and raises EOutOfMemory, which the loop reports.
+  // screen's size; it paints and presents itself there and then raises
+  // EOutOfMemory, which the loop reports. (When even that frame cannot be
+  // had, it raises with its area still to paint.)
   void PaintPending();
   // Paints the whole client area into `bitmap` (sized to the client area).
   void PaintTo(TBitmap32& bitmap);
@@ -102,8 +104,12 @@ class TForm : public TCustomControl {
   virtual void DoDestroy();
 
  private:
-  // The frame for a client area of `size`; see PaintPending.
-  TBitmap32 NewFrameOrGoBack(TSize size);
+  // Replaces the frame with one of `size`; false, and the old frame kept,
+  // when the backend cannot allocate it.
+  bool NewFrame(TSize size);
+  // Sets the form back to a client size it can paint after a frame of
+  // `refused` could not be had; see PaintPending.
+  void GoBackToPaintableSize(TSize refused);
   void RouteMouse(const TBackendEvent& event);
   void RouteKey(const TBackendEvent& event);
 
