@@ -175,7 +175,8 @@ void TApplication::HandleException(TObject* sender) {
   std::string message;
   // A cause is the exception's class, told by its type's name, and its
   // message. The class counts because two errors that say the same thing
-  // can come from different faults, each worth its own report.
+  // can come from different faults, each worth its own report. Exceptions
+  // of no known base are one cause.
   std::string kind;
   try {
     throw;

@@ -4,7 +4,7 @@
 # one message box says so while the window goes back to the size it had and
 # shows its picture; more such resizes while the box is up add no box;
 # answering the box (Enter, or a click on OK) leaves the program running and
-# painting; SIGTERM while a box is up ends it with exit code 0.
+# painting; SIGTERM or SIGINT while a box is up ends it with exit code 0.
 #
 # A sanitizer build reserves far more address space than the cap allows, so
 # there the test is skipped (exit code 77).
@@ -125,12 +125,21 @@ running "$pid" || fail "the program ended when the box was clicked away"
 painted "$win" "$W0" "$H0"
 note "a click on OK closed the box; the program runs"
 
-# --- SIGTERM while a box is up ends the program with 0 ----------------------
-resize_refused "$win"
-wait_box "$pid" >/dev/null
-kill -TERM "$pid"
-wait_exit "$pid" 10
-[ "$EXIT_CODE" = 0 ] || fail "SIGTERM with the box up ended the program with $EXIT_CODE"
-note "SIGTERM with the box up: exit code 0"
+# --- SIGTERM or SIGINT while a box is up ends the program with 0 -----------
+for sig in TERM INT; do
+  if [ "$sig" = INT ]; then
+    ( ulimit -v "$CAP_KIB" && exec "$DEMO" ) >>"$OUT/fault.log" 2>&1 &
+    pid=$!
+    E2E_PIDS+=("$pid")
+    win=$(wait_window "$pid" "$TITLE_RE")
+    wait_until 5 pixel_is "$win" $((W0 - 1)) $((H0 - 1)) 808080 || fail "the window is not painted"
+  fi
+  resize_refused "$win"
+  wait_box "$pid" >/dev/null
+  kill -s "$sig" "$pid"
+  wait_exit "$pid" 10
+  [ "$EXIT_CODE" = 0 ] || fail "SIG$sig with the box up ended the program with $EXIT_CODE"
+  note "SIG$sig with the box up: exit code 0"
+done
 
 echo "PASS: a frame that cannot be allocated is reported once, and the program goes on"
