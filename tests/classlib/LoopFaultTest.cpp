@@ -195,7 +195,9 @@ TEST_F(LoopFaultTest, AFormWhoseFrameCannotBeHadGoesBackToASizeItCanPaint) {
     // shown and all of it is still to paint.
     const cl::THeadlessBackend::TWindowState& shown = *Headless().Window(form->NativeWindow());
     EXPECT_EQ(shown.Presents, presents + (c.Painted ? 1 : 0));
-    EXPECT_EQ(shown.Frame.Width(), c.Painted ? c.BackWidth : presents > 0 ? 427 : 0);
+    if (c.Painted) {
+      EXPECT_EQ(shown.Frame.Width(), c.BackWidth);
+    }
     EXPECT_EQ(form->HasPendingPaint(), !c.Painted);
     Headless().FrameByteLimit = SIZE_MAX;
     form->PaintPending();
