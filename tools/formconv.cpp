@@ -15,7 +15,8 @@
 // to the disk and then renamed over OUT, so that OUT is either its old self
 // or the complete new output, never a cut file, whatever fails or however
 // the program ends; OUT may therefore be IN itself. On a failure the
-// temporary file is removed. An output that exists and is not a regular file
+// temporary file (.OUT.XXXXXX) is removed; only a program killed while
+// writing leaves it behind. An output that exists and is not a regular file
 // (a device, a pipe) is written in place, since nothing can be renamed over
 // it.
 //
@@ -115,19 +116,6 @@ std::string WriteInPlace(const char* path, const char* data, std::size_t size) {
   return reason;
 }
 
-// The temporary file's path while it exists, for the signal handler: a
-// fixed buffer, since the handler may not allocate.
-char GTempPath[4096];
-
-// Removes the temporary file of an interrupted run, then ends the program by
-// the same signal.
-void RemoveTempAndDie(int signal) {
-  if (GTempPath[0] != '\0')
-    ::unlink(GTempPath);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
 // Writes `data` to a temporary file beside `path` and renames it over
 // `path` once it is complete and on the disk. Returns an empty string on
 // success, else the reason; then `path` is as it was and the temporary file
@@ -148,15 +136,15 @@ std::string WriteOutput(const char* path, const char* data, std::size_t size) {
   std::string::size_type slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = (slash == std::string::npos ? "" : folder) + "." + base + ".XXXXXX";
-  if (temp.size() >= sizeof GTempPath)
-    return "path too long";
+  // The output's name, cut short enough that the temporary name stays within
+  // the longest name a folder holds.
+  std::string temp =
+      (slash == std::string::npos ? "" : folder) + "." + base.substr(0, 200) + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
   if (fd < 0)
     return SystemError() + " (creating a temporary file in " + folder + ")";
-  std::memcpy(GTempPath, name.data(), name.size());
   std::string reason;
   // mkstemp makes the file private; the output gets the old file's mode, or
   // the one a newly created file would have.
@@ -176,10 +164,8 @@ std::string WriteOutput(const char* path, const char* data, std::size_t size) {
     reason = SystemError();
   if (!reason.empty()) {
     ::unlink(name.data());
-    GTempPath[0] = '\0';
     return reason;
   }
-  GTempPath[0] = '\0';
   // The rename is on the disk only once the folder is; a failure here leaves
   // the new output in place, so it is not reported.
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -226,9 +212,6 @@ int main(int argc, char** argv) {
   // killing the program, so that the temporary file is removed like after
   // any other failed write.
   std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGINT, RemoveTempAndDie);
-  std::signal(SIGTERM, RemoveTempAndDie);
-  std::signal(SIGHUP, RemoveTempAndDie);
   const char* inPath = argv[1];
   try {
     return Convert(inPath, argv[2]);
