@@ -1,6 +1,8 @@
 // The text form, written from the tree of a binary stream.
 #include "classlib/stream/TextForm.h"
 
+#include <limits>
+
 #include "classlib/SysUtils.h"
 #include "classlib/stream/FormTree.h"
 #include "classlib/stream/RealText.h"
@@ -144,6 +146,8 @@ std::string Hex(std::string_view bytes) {
 
 class TTextWriter {
  public:
+  explicit TTextWriter(std::size_t maxSize) : FMaxSize(maxSize) {}
+
   std::string Write(const TFormObject& root) {
     Object(root, 0);
     return std::move(FOut);
@@ -152,6 +156,15 @@ class TTextWriter {
  private:
   [[noreturn]] static void Fail(const std::string& what, std::size_t offset) {
     throw EReadError(what + " cannot be written as text" + AtOffset(offset));
+  }
+
+  // Called after each piece of text, so that a deep or hostile stream is
+  // refused after at most one value past the limit rather than after its
+  // whole text has been built.
+  void CheckSize(std::size_t where) const {
+    if (FOut.size() > FMaxSize)
+      throw EReadError("Text longer than the limit of " + std::to_string(FMaxSize) + " bytes" +
+                       AtOffset(where));
   }
 
   static std::string Indent(int level) {
@@ -176,14 +189,17 @@ class TTextWriter {
     if ((obj.Flags & FlagChildPos) != 0)
       FOut += " [" + Integer(obj.Position.Type, obj.Position.Int) + "]";
     FOut += '\n';
+    CheckSize(obj.Where);
     for (const TFormProperty& p : obj.Properties) {
       FOut += Indent(level + 1);
       Property(p, level + 1);
       FOut += '\n';
+      CheckSize(p.Where);
     }
     for (const TFormObject& child : obj.Children)
       Object(child, level + 1);
     FOut += Indent(level) + "end\n";
+    CheckSize(obj.Where);
   }
 
   void Property(const TFormProperty& p, int level) {
@@ -252,8 +268,10 @@ class TTextWriter {
         break;
       case TValueType::Binary:
         FOut += '{';
-        for (std::size_t i = 0; i < v.Bytes.size(); i += HexLineBytes)
+        for (std::size_t i = 0; i < v.Bytes.size(); i += HexLineBytes) {
           FOut += '\n' + Indent(level + 1) + Hex(std::string_view(v.Bytes).substr(i, HexLineBytes));
+          CheckSize(v.Where);
+        }
         FOut += '}';
         break;
       case TValueType::Set:
@@ -273,6 +291,7 @@ class TTextWriter {
         for (const TFormValue& item : v.Items) {
           FOut += '\n' + Indent(level + 1);
           Value(item, level + 1);
+          CheckSize(item.Where);
         }
         FOut += ')';
         break;
@@ -285,14 +304,17 @@ class TTextWriter {
           for (const TFormProperty& p : item.Properties) {
             FOut += '\n' + Indent(level + 2);
             Property(p, level + 2);
+            CheckSize(p.Where);
           }
           FOut += '\n' + Indent(level + 1) + "end";
+          CheckSize(item.Where);
         }
         FOut += '>';
         break;
     }
   }
 
+  std::size_t FMaxSize;
   std::string FOut;
 };
 
@@ -301,11 +323,23 @@ class TTextWriter {
 }  // namespace stream
 
 std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size) {
-  return stream::TTextWriter().Write(stream::ParseBinaryForm(data, size));
+  return ObjectBinaryToText(data, size, std::numeric_limits<std::size_t>::max());
 }
 
 std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text) {
-  return stream::EmitBinaryForm(stream::ParseTextForm(text));
+  return ObjectTextToBinary(text, std::numeric_limits<std::size_t>::max());
+}
+
+std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size, std::size_t maxSize) {
+  return stream::TTextWriter(maxSize).Write(stream::ParseBinaryForm(data, size));
+}
+
+std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text, std::size_t maxSize) {
+  std::vector<std::uint8_t> binary = stream::EmitBinaryForm(stream::ParseTextForm(text));
+  if (binary.size() > maxSize)
+    throw EReadError("Binary stream longer than the limit of " + std::to_string(maxSize) +
+                     " bytes");
+  return binary;
 }
 
 }  // namespace cl

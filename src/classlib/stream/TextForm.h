@@ -51,4 +51,17 @@ std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size);
 // Accepts "\r\n" line ends.
 std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text);
 
+// The same conversions with a cap on the size of the result: one that would
+// be longer than `maxSize` bytes raises EReadError "Text longer than the
+// limit of N bytes at offset M" (M: the value being written when the text
+// grew past the limit) or "Binary stream longer than the limit of N bytes".
+// The text writer stops as soon as it passes the limit, so that its memory
+// never grows beyond it, however deep the input nests. A binary stream is
+// at most a few times as long as its text (no value of 9 to 11 bytes is
+// spelt in fewer than 3 characters, such as "1e0" or "0c"), so its size is
+// checked once it is complete. The parse tree in between costs about 104
+// bytes for each value, whatever the limit.
+std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size, std::size_t maxSize);
+std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text, std::size_t maxSize);
+
 }  // namespace cl

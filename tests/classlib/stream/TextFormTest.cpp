@@ -402,5 +402,75 @@ TEST(TextFormTest, NestingIsBoundedAt256LevelsInBothForms) {
       cl::EReadError);
 }
 
+// With a cap on its size, a result is given in full up to the very byte of
+// the cap and refused one byte below it, whichever piece of text comes last:
+// the end of an object, a list item, a collection item or a line of hex.
+TEST(TextFormTest, ACappedResultFitsToTheByte) {
+  TBytes deep = Header();
+  deep.Prop("L").Byte(1).Byte(1).False().Nil().End().Int8(7).End();
+  deep.Prop("C").Byte(14).Byte(2).Byte(0).Byte(1).Prop("X").True().End().End();
+  deep.Prop("B").Byte(10).LE(40, 4).Raw(std::string(40, 'z'));
+  deep.End().Object("TChild", "Kid").Prop("Q").Str("q").End().End().End();
+  const std::vector<std::vector<std::uint8_t>> streams = {deep, Header().End().End(),
+                                                          cl::ObjectTextToBinary(TargetText)};
+  for (const std::vector<std::uint8_t>& bytes : streams) {
+    const std::string text = ToText(bytes);
+    EXPECT_EQ(cl::ObjectBinaryToText(bytes.data(), bytes.size(), text.size()), text);
+    try {
+      cl::ObjectBinaryToText(bytes.data(), bytes.size(), text.size() - 1);
+      ADD_FAILURE() << "accepted one byte over the cap:\n" << text;
+    } catch (const cl::EReadError& e) {
+      EXPECT_THAT(e.Message(), HasSubstr("Text longer than the limit of " +
+                                         std::to_string(text.size() - 1) + " bytes at offset "));
+    }
+    EXPECT_EQ(cl::ObjectTextToBinary(text, bytes.size()), bytes);
+    EXPECT_THROW(
+        {
+          try {
+            cl::ObjectTextToBinary(text, bytes.size() - 1);
+          } catch (const cl::EReadError& e) {
+            EXPECT_THAT(e.Message(), HasSubstr("Binary stream longer than the limit of " +
+                                               std::to_string(bytes.size() - 1) + " bytes"));
+            throw;
+          }
+        },
+        cl::EReadError);
+  }
+}
+
+// 250 lists deep, every 1-byte value becomes a line of about 500 bytes. The
+// capped writer gives up near the start of the values, where the text first
+// passes 16 times the input, instead of building all of it.
+TEST(TextFormTest, ACappedWriterStopsWhereTheTextPassesTheCap) {
+  TBytes b = Header();
+  b.Prop("P");
+  for (int i = 0; i < 250; ++i)
+    b.Byte(1);
+  for (int i = 0; i < 100000; ++i)
+    b.False();
+  for (int i = 0; i < 250; ++i)
+    b.End();
+  b.End().End();
+  const std::size_t cap = 16 * b.Size();
+  try {
+    cl::ObjectBinaryToText(b.Data().data(), b.Size(), cap);
+    ADD_FAILURE() << "accepted";
+  } catch (const cl::EReadError& e) {
+    // The text of the lists' openings comes first: the property's line up to
+    // its first '(', then a line for each list inside it, indented by two
+    // spaces a level from level 2 on. Each value then takes a line of its
+    // own at level 251. The first value (at offset 8 + 2 + 250) whose line
+    // passes the cap is the one named.
+    std::size_t opening = std::string("object A: T\n  P = (").size();
+    for (std::size_t level = 2; level <= 250; ++level)
+      opening += 1 + 2 * level + 1;
+    const std::size_t valueLine = 1 + 2 * 251 + 5;
+    const std::size_t firstValue = 8 + 2 + 250;
+    const std::size_t lastWritten = firstValue + (cap - opening) / valueLine;
+    EXPECT_THAT(e.Message(), HasSubstr("Text longer than the limit of " + std::to_string(cap) +
+                                       " bytes at offset " + std::to_string(lastWritten)));
+  }
+}
+
 }  // namespace
 }  // namespace streamtest
