@@ -2,62 +2,33 @@
 // - as a binary stream (the bytes after the signature) to the text
 //   converter: what converts to text must convert back to the very same
 //   bytes;
-// - as the body of a root object (its properties and children, after a
-//   header naming the root's class) to ReadComponent, with the library's
-//   standard controls registered, so that the reader meets real classes;
+// - as the same stream to ReadComponent, into a fresh TForm1 (FuzzForm.h),
+//   with the library's standard controls and the aligning panel
+//   registered, so that the reader creates and places real child controls;
 // - as text to the text reader: what converts to binary must convert to
 //   text and back to the same binary.
-// Only EReadError may leave a reader; anything else, a fault, a leak or a
-// broken round trip stops the fuzzer.
+// Only EReadError may leave a reader, and from ReadComponent also the
+// library's own error that a property's writer raised; whatever leaves,
+// the read must have destroyed every component it made. Anything else, a
+// fault, a leak or a broken round trip stops the fuzzer.
 //
-// The property and class names the reader knows are in FormStream.dict:
-//   formstream_fuzz -dict=fuzz/FormStream.dict
+// The seeds are built from the text forms in fuzz/seeds (target
+// fuzz_corpus); the words the reader knows are in FormStream.dict:
+//   formstream_fuzz -dict=fuzz/FormStream.dict build-fuzz/fuzz/corpus
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "classlib/Control.h"
-#include "classlib/Form.h"
+#include "FuzzForm.h"
 #include "classlib/SysUtils.h"
-#include "classlib/WinControl.h"
 #include "classlib/stream/FormReader.h"
 #include "classlib/stream/TextForm.h"
 
 namespace {
 
 using namespace cl;
-
-// A root with a few published properties of its own and methods to bind
-// events to, one of them of another shape than a notify event.
-class TFuzzRoot : public TCustomControl {
-  CL_CLASS(TFuzzRoot)
- public:
-  explicit TFuzzRoot(TComponent* owner) : TCustomControl(owner) {}
-  void Clicked(TObject*) {}
-  void Pressed(TObject*, TMouseButton, TShiftState, int, int) {}
-};
-
-const TClassInfo& TFuzzRoot::StaticClassInfo() {
-  static const TClassInfo* info =
-      TClassBuilder<TFuzzRoot>("TFuzzRoot", &TCustomControl::StaticClassInfo())
-          .Publish("Caption")
-          .Publish("Color")
-          .Publish("Font")
-          .Publish("Align")
-          .Publish("PopupMenu")
-          .Publish("OnClick")
-          .Publish("OnMouseDown")
-          .Method("Clicked", &TFuzzRoot::Clicked)
-          .Method("Pressed", &TFuzzRoot::Pressed)
-          .Build();
-  return *info;
-}
-
-void Check(bool condition) {
-  if (!condition)
-    __builtin_trap();
-}
+using fuzzform::Check;
 
 void BinaryToTextAndBack(const std::vector<std::uint8_t>& stream) {
   std::string text;
@@ -69,14 +40,11 @@ void BinaryToTextAndBack(const std::vector<std::uint8_t>& stream) {
   Check(ObjectTextToBinary(text) == stream);
 }
 
-void ReadIntoRoot(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> stream = {'T', 'P', 'F', '0', 9,   'T', 'F', 'u',
-                                      'z', 'z', 'R', 'o', 'o', 't', 0};
-  stream.insert(stream.end(), data, data + size);
-  auto* root = new TFuzzRoot(nullptr);
+void ReadIntoForm(const std::vector<std::uint8_t>& stream) {
+  auto* root = new fuzzform::TForm1(nullptr);
   try {
     ReadComponent(*root, stream.data(), stream.size());
-  } catch (const EReadError&) {
+  } catch (const Exception&) {
     Check(root->ComponentCount() == 0);
   }
   Free(root);
@@ -96,17 +64,10 @@ void TextToBinaryAndBack(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool registered = [] {
-    RegisterStandardClasses();
-    RegisterClass(TFuzzRoot::StaticClassInfo());
-    return true;
-  }();
-  (void)registered;
-
-  std::vector<std::uint8_t> stream = {'T', 'P', 'F', '0'};
-  stream.insert(stream.end(), data, data + size);
+  fuzzform::SetUpOnce();
+  const std::vector<std::uint8_t> stream = fuzzform::WithSignature(data, size);
   BinaryToTextAndBack(stream);
-  ReadIntoRoot(data, size);
+  ReadIntoForm(stream);
   TextToBinaryAndBack(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -6,6 +6,20 @@
 
 using namespace cl;
 
+namespace {
+
+// Where every panel's records come from and go back to; see
+// SetGeometryMemory.
+TAligningPanel::TGeometryMemory GeometryMemory{&AllocMemZeroed, &FreeMem};
+
+}  // namespace
+
+TAligningPanel::TGeometryMemory TAligningPanel::SetGeometryMemory(TGeometryMemory memory) {
+  TGeometryMemory previous = GeometryMemory;
+  GeometryMemory = memory;
+  return previous;
+}
+
 const TClassInfo& TAligningPanel::StaticClassInfo() {
   using C = TAligningPanel;
   static const TClassInfo* info = [] {
@@ -110,7 +124,7 @@ void TAligningPanel::AllocateGeometry() {
     return;
   try {
     FGeometry = static_cast<TChildGeometry*>(
-        AllocMemZeroed(static_cast<std::size_t>(n) * sizeof(TChildGeometry)));
+        GeometryMemory.Allocate(static_cast<std::size_t>(n) * sizeof(TChildGeometry)));
   } catch (...) {
     FGeometryCount = 0;
     throw;
@@ -130,7 +144,7 @@ void TAligningPanel::ClearGeometry() {
 }
 
 void TAligningPanel::FreeGeometry() {
-  FreeMem(FGeometry);
+  GeometryMemory.Release(FGeometry);
   FGeometry = nullptr;
   FGeometryCount = 0;
   ++FGeometryGeneration;
@@ -313,6 +327,8 @@ void TAligningPanel::HandleSize(TMessage& message) {
       if (!unchanged() || label->FocusControl() != &focus)
         return;
       label->SetLeft(GluedCoordinate(focus.Left(), r.Width));
+      if (!unchanged())
+        return;
     }
   }
   // 10. The reference is the clamped size of this pass; an axis whose

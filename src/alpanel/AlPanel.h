@@ -11,9 +11,12 @@
 // child, so that repeated resizing does not drift; only rounded values reach
 // the children.
 //
-// The panel owns its record array (FGeometry); nothing else frees it.
+// The panel owns its record array (FGeometry); nothing else frees it. The
+// array's memory comes from a replaceable pair of functions
+// (SetGeometryMemory), so that its making and release can be watched.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "alpanel/Float48.h"
@@ -82,6 +85,22 @@ class TAligningPanel : public cl::TCustomPanel {
   std::int32_t PrevWidth() const { return FPrevWidth; }
 
   void Dispatch(cl::TMessage& message) override;
+
+  // The pair of functions that every panel's records are taken from and
+  // given back to: cl::AllocMemZeroed and cl::FreeMem unless replaced.
+  // Allocate gives a zeroed block of the size asked for, or raises
+  // cl::EOutOfMemory; Release takes a block that Allocate gave, or null.
+  struct TGeometryMemory {
+    void* (*Allocate)(std::size_t size);
+    void (*Release)(void* block) noexcept;
+  };
+  // Makes `memory` the pair that records are made and released with from
+  // now on, and gives back the pair it replaces, so that a caller (a test
+  // that counts blocks or makes an allocation fail) can put it back. A
+  // record array goes back to the Release that is current when it is
+  // released, so a replacement must accept the blocks that panels hold at
+  // the time, or be set while they hold none.
+  static TGeometryMemory SetGeometryMemory(TGeometryMemory memory);
 
  protected:
   // WM_PARENTNOTIFY: after the inherited handling, switches aligning off

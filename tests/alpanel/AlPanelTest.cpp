@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AlPanelFixture.h"
+#include "RecordMemoryWatch.h"
 #include "classlib/TypInfo.h"
 #include "classlib/stream/FormReader.h"
 #include "classlib/stream/FormWriter.h"
@@ -350,6 +351,39 @@ TEST_F(AlPanelTest, Refuses2731ChildrenAndStaysInactiveWithoutRecords) {
   EXPECT_TRUE(AllRecordsZero(*p));
 }
 
+// The memory manager has nothing left for the records: switching on fails
+// with the panel's out-of-memory error and leaves no trace of the attempt.
+TEST_F(AlPanelTest, SwitchingOnWithoutMemoryForTheRecordsStaysInactiveAndHoldsNothing) {
+  TRecordMemoryWatch watch;
+  auto* p = NewPanel(400, 250);
+  Add<TBevel>(p, 10, 10);
+  Add<TPanel>(p, 10, 110);
+  watch.FailNext(1);
+  try {
+    p->SetAligningActive(true);
+    ADD_FAILURE() << "no exception";
+  } catch (const EOutOfMemory& e) {
+    EXPECT_EQ(e.Message(), "Out of memory");
+  }
+  EXPECT_FALSE(p->AligningActive());
+  EXPECT_EQ(p->GeometryCount(), 0);
+  EXPECT_EQ(p->Geometry(), nullptr);
+  EXPECT_EQ(watch.Allocations(), 0);
+  EXPECT_EQ(watch.Live(), 0u);
+  // Inactive, the panel takes a size message as any panel does and keeps
+  // its first-size state for the activation that works.
+  Resize(*p, 800, 500);
+  EXPECT_TRUE(p->FirstSize());
+  p->SetAligningActive(true);
+  EXPECT_TRUE(p->AligningActive());
+  ASSERT_EQ(p->GeometryCount(), 2);
+  EXPECT_TRUE(AllRecordsZero(*p));
+  EXPECT_EQ(watch.Live(), 1u);
+  Free(p);
+  EXPECT_EQ(watch.Live(), 0u);
+  EXPECT_EQ(watch.BadReleases(), 0);
+}
+
 class RecordLifeTest : public PanelTest {
  protected:
   // Two children captured by one pass: primed at 400 by 250, then grown.
@@ -472,8 +506,8 @@ TEST_F(AlPanelTest, AMousePressOverAChildWindowIsAParentNotifyMessage) {
 
 // --- Destruction -----------------------------------------------------------------
 
-// Every state the panel can be destroyed in; under the sanitizers a record
-// array that is not released, or released twice, fails the run.
+// Every state the panel can be destroyed in: each record array it made is
+// released exactly once, and nothing else is handed back.
 TEST_F(AlPanelTest, DestructionReleasesWhatThePanelHoldsOnce) {
   struct Case {
     const char* Name;
@@ -485,6 +519,7 @@ TEST_F(AlPanelTest, DestructionReleasesWhatThePanelHoldsOnce) {
                  Case{"active with records", true, true, true},
                  Case{"active with records, never shown", true, true, false}}) {
     SCOPED_TRACE(c.Name);
+    TRecordMemoryWatch watch;
     auto* p = NewPanel(400, 250);
     if (c.Children) {
       Add<TBevel>(p, 10, 10);
@@ -499,20 +534,40 @@ TEST_F(AlPanelTest, DestructionReleasesWhatThePanelHoldsOnce) {
     auto* outside = Add<TLabel>(&Form(), 0, 0);
     outside->SetFocusControl(p);
     const int before = Form().ComponentCount();
+    const int made = c.Children && c.Active ? 1 : 0;
+    EXPECT_EQ(watch.Live(), static_cast<std::size_t>(made));
     Free(p);
     EXPECT_EQ(outside->FocusControl(), nullptr);
     EXPECT_EQ(Form().ComponentCount(), before - 1);
+    EXPECT_EQ(watch.Allocations(), made);
+    EXPECT_EQ(watch.Releases(), made);
+    EXPECT_EQ(watch.Live(), 0u);
+    EXPECT_EQ(watch.BadReleases(), 0);
   }
 }
 
 // The form takes its panels (and their records) with it when the
-// application ends; the fixture's TearDown does that for this active one.
-TEST_F(AlPanelTest, APanelWithRecordsGoesWithItsForm) {
+// application ends, which the fixture's TearDown brings about; the watch
+// outlives it and sees the records of this active panel released once.
+class PanelWithItsFormTest : public PanelTest {
+ protected:
+  void TearDown() override {
+    PanelTest::TearDown();
+    EXPECT_EQ(FWatch.Allocations(), 2);  // activation, then the primer's second one
+    EXPECT_EQ(FWatch.Releases(), 2);
+    EXPECT_EQ(FWatch.Live(), 0u);
+    EXPECT_EQ(FWatch.BadReleases(), 0);
+  }
+  TRecordMemoryWatch FWatch;
+};
+
+TEST_F(PanelWithItsFormTest, APanelWithRecordsGoesWithItsForm) {
   auto* p = NewPanel(400, 250);
   Add<TBevel>(p, 10, 10);
   Prime(*p);
   Resize(*p, 800, 500);
   EXPECT_EQ(p->GeometryCount(), 1);
+  EXPECT_EQ(FWatch.Live(), 1u);
 }
 
 }  // namespace

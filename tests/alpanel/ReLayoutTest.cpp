@@ -537,6 +537,56 @@ TEST_F(ReLayoutTest, AHandlerThatSwitchesThePanelOffAndOnAgainInsideThePassEndsT
   EXPECT_EQ(p->PrevHeight(), 250);
 }
 
+// A label that runs a hook after each change of its bounds, as a handler of
+// its own would.
+class THookedLabel : public TLabel {
+ public:
+  using TLabel::TLabel;
+  std::function<void()> OnBoundsChanged;
+
+ protected:
+  void BoundsChanged(const TRect& old) override {
+    TLabel::BoundsChanged(old);
+    if (OnBoundsChanged)
+      OnBoundsChanged();
+  }
+};
+
+// The glue pass's writes run handlers too. A child added while the first
+// glued label is being moved sideways (a non-windowed one: no message, so
+// the panel stays on and keeps its records) leaves records for other
+// children: the pass ends at that write, the second glued label is not
+// glued, and the reference stays that of the last complete pass.
+TEST_F(ReLayoutTest, AHandlerThatChangesTheChildrenInsideTheGluePassEndsThePass) {
+  auto* p = NewPanel(400, 250);
+  auto* button = Add<TButton>(p, 100, 50);
+  auto* inner = Add<TPanel>(p, 10, 110);
+  // 5 pixels right of the panel: scaled to 30, glued back to 25.
+  auto* first = Add<THookedLabel>(p, 15, 90);
+  first->SetFocusControl(inner);
+  auto* second = Add<TLabel>(p, 100, 30);
+  second->SetFocusControl(button);
+  p->SetGlueLabels(true);
+  Prime(*p);
+  TBevel* added = nullptr;
+  first->OnBoundsChanged = [&] {
+    if (first->Left() == 25 && added == nullptr)
+      added = Add<TBevel>(p, 300, 200);
+  };
+  Resize(*p, 800, 500);
+  ASSERT_NE(added, nullptr);
+  EXPECT_TRUE(p->AligningActive());
+  EXPECT_EQ(p->GeometryCount(), 4);
+  EXPECT_EQ(p->ControlCount(), 5);
+  EXPECT_EQ(BoundsOf(*button), (Bounds{200, 100, 75, 25}));
+  EXPECT_EQ(BoundsOf(*inner), (Bounds{20, 220, 185, 41}));
+  EXPECT_EQ(BoundsOf(*first), (Bounds{25, 200, 65, 17}));   // glued: the write that ended it
+  EXPECT_EQ(BoundsOf(*second), (Bounds{200, 60, 65, 17}));  // scaled, never glued
+  EXPECT_EQ(BoundsOf(*added), (Bounds{300, 200, 50, 50}));
+  EXPECT_EQ(p->PrevWidth(), 400);
+  EXPECT_EQ(p->PrevHeight(), 250);
+}
+
 // --- Zero sizes ------------------------------------------------------------------------
 
 struct ZeroCase {
@@ -648,9 +698,9 @@ TEST_F(ReLayoutTest, AProductBeyondThirtyTwoBitsFailsAfterItWasStored) {
 }
 
 // The pass hands a child any 32-bit coordinate that its stored value rounds
-// to. Near the top of the range the control's rectangle (Left plus Width)
-// must still be computed, without overflow, when the shown child is
-// invalidated; the sanitizer build stops on a signed overflow there.
+// to. Near the top of the range the control's rectangle (Left plus Width),
+// which the shown child's invalidation computes, must reach the edge of the
+// range instead of wrapping round to a right edge left of the left one.
 TEST_F(ReLayoutTest, AChildWrittenNearTheTopOfTheIntRangeCanBeShown) {
   auto* p = NewPanel(400, 250);
   auto* b = Add<TBevel>(p, 1073741800, 10);
@@ -658,6 +708,11 @@ TEST_F(ReLayoutTest, AChildWrittenNearTheTopOfTheIntRangeCanBeShown) {
   Prime(*p);
   Resize(*p, 800, 250);
   EXPECT_EQ(b->Left(), 2147483600);
+  const TRect r = b->BoundsRect();
+  EXPECT_EQ(r.Left, 2147483600);
+  EXPECT_EQ(r.Right, INT_MAX);
+  EXPECT_EQ(r.Top, 10);
+  EXPECT_EQ(r.Bottom, 60);
 }
 
 // Since a failed pass leaves the reference, every repeated message
