@@ -230,9 +230,12 @@ std::string ExtendedToText(std::string_view p) {
   // The value is d1.d2...dn * 10^exponent, d1 not zero.
   const int count = static_cast<int>(digits.size());
   const int exponent = count - 1 + last;
-  std::string exponentText = std::to_string(exponent < 0 ? -exponent : exponent);
-  if (exponentText.size() < 2)
-    exponentText.insert(0, "0");
+  // At least two digits, as std::to_chars writes them. Appended, not
+  // inserted in front: GCC 12 at -O3 inlines an insertion at the front into
+  // a false -Wrestrict warning about its own memcpy.
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  std::string exponentText = magnitude < 10 ? "0" : "";
+  exponentText += std::to_string(magnitude);
   const int scientificLength =
       count + (count > 1 ? 1 : 0) + 2 + static_cast<int>(exponentText.size());
   const int plainLength = exponent >= 0
@@ -240,8 +243,10 @@ std::string ExtendedToText(std::string_view p) {
                               : 1 - exponent + count;
   if (plainLength > scientificLength) {
     std::string text = sign + digits.substr(0, 1);
-    if (count > 1)
-      text += "." + digits.substr(1);
+    if (count > 1) {
+      text += '.';
+      text += digits.substr(1);
+    }
     return text + "E" + (exponent < 0 ? "-" : "") + exponentText;
   }
   if (exponent < 0)

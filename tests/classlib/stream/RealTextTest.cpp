@@ -155,6 +155,14 @@ std::string ExactDecimal(std::uint64_t significand, unsigned shift, std::uint32_
   return n.ToDecimal() + tail + "E-" + std::to_string(-power + static_cast<int>(tail.size()));
 }
 
+// Built by appending: GCC 12 at -O3 inlines "-" + text into a false
+// -Wrestrict warning about its own memcpy.
+std::string Negated(const std::string& text) {
+  std::string negated = "-";
+  negated += text;
+  return negated;
+}
+
 // Reading rounds to the nearest value; an exact midpoint goes to the even
 // significand, and the least excess over it, even thousands of digits
 // down, goes up.
@@ -174,7 +182,7 @@ TEST(RealTextTest, ReadsToTheNearestValueWithTiesToEven) {
       // denormal; 1.5 of it to 2.
       {ExactDecimal(1, 0, 0, -16446), Hex(Extended(0, 0))},
       {ExactDecimal(1, 0, 0, -16446, longTail), Hex(Extended(1, 0))},
-      {"-" + ExactDecimal(3, 0, 0, -16446), Hex(Extended(2, 0x8000))},
+      {Negated(ExactDecimal(3, 0, 0, -16446)), Hex(Extended(2, 0x8000))},
       // The largest denormal and a half unit: to the least normal number.
       {ExactDecimal(IntegerBit - 1, 1, 1, -16446), Hex(Extended(IntegerBit, 1))},
       // Above the largest value by a quarter unit it stays; by half a unit
@@ -254,7 +262,8 @@ TEST(RealTextTest, AgreesWithTheCppLibraryWhereLongDoubleIsThisFormat) {
     int exponent = static_cast<int>(random() % 9900) - 4960;
     if (random() % 2 == 0)
       exponent = static_cast<int>(random() % 60) - 30;
-    text += "E" + std::to_string(exponent);
+    text += 'E';
+    text += std::to_string(exponent);
     EXPECT_EQ(Read(text), LibraryRead(text)) << text;
   }
 }
