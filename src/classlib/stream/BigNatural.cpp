@@ -38,13 +38,6 @@ std::size_t TBigNatural::BitLength() const {
   return bits;
 }
 
-std::uint64_t TBigNatural::Low64() const {
-  std::uint64_t low = FLimbs.empty() ? 0 : FLimbs[0];
-  if (FLimbs.size() > 1)
-    low |= static_cast<std::uint64_t>(FLimbs[1]) << 32;
-  return low;
-}
-
 void TBigNatural::MulSmall(std::uint32_t factor) {
   std::uint64_t carry = 0;
   for (std::uint32_t& limb : FLimbs) {

@@ -29,8 +29,6 @@ class TBigNatural {
   bool IsZero() const { return FLimbs.empty(); }
   // The number of bits up to and including the highest set bit; 0 for zero.
   std::size_t BitLength() const;
-  // The lowest 64 bits.
-  std::uint64_t Low64() const;
 
   void MulSmall(std::uint32_t factor);
   void AddSmall(std::uint32_t addend);
