@@ -3,7 +3,7 @@
 # need are installed. As root it installs what is missing with apt-get;
 # otherwise it prints the exact command and stops.
 #
-# Usage: scripts/deps.sh [build|test]
+# Usage: scripts/deps.sh [build|test|cross]
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
@@ -14,6 +14,13 @@ if [ "${1:-build}" = "test" ]; then
   # what the end-to-end tests drive the real window with.
   packages+=(libclang-rt-14-dev clang-format xvfb xdotool openbox x11-utils x11-apps imagemagick)
 fi
+if [ "${1:-build}" = "cross" ]; then
+  # The aarch64 cross-build of CI (cmake/aarch64-linux-gnu.cmake): Debian's
+  # cross compiler, the arm64 libraries the portable suites link, and
+  # qemu-user to run them.
+  packages+=(g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+             libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,13 +30,22 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# arm64 packages install beside the host's only once dpkg knows that
+# architecture.
+add_arch=""
+if [[ " ${missing[*]}" == *":arm64"* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  add_arch="dpkg --add-architecture arm64"
+fi
+
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  [ -n "$add_arch" ] && $add_arch
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "These packages are missing; install them with:" >&2
+  [ -n "$add_arch" ] && echo "  sudo $add_arch && sudo apt-get update" >&2
   echo "  sudo apt-get install -y ${missing[*]}" >&2
   exit 1
 fi

@@ -42,7 +42,11 @@ inline std::string FieldText(const Float48& field) {
   const std::int32_t nearest = RoundToInteger(LoadFloat48(field));
   Float48 exact;
   StoreFloat48(ExtendedFromInt(nearest), exact);
-  return (exact == field ? "" : "~") + std::to_string(nearest);
+  // Appended rather than "~" + ...: GCC 12 at -O3 inlines that operator+
+  // into a false -Wrestrict warning about its own memcpy.
+  std::string text = exact == field ? "" : "~";
+  text += std::to_string(nearest);
+  return text;
 }
 
 inline std::string RecordText(const TChildGeometry& r) {

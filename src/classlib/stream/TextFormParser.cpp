@@ -89,7 +89,11 @@ class TLexer {
     auto b = static_cast<unsigned char>(c);
     if (b >= 32 && b < 127)
       return std::string("'") + c + "'";
-    return "#" + std::to_string(b);
+    // Appended rather than "#" + ...: GCC 12 at -O3 inlines that operator+
+    // into a false -Wrestrict warning about its own memcpy.
+    std::string code = "#";
+    code += std::to_string(b);
+    return code;
   }
 
   TToken Scan() {

@@ -2,6 +2,7 @@
 # writing components through the published-property tables. Paths are
 # relative to src/classlib.
 set(CL_STREAM_SOURCES
+  stream/BigNatural.cpp
   stream/BinaryForm.cpp
   stream/FormReader.cpp
   stream/FormWriter.cpp

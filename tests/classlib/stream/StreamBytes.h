@@ -17,7 +17,10 @@ class TBytes {
     return *this;
   }
   TBytes& Raw(std::string_view s) {
-    FData.insert(FData.end(), s.begin(), s.end());
+    // Byte by byte: GCC 12 at -O3 inlines a range insert into a still empty
+    // vector and warns, falsely, that it overflows (-Wstringop-overflow).
+    for (char c : s)
+      FData.push_back(static_cast<std::uint8_t>(c));
     return *this;
   }
   TBytes& LE(std::uint64_t v, int width) {
