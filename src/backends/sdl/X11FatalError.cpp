@@ -45,11 +45,4 @@ void InstallX11FatalErrorHandler(const std::string& display) {
   XSetIOErrorHandler(OnIOError);
 }
 
-bool X11FatalErrorHandlerInstalled() {
-  XIOErrorHandler current = XSetIOErrorHandler(OnIOError);
-  if (current != OnIOError)
-    XSetIOErrorHandler(current);
-  return current == OnIOError;
-}
-
 }  // namespace cl

@@ -20,7 +20,4 @@ namespace cl {
 // it again updates the message.
 void InstallX11FatalErrorHandler(const std::string& display);
 
-// True while the handler installed above is the one Xlib will call.
-bool X11FatalErrorHandlerInstalled();
-
 }  // namespace cl
