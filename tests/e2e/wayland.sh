@@ -85,14 +85,24 @@ note "the window shows at $FX,$FY in weston's output, 435x300"
 
 # Weston moves a window dragged with the Super key and the left button held,
 # and resizes it from its nearest corner with the right button: the window
-# goes to a known place, then grows by 150 by 80.
-xdotool mousemove --window "$OUTPUT" $((FX + 200)) $((FY + 150)) keydown super mousedown 1 \
-  mousemove --window "$OUTPUT" 250 200 mousemove --window "$OUTPUT" 250 210 mouseup 1 keyup super
-wait_until 5 form_at 50 60 || fail "weston did not move the window: it is at $FX,$FY"
-xdotool mousemove --window "$OUTPUT" $((FX + 400)) $((FY + 280)) keydown super mousedown 3 \
-  mousemove --window "$OUTPUT" $((FX + 500)) $((FY + 330)) \
-  mousemove --window "$OUTPUT" $((FX + 550)) $((FY + 360)) mouseup 3 keyup super
-wait_until 5 form_is 585 380 || fail "after weston's resize the form is ${FW}x$FH, not 585x380"
+# goes to a known place, then grows by 150 by 80. A busy machine can make
+# weston miss a gesture's start; each is tried up to three times.
+# drag BUTTON X Y DX DY: the gesture from X,Y (in weston's output) by DX,DY.
+drag() {
+  xdotool mousemove --window "$OUTPUT" "$2" "$3" sleep 0.1 keydown super sleep 0.1 mousedown "$1" \
+    sleep 0.1 mousemove --window "$OUTPUT" $(($2 + $4 / 2)) $(($3 + $5 / 2)) sleep 0.1 \
+    mousemove --window "$OUTPUT" $(($2 + $4)) $(($3 + $5)) sleep 0.1 mouseup "$1" sleep 0.1 keyup super
+}
+for try in 1 2 3; do
+  drag 1 $((FX + 200)) $((FY + 150)) $((50 - FX)) $((60 - FY))
+  wait_until 3 form_at 50 60 && break
+  ((try < 3)) || fail "weston did not move the window: it is at $FX,$FY"
+done
+for try in 1 2 3; do
+  drag 3 $((FX + 400)) $((FY + 280)) 150 80
+  wait_until 3 form_is 585 380 && break
+  ((try < 3)) || fail "after weston's resize the form is ${FW}x$FH, not 585x380"
+done
 "$PROBE" shot "$OUTPUT" "$OUT/wayland-585x380.png"
 check_form 585 380
 note "resized by weston: the layout follows, 585x380"

@@ -67,7 +67,7 @@ void HangUpAsTerminate() {
 bool TryDriver(TVideoDriver driver, std::string& why) {
   if (driver == TVideoDriver::Wayland) {
     std::string name = Env("WAYLAND_DISPLAY");
-    std::string shown = "the Wayland display \"" + (name.empty() ? "wayland-0" : name) + "\"";
+    std::string shown = "the Wayland display \"" + name + "\"";
     switch (ProbeWaylandSeat(name)) {
       case TWaylandSeat::NoCompositor:
         why = shown + " does not answer";
