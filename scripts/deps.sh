@@ -7,12 +7,14 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
-          fonts-liberation2)
+          libsdl2-dev libx11-dev libwayland-dev libfreetype-dev libfontconfig-dev libpng-dev
+          fonts-dejavu-core fonts-liberation2)
 if [ "${1:-build}" = "test" ]; then
   # The sanitizer build's runtime, clang-format for the style check, and
-  # what the end-to-end tests drive the real window with.
-  packages+=(libclang-rt-14-dev clang-format xvfb xdotool openbox x11-utils x11-apps imagemagick)
+  # what the end-to-end tests drive the real window with (weston: the
+  # Wayland compositor they run it under).
+  packages+=(libclang-rt-14-dev clang-format xvfb xdotool openbox x11-utils x11-apps imagemagick
+             weston)
 fi
 if [ "${1:-build}" = "cross" ]; then
   # The aarch64 cross-build of CI (cmake/aarch64-linux-gnu.cmake): Debian's

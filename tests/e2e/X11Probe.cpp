@@ -13,6 +13,11 @@
 //   x11probe dark WINDOW L T R B     prints how many pixels of the rectangle
 //                                    are dark (text, black lines), and the
 //                                    rectangle they cover (L T R B)
+//   x11probe find WINDOW RRGGBB [L T R B]
+//                                    prints how many pixels of the window's
+//                                    client area (or of the rectangle) have
+//                                    exactly that colour, and the rectangle
+//                                    they cover (L T R B)
 //   x11probe shot WINDOW FILE.png    saves the window's client area
 //   x11probe firstframe RRGGBB PROGRAM ARGS...
 //                                    starts the program and waits until a
@@ -169,6 +174,34 @@ int DarkPixels(Window w, char** argv) {
   return 0;
 }
 
+int FindColour(Window w, const char* colour, char** area) {
+  Display* d = Open();
+  cl::TBitmap32 b = Grab(d, w);
+  XCloseDisplay(d);
+  if (b.Empty())
+    return 1;
+  std::uint32_t want = static_cast<std::uint32_t>(std::strtoul(colour, nullptr, 16)) & 0xFFFFFFu;
+  int left = 0, top = 0, right = b.Width(), bottom = b.Height();
+  if (area != nullptr) {
+    left = std::max(std::atoi(area[0]), 0);
+    top = std::max(std::atoi(area[1]), 0);
+    right = std::min(std::atoi(area[2]), b.Width());
+    bottom = std::min(std::atoi(area[3]), b.Height());
+  }
+  int count = 0, l = right, t = bottom, r = left, bt = top;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if ((b.Pixel(x, y) & 0xFFFFFFu) == want) {
+        ++count;
+        l = std::min(l, x);
+        t = std::min(t, y);
+        r = std::max(r, x + 1);
+        bt = std::max(bt, y + 1);
+      }
+  std::printf("%d %d %d %d %d\n", count, l, t, r, bt);
+  return 0;
+}
+
 int Shot(Window w, const char* path) {
   Display* d = Open();
   cl::TBitmap32 b = Grab(d, w);
@@ -310,6 +343,8 @@ int main(int argc, char** argv) {
     return Pixels(ParseWindow(argv[2]), argc - 3, argv + 3);
   if (cmd == "dark" && argc == 7)
     return DarkPixels(ParseWindow(argv[2]), argv + 3);
+  if (cmd == "find" && (argc == 4 || argc == 8))
+    return FindColour(ParseWindow(argv[2]), argv[3], argc == 8 ? argv + 4 : nullptr);
   if (cmd == "shot" && argc == 4)
     return Shot(ParseWindow(argv[2]), argv[3]);
   if (cmd == "firstframe" && argc >= 4)
@@ -319,7 +354,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr,
                "usage: x11probe close WINDOW | wmclose WINDOW | pixels WINDOW X Y ... | dark "
                "WINDOW L T R B |\n"
-               "       shot WINDOW FILE |\n"
+               "       find WINDOW RRGGBB [L T R B] | shot WINDOW FILE |\n"
                "       firstframe RRGGBB PROGRAM ARGS... | minimal\n");
   return 2;
 }

@@ -1,13 +1,16 @@
 #include "backends/sdl/SdlBackend.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "backends/sdl/VideoStart.h"
 #include "classlib/Application.h"
 #include "classlib/Form.h"
 #include "classlib/Keys.h"
@@ -102,19 +105,30 @@ std::uint32_t ButtonFlag(int button) {
 }  // namespace
 
 TSdlBackend::TSdlBackend() {
+  // Standard error is where the program reports its font and its faults,
+  // and nobody may be reading it any more (the pipe it was started with
+  // has closed): a write there must fail, not end the program. The same
+  // holds for the X connection, whose loss the fatal-error handler reports.
+  signal(SIGPIPE, SIG_IGN);
+  // Which display serves is known from the environment before anything
+  // starts (VideoStart.h); no display raises here.
+  std::vector<TVideoDriver> order = VideoDriverOrder();
   // The program reads keys, never composed text, yet SDL's X11 driver opens
   // an input method whatever the program does, and Xlib's own input method
   // then parses the locale's whole Compose table (thousands of sequences;
   // about a third of SDL's start-up). An empty table leaves every key event
-  // as it was. SDL also looks for an input method on the session bus;
-  // without one, the D-Bus library would launch a bus of its own for the
-  // display (a process, and possibly a daemon left behind, for nothing),
-  // where an address of an unknown kind fails at once. A session's real
-  // bus is used as before. Both stay set for the program's lifetime: only
-  // SDL's start reads them, the program starts no other programs, and
-  // changing the environment back while the font engine's worker below
-  // may be reading it would race with that thread.
-  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // as it was. (Wayland's keyboard library takes that file for a broken
+  // one and says so, so it is set only when X11 comes first.) SDL also
+  // looks for an input method on the session bus; without one, the D-Bus
+  // library would launch a bus of its own for the display (a process, and
+  // possibly a daemon left behind, for nothing), where an address of an
+  // unknown kind fails at once. A session's real bus is used as before.
+  // Both stay set for the program's lifetime: only SDL's start reads them,
+  // the program starts no other programs, and changing the environment
+  // back while the font engine's worker below may be reading it would race
+  // with that thread.
+  if (order.front() == TVideoDriver::X11)
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
   setenv("DBUS_SESSION_BUS_ADDRESS", "none:", 0);
   // Made now, the font engine reads fontconfig's configuration while SDL
   // opens the display (see TFontEngine::Default), so the first text does
@@ -123,14 +137,13 @@ TSdlBackend::TSdlBackend() {
   // Hints are read when the video subsystem starts or a window is made, so
   // they go first. A desktop program keeps the screen saver and the
   // compositor working, and quits when it decides to, not when SDL sees its
-  // last window close.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // last window close. (The framebuffer hint depends on the driver and is
+  // set as it starts.)
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    throw Exception(std::string("Cannot open the display: ") + SDL_GetError());
+  StartVideo(order);
   FWakeEvent = SDL_RegisterEvents(1);
   // The window manager's frame is announced by a property change, which
   // SDL takes in but reports as no event of its own; its raw window-system
@@ -144,8 +157,10 @@ TSdlBackend::~TSdlBackend() {
   for (auto& [id, w] : FWindows)
     SDL_DestroyWindow(w.Sdl);
   FWindows.clear();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_Quit();
+  // The loop's signal handlers go before SDL's, which SDL takes back as it
+  // quits only while they are the current ones.
+  FX11.Detach();
+  StopVideo();
 }
 
 TSdlBackend::TWindow* TSdlBackend::Find(TNativeWindow window) {

@@ -2,9 +2,10 @@
 // display, input comes from the window system, and frames are copied into
 // the window's software surface.
 //
-// Presenting goes without OpenGL: the framebuffer hint is switched off
-// before any window exists, because the accelerated path costs tens of
-// megabytes and re-creates the native window on first use. A frame is
+// Presenting goes without OpenGL on X11: the framebuffer hint is switched
+// off before any window exists, because the accelerated path costs tens of
+// megabytes and re-creates the native window on first use. SDL's Wayland
+// driver has no other path, so there the hint is on (VideoStart.h). A frame is
 // converted into the window's surface (which SDL re-creates after every
 // resize) and only the dirty rectangle is sent to the display.
 //
@@ -33,8 +34,9 @@
 // (X11Loop.h says why); elsewhere in SDL_WaitEvent. Either way nothing runs
 // while nothing happens.
 //
-// Quitting: SIGINT and SIGTERM are delivered as Quit; closing the last
-// window does not quit by itself (the form decides).
+// Quitting: SIGINT, SIGTERM and SIGHUP are delivered as Quit; closing the
+// last window does not quit by itself (the form decides). Which display
+// serves, and what happens when it is lost, VideoStart.h says.
 //
 // Text is measured with the font engine the canvas draws with, so a label
 // sizes itself to the pixels it paints.
@@ -57,8 +59,9 @@ namespace cl {
 
 class TSdlBackend : public TBackend {
  public:
-  // Starts SDL's video subsystem; raises cl::Exception when there is no
-  // display to open.
+  // Starts SDL's video subsystem on a real display (VideoStart.h); raises
+  // cl::Exception, with a one-line message naming the display, when there
+  // is none to open.
   TSdlBackend();
   ~TSdlBackend() override;
   TSdlBackend(const TSdlBackend&) = delete;

@@ -16,7 +16,7 @@ namespace {
 
 // Written by Wake ('w') and by the signal handler ('q').
 int GPipe[2] = {-1, -1};
-struct sigaction GPreviousInt, GPreviousTerm;
+struct sigaction GPreviousInt, GPreviousTerm, GPreviousHangup;
 
 void Write(char c) {
   if (GPipe[1] >= 0) {
@@ -33,13 +33,20 @@ void OnSignal(int) {
 }  // namespace
 
 TX11Loop::~TX11Loop() {
+  Detach();
+}
+
+void TX11Loop::Detach() {
   if (FDisplay == nullptr)
     return;
   sigaction(SIGINT, &GPreviousInt, nullptr);
   sigaction(SIGTERM, &GPreviousTerm, nullptr);
+  sigaction(SIGHUP, &GPreviousHangup, nullptr);
   close(GPipe[0]);
   close(GPipe[1]);
   GPipe[0] = GPipe[1] = -1;
+  FDisplay = nullptr;
+  FConnection = -1;
 }
 
 bool TX11Loop::Attach(SDL_Window* window) {
@@ -58,6 +65,9 @@ bool TX11Loop::Attach(SDL_Window* window) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, &GPreviousInt);
   sigaction(SIGTERM, &sa, &GPreviousTerm);
+  sigaction(SIGHUP, nullptr, &GPreviousHangup);
+  if (GPreviousHangup.sa_handler != SIG_IGN)
+    sigaction(SIGHUP, &sa, nullptr);
   return true;
 }
 

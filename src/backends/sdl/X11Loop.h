@@ -6,13 +6,14 @@
 // first, the message fails, and Xlib's default error handler ends the
 // program. So on X11 the backend takes events with SDL_PollEvent only and
 // sleeps here in between: on the display connection, a pipe that Wake
-// writes to, and SIGINT and SIGTERM, which this class catches itself (a
-// signal that came just before the sleep would otherwise be noticed only
-// at the next event). Other drivers keep SDL_WaitEvent and SDL's signal
+// writes to, and SIGINT, SIGTERM and SIGHUP, which this class catches
+// itself (a signal that came just before the sleep would otherwise be
+// noticed only at the next event). SIGHUP is left alone when it was
+// ignored before (a program started with nohup). Other drivers keep SDL_WaitEvent and SDL's signal
 // handling.
 //
 // One object at a time; it restores the previous signal handlers when
-// destroyed.
+// detached or destroyed.
 #pragma once
 
 struct SDL_Window;
@@ -29,9 +30,13 @@ class TX11Loop {
   TX11Loop& operator=(const TX11Loop&) = delete;
 
   // Takes the display connection from a window of SDL's X11 driver and
-  // starts catching SIGINT and SIGTERM. False (and nothing changes) for a
-  // window of another driver.
+  // starts catching SIGINT, SIGTERM and SIGHUP. False (and nothing
+  // changes) for a window of another driver.
   bool Attach(SDL_Window* window);
+  // Gives the signals back their previous handlers and forgets the
+  // connection; Wait must not be called after. Nothing happens when not
+  // attached.
+  void Detach();
   bool Attached() const { return FDisplay != nullptr; }
 
   // Sleeps until the display has input, Wake was called, or a signal asked

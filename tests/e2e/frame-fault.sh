@@ -9,7 +9,7 @@
 # A sanitizer build reserves far more address space than the cap allows, so
 # there the test is skipped (exit code 77).
 #
-# Usage: fault.sh ALIGNDEMO X11PROBE OUTDIR plain|sanitized
+# Usage: frame-fault.sh ALIGNDEMO X11PROBE OUTDIR plain|sanitized
 set -euo pipefail
 DEMO=$1 PROBE=$2 OUT=$3 BUILD=$4
 if [ "$BUILD" = sanitized ]; then
