@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "backends/sdl/X11Frame.h"
 #include "classlib/Application.h"
 #include "classlib/Form.h"
 #include "classlib/Keys.h"
@@ -154,16 +155,33 @@ TSdlBackend::TWindow* TSdlBackend::Find(TNativeWindow window) {
 }
 
 TNativeWindow TSdlBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
-  // The frame is not known before the window manager has seen the window,
-  // so the client area starts where the outer corner was asked for; the
-  // first frame report moves the model, not the window.
+  // The form figured its client size against the frame FrameExtents(0)
+  // reported; the outer size it means is that client size plus that
+  // frame. The window manager names the real frame before the window is
+  // mapped, and the client area is made as the outer size less it, so that
+  // the form keeps the outer size its definition gives from the first
+  // frame on. The window is made at the size asked first, since only a
+  // window can be asked about; it is not mapped, so the change shows
+  // nowhere.
+  TFrameExtents expected = FNewFrame;
   SDL_Window* sdl =
       SDL_CreateWindow(desc.Title.c_str(), desc.Left, desc.Top, std::max(desc.ClientWidth, 1),
                        std::max(desc.ClientHeight, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (sdl == nullptr)
     throw Exception(std::string("Cannot create a window: ") + SDL_GetError());
+  TFrameExtents frame = RequestX11FrameExtents(sdl, FrameAnswerMs);
+  long long outerWidth = static_cast<long long>(desc.ClientWidth) + expected.Left + expected.Right;
+  long long outerHeight =
+      static_cast<long long>(desc.ClientHeight) + expected.Top + expected.Bottom;
+  int clientWidth = static_cast<int>(std::max(outerWidth - frame.Left - frame.Right, 1LL));
+  int clientHeight = static_cast<int>(std::max(outerHeight - frame.Top - frame.Bottom, 1LL));
+  if (clientWidth != std::max(desc.ClientWidth, 1) ||
+      clientHeight != std::max(desc.ClientHeight, 1))
+    SDL_SetWindowSize(sdl, clientWidth, clientHeight);
   TNativeWindow id = SDL_GetWindowID(sdl);
   FWindows[id].Sdl = sdl;
+  FWindows[id].Frame = frame;
+  FNewFrame = frame;
   FX11.Attach(sdl);
   return id;
 }
@@ -231,7 +249,7 @@ void TSdlBackend::SetNativeIcon(TNativeWindow window, const TIconImage& icon) {
 
 TFrameExtents TSdlBackend::FrameExtents(TNativeWindow window) {
   TWindow* w = Find(window);
-  return w == nullptr ? TFrameExtents{} : w->Frame;
+  return w == nullptr ? FNewFrame : w->Frame;
 }
 
 void TSdlBackend::CheckFrames() {

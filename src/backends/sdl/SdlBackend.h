@@ -9,11 +9,15 @@
 // resize) and only the dirty rectangle is sent to the display.
 //
 // Sizes and positions: SDL places a window by its client area, the class
-// library by its outer bounds. The frame the window manager draws becomes
-// known only after the window is mapped (it is zero without a window
-// manager); when it changes, the backend reports the window's real client
-// size and position again, so that the form's outer bounds grow around the
-// client area rather than the client area shrinking inside them.
+// library by its outer bounds. Before a new window is mapped the backend
+// asks the window manager for its frame (X11Frame.h) and makes the client
+// area as the outer size less that frame; without a window manager, or
+// when it does not answer within a fifth of a second, the frame is zero.
+// FrameExtents of no window is the frame a new window is expected to get:
+// the last one a window manager named, zero before the first. When a
+// window's frame changes later, the backend reports the window's real
+// client size and position again, so that the form's outer bounds stay its
+// client area plus its frame.
 //
 // Resizing: a size change the program asks for takes effect in the model at
 // once and the window follows; its confirmation, like every Resized event,
@@ -106,8 +110,13 @@ class TSdlBackend : public TBackend {
   void LiveResize(TNativeWindow window);
   void ReportDeferredFault();
 
+  // How long a new window waits for the window manager to name its frame.
+  static constexpr int FrameAnswerMs = 200;
+
   TX11Loop FX11;
   std::map<TNativeWindow, TWindow> FWindows;
+  // The frame a new window is expected to get (FrameExtents of window 0).
+  TFrameExtents FNewFrame;
   std::deque<TBackendEvent> FPending;
   std::uint32_t FWakeEvent = 0;
   std::uint32_t FButtons = 0;  // mouse buttons held, as TShiftFlag bits
