@@ -46,6 +46,9 @@
 // The backend owns its SDL windows and shuts SDL down when destroyed.
 #pragma once
 
+#include <SDL_events.h>
+
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <map>
@@ -55,7 +58,7 @@
 
 struct SDL_Window;
 struct SDL_Surface;
-union SDL_Event;
+struct _XDisplay;
 
 namespace cl {
 
@@ -96,13 +99,23 @@ class TSdlBackend : public TBackend {
   };
 
   TWindow* Find(TNativeWindow window);
-  // Takes one SDL event, sleeping for it when `wait` is set.
-  bool Take(SDL_Event& sdl, bool wait);
+  // Translates what SDL has for the program into FPending, sleeping for it
+  // when `wait` is set. False when nothing came: none was there (without
+  // `wait`), or the display is lost.
+  bool Take(bool wait);
+  // Has SDL read the X11 display's input, thinned first (X11Events.h).
+  void Pump();
+  // SDL's event filter on X11: translates the event at once and keeps it
+  // out of SDL's queue.
+  static int KeepEvent(void* self, SDL_Event* e);
   // Turns one SDL event into the backend events it means (none, one or two).
   void Translate(const SDL_Event& e);
   void TranslateWindowEvent(const SDL_Event& e);
   // Reports windows whose frame the window manager has changed.
   void CheckFrames();
+  // Queues an event for NextEvent, merged into a pending one of the same
+  // kind and window where that one says it all (sizes, positions, exposes).
+  void Post(TBackendEvent event);
   void PostResized(TNativeWindow window);
   void PostMoved(TNativeWindow window);
   std::uint32_t ShiftMask() const;
@@ -118,9 +131,16 @@ class TSdlBackend : public TBackend {
   // The frame a new window is expected to get (FrameExtents of window 0).
   TFrameExtents FNewFrame;
   std::deque<TBackendEvent> FPending;
+  // For each window, the kinds of merged event (bits by TBackendEventKind)
+  // that FPending holds.
+  std::map<TNativeWindow, std::uint32_t> FMergedPending;
   std::uint32_t FWakeEvent = 0;
   std::uint32_t FButtons = 0;  // mouse buttons held, as TShiftFlag bits
   bool FWaiting = false;
+  // A button was pressed or released since the mouse capture was set.
+  bool FCaptureChanged = false;
+  // SDL's connection to the X server; null on other drivers.
+  _XDisplay* FX11Display = nullptr;
   bool FInWatch = false;
   // What a handler run from the event watch raised, until it is reported.
   std::exception_ptr FDeferredFault;
