@@ -90,8 +90,7 @@ void TApplication::Run() {
     }
   }
   while (!FTerminated) {
-    for (int i = 0; i < Screen().FormCount(); ++i)
-      Screen().Forms(i)->PaintPending();
+    PaintForms();
     if (!HandleMessage())
       break;
   }
@@ -109,8 +108,20 @@ void TApplication::ProcessMessages() {
   TBackendEvent event;
   while (Backend().NextEvent(event, false))
     DispatchEvent(event);
-  for (int i = 0; i < Screen().FormCount(); ++i)
-    Screen().Forms(i)->PaintPending();
+  PaintForms();
+}
+
+void TApplication::PaintForms() {
+  for (int i = 0; i < Screen().FormCount(); ++i) {
+    TForm* form = Screen().Forms(i);
+    // A frame the backend cannot show is reported like a handler's fault,
+    // and the loop goes on.
+    try {
+      form->PaintPending();
+    } catch (...) {
+      HandleException(form);
+    }
+  }
 }
 
 void TApplication::DispatchEvent(const TBackendEvent& event) {

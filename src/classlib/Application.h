@@ -79,6 +79,9 @@ class TApplication : public TComponent {
   // called Dispatch: that name is TObject's message dispatch, which this
   // would hide.
   void DispatchEvent(const TBackendEvent& event);
+  // Paints and presents what each form has pending; a fault of one form's
+  // goes to HandleException, and the other forms are still painted.
+  void PaintForms();
 
   TForm* FMainForm = nullptr;
   bool FTerminated = false;

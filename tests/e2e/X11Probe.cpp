@@ -29,6 +29,10 @@
 //                                    process PID once a second, and the
 //                                    milliseconds from the last resize
 //                                    until the window's title is TITLE
+//   x11probe frameready              whether the window manager answers a
+//                                    request for the frame of a new window
+//                                    (_NET_REQUEST_FRAME_EXTENTS) within a
+//                                    second: exit code 0 when it does
 //   x11probe minimal                 the least a program can do to show a
 //                                    window: Xlib, one window filled with
 //                                    the button face colour on its first
@@ -352,6 +356,37 @@ int Storm(Window w, double seconds, pid_t pid, int width, int height, const std:
   return result;
 }
 
+int FrameReady() {
+  Display* d = Open();
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+  Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+  e.xclient.format = 32;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  XFlush(d);
+  int result = 1;
+  for (double start = Seconds(); Seconds() - start < 1 && result != 0;) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+      if (count == 4)
+        result = 0;
+      XFree(data);
+    }
+    usleep(2000);
+  }
+  XDestroyWindow(d, w);
+  XCloseDisplay(d);
+  return result;
+}
+
 int Minimal() {
   Display* d = Open();
   int screen = DefaultScreen(d);
@@ -402,6 +437,8 @@ int main(int argc, char** argv) {
   if (cmd == "storm" && argc == 8)
     return Storm(ParseWindow(argv[2]), std::atof(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                  std::atoi(argv[6]), argv[7]);
+  if (cmd == "frameready" && argc == 2)
+    return FrameReady();
   if (cmd == "minimal" && argc == 2)
     return Minimal();
   std::fprintf(stderr,
@@ -409,6 +446,6 @@ int main(int argc, char** argv) {
                "WINDOW L T R B |\n"
                "       shot WINDOW FILE |\n"
                "       firstframe RRGGBB PROGRAM ARGS... | storm WINDOW SECONDS PID W H TITLE |\n"
-               "       minimal\n");
+               "       frameready | minimal\n");
   return 2;
 }

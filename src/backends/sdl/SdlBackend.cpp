@@ -590,29 +590,38 @@ void TSdlBackend::Present(TNativeWindow window, const TBitmap32& frame, const TR
   TWindow* w = Find(window);
   if (w == nullptr || frame.Empty())
     return;
+  // Each step that fails raises: the window would otherwise go on showing
+  // an old picture (or none) while the program believes it is drawn.
   SDL_Surface* s = SDL_GetWindowSurface(w->Sdl);
   if (s == nullptr)
-    return;
+    throw Exception(std::string("Cannot get the window's surface: ") + SDL_GetError());
+  // The surface counts as known only once a frame went into it whole, so
+  // that after a failure the next present sends the whole frame again.
   bool fresh = s != w->Surface || s->w != w->SurfaceWidth || s->h != w->SurfaceHeight;
+  w->Surface = nullptr;
+  TRect area = IntersectRect(fresh ? frame.BoundsRect() : dirty, frame.BoundsRect());
+  area = IntersectRect(area, Rect(0, 0, s->w, s->h));
+  if (!area.IsEmpty()) {
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
+      throw Exception(std::string("Cannot lock the window's surface: ") + SDL_GetError());
+    auto* dst = static_cast<std::uint8_t*>(s->pixels) +
+                static_cast<std::ptrdiff_t>(area.Top) * s->pitch +
+                static_cast<std::ptrdiff_t>(area.Left) * s->format->BytesPerPixel;
+    int converted = SDL_ConvertPixels(area.Width(), area.Height(), SDL_PIXELFORMAT_ARGB8888,
+                                      frame.Scanline(area.Top) + area.Left, frame.Stride(),
+                                      s->format->format, dst, s->pitch);
+    if (SDL_MUSTLOCK(s))
+      SDL_UnlockSurface(s);
+    if (converted != 0)
+      throw Exception(std::string("Cannot convert the frame to the window's pixel format (") +
+                      SDL_GetPixelFormatName(s->format->format) + "): " + SDL_GetError());
+    SDL_Rect r{area.Left, area.Top, area.Width(), area.Height()};
+    if (SDL_UpdateWindowSurfaceRects(w->Sdl, &r, 1) != 0)
+      throw Exception(std::string("Cannot show the frame in the window: ") + SDL_GetError());
+  }
   w->Surface = s;
   w->SurfaceWidth = s->w;
   w->SurfaceHeight = s->h;
-  TRect area = IntersectRect(fresh ? frame.BoundsRect() : dirty, frame.BoundsRect());
-  area = IntersectRect(area, Rect(0, 0, s->w, s->h));
-  if (area.IsEmpty())
-    return;
-  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
-    return;
-  auto* dst = static_cast<std::uint8_t*>(s->pixels) +
-              static_cast<std::ptrdiff_t>(area.Top) * s->pitch +
-              static_cast<std::ptrdiff_t>(area.Left) * s->format->BytesPerPixel;
-  SDL_ConvertPixels(area.Width(), area.Height(), SDL_PIXELFORMAT_ARGB8888,
-                    frame.Scanline(area.Top) + area.Left, frame.Stride(), s->format->format, dst,
-                    s->pitch);
-  if (SDL_MUSTLOCK(s))
-    SDL_UnlockSurface(s);
-  SDL_Rect r{area.Left, area.Top, area.Width(), area.Height()};
-  SDL_UpdateWindowSurfaceRects(w->Sdl, &r, 1);
 }
 
 TSize TSdlBackend::TextExtent(const TFontDesc& font, std::string_view text) {

@@ -12,7 +12,7 @@
 // library by its outer bounds. Before a new window is mapped the backend
 // asks the window manager for its frame (X11Frame.h) and makes the client
 // area as the outer size less that frame; without a window manager, or
-// when it does not answer within a fifth of a second, the frame is zero.
+// when it does not answer within half a second, the frame is zero.
 // FrameExtents of no window is the frame a new window is expected to get:
 // the last one a window manager named, zero before the first. When a
 // window's frame changes later, the backend reports the window's real
@@ -124,7 +124,7 @@ class TSdlBackend : public TBackend {
   void ReportDeferredFault();
 
   // How long a new window waits for the window manager to name its frame.
-  static constexpr int FrameAnswerMs = 200;
+  static constexpr int FrameAnswerMs = 500;
 
   TX11Loop FX11;
   std::map<TNativeWindow, TWindow> FWindows;
