@@ -22,12 +22,23 @@
 // Resizing: a size change the program asks for takes effect in the model at
 // once and the window follows; its confirmation, like every Resized event,
 // carries the window's size at the time it is delivered, so a stale event
-// left over from a drag never sets the form back. On platforms whose window
-// system runs its own loop while the user drags a border (and so keeps
-// SDL_WaitEvent from returning), an event watch hands each size change to
-// the form straight away and repaints it; the queued event is then no
-// change. The watch acts only while NextEvent waits, never inside the
-// program's own handlers.
+// left over from a drag never sets the form back. While a size change of a
+// window is pending, later ones join it, so that however fast the window
+// is resized, only the newest size is applied, laid out and painted, and
+// each size applied reaches the form's size messages at once. On X11, SDL
+// itself would fall behind a storm of resizes (it waits for the server on
+// each one), so the display's queue is thinned before SDL reads it
+// (X11Events.h), and SDL's events are translated as SDL makes them rather
+// than queued. On platforms whose window system runs its own loop while
+// the user drags a border (and so keeps SDL_WaitEvent from returning), an
+// event watch hands each size change to the form straight away and
+// repaints it; the queued event is then no change. The watch acts only
+// while NextEvent waits, never inside the program's own handlers, and
+// never on X11, where nothing holds the backend's loop.
+//
+// Presenting that fails (no window surface can be made, the frame cannot
+// be converted to it or shown) raises cl::Exception, so that the fault is
+// reported rather than an old picture left on the screen.
 //
 // Mouse: while a button is held the mouse is captured, so the release goes
 // to the window that saw the press even outside it, and a button clicks
@@ -46,8 +57,6 @@
 // The backend owns its SDL windows and shuts SDL down when destroyed.
 #pragma once
 
-#include <SDL_events.h>
-
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -58,6 +67,7 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+union SDL_Event;
 struct _XDisplay;
 
 namespace cl {
