@@ -29,6 +29,10 @@ std::pair<int, Window> MergeKey(const XEvent& e) {
       return {1, e.xconfigure.window};
     case EnterNotify:
     case LeaveNotify:
+      // The crossings a grab makes SDL reads differently from those of
+      // the pointer's own moves; they stay, and only the latter merge.
+      if (e.xcrossing.mode != NotifyNormal)
+        return {0, None};
       return {2, e.xcrossing.window};
     case KeymapNotify:
       return {3, None};
