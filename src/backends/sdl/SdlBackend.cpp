@@ -185,9 +185,14 @@ TNativeWindow TSdlBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
   // for every size change, expose and move it queues, and a queue that a
   // storm of resizes fills (with the pointer's crossings and moves, which
   // nothing filters) would make each resize cost the length of the queue.
+  // What SDL queued before (a Quit from its signal handler, say) is taken
+  // now, as SDL's queue is not read from then on.
   if (!FX11.Attached() && FX11.Attach(sdl)) {
     FX11Display = X11DisplayOf(sdl);
     SDL_SetEventFilter(&TSdlBackend::KeepEvent, this);
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+      Translate(e);
   }
   return id;
 }
