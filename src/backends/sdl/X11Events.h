@@ -24,13 +24,15 @@ namespace cl {
 // of SDL's drivers.
 _XDisplay* X11DisplayOf(SDL_Window* window);
 
-// Reads what the connection has received and drops every event of these
-// kinds that a later one of the same kind follows: a ConfigureNotify of the
-// same window; an EnterNotify or LeaveNotify of the same window made by the
-// pointer's own moves, not by a grab (entering and leaving count as one
-// kind); an Expose of the same window; any KeymapNotify. Everything else
-// keeps its place and order. Events past the first generic event (an
-// extension's, whose data Xlib keeps apart) are left as they are.
+// Reads what the connection has received (when Xlib holds no event yet;
+// otherwise it takes what Xlib holds, which SDL's requests keep filling
+// while they wait for replies) and drops every event of these kinds that a
+// later one of the same kind follows: a ConfigureNotify of the same window;
+// an EnterNotify or LeaveNotify of the same window made by the pointer's
+// own moves, not by a grab (entering and leaving count as one kind); an
+// Expose of the same window; any KeymapNotify. Everything else keeps its
+// place and order. Events past the first generic event (an extension's,
+// whose data Xlib keeps apart) are left as they are.
 void ThinX11Events(_XDisplay* display);
 
 }  // namespace cl
