@@ -25,6 +25,19 @@
 //                                    its centre; prints the milliseconds
 //                                    from the start and the program's
 //                                    resident memory then, and ends it
+//   x11probe storm WINDOW SECONDS PID W H TITLE
+//                                    resizes the window as fast as the X
+//                                    server takes it for SECONDS, among
+//                                    sizes of even width and height, then
+//                                    once to W x H; prints the number of
+//                                    resizes, the resident memory of
+//                                    process PID once a second, and the
+//                                    milliseconds from the last resize
+//                                    until the window's title is TITLE
+//   x11probe frameready              whether the window manager answers a
+//                                    request for the frame of a new window
+//                                    (_NET_REQUEST_FRAME_EXTENTS) within a
+//                                    second: exit code 0 when it does
 //   x11probe minimal                 the least a program can do to show a
 //                                    window: Xlib, one window filled with
 //                                    the button face colour on its first
@@ -34,6 +47,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -300,6 +314,112 @@ int FirstFrame(const char* colour, char** argv) {
   return result;
 }
 
+// The window's title as its owner set it (_NET_WM_NAME, UTF-8); empty
+// when it has none or is gone.
+std::string Title(Display* d, Window w, Atom name, Atom utf8) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(d, w, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    if (type == utf8 && format == 8)
+      out.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+  }
+  return out;
+}
+
+int Storm(Window w, double seconds, pid_t pid, int width, int height, const std::string& title) {
+  Display* d = Open();
+  Atom name = XInternAtom(d, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  // Title changes arrive as property events, so the answer is seen when
+  // it comes rather than at the next poll.
+  XSelectInput(d, w, PropertyChangeMask);
+  GXError = false;
+  double start = Seconds(), nextSample = start;
+  long count = 0;
+  while (Seconds() - start < seconds && !GXError) {
+    // Even sizes only, so that the final odd one is a change the program
+    // must answer. A sync after every few requests keeps this client at
+    // the server's pace instead of filling its own buffer.
+    unsigned sw = 300 + 2 * static_cast<unsigned>((count * 37) % 250);
+    unsigned sh = 200 + 2 * static_cast<unsigned>((count * 53) % 200);
+    XResizeWindow(d, w, sw, sh);
+    if (++count % 16 == 0) {
+      XSync(d, True);  // the property events of the storm are not needed
+      double now = Seconds();
+      if (now >= nextSample) {
+        std::printf("rss_kib %.1f %ld\n", now - start, ResidentKiB(pid));
+        std::fflush(stdout);
+        nextSample += 1;
+      }
+    }
+  }
+  XResizeWindow(d, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(d, True);
+  double end = Seconds();
+  std::printf("resizes %ld\nrss_kib %.1f %ld\n", count + 1, end - start, ResidentKiB(pid));
+  if (GXError) {
+    std::fprintf(stderr, "x11probe: the window went away during the storm\n");
+    XCloseDisplay(d);
+    return 1;
+  }
+  int result = 1;
+  while (Seconds() - end < 30) {
+    if (Title(d, w, name, utf8) == title) {
+      std::printf("answer_ms %.1f\n", (Seconds() - end) * 1000);
+      result = 0;
+      break;
+    }
+    // Wait for the next property change, or a short while.
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+    }
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    poll(&fd, 1, 5);
+  }
+  if (result != 0)
+    std::fprintf(stderr, "x11probe: the title is not '%s' 30 s after the storm\n", title.c_str());
+  XCloseDisplay(d);
+  return result;
+}
+
+int FrameReady() {
+  Display* d = Open();
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+  Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+  e.xclient.format = 32;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  XFlush(d);
+  int result = 1;
+  for (double start = Seconds(); Seconds() - start < 1 && result != 0;) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+      if (count == 4)
+        result = 0;
+      XFree(data);
+    }
+    usleep(2000);
+  }
+  XDestroyWindow(d, w);
+  XCloseDisplay(d);
+  return result;
+}
+
 int Minimal() {
   Display* d = Open();
   int screen = DefaultScreen(d);
@@ -349,12 +469,18 @@ int main(int argc, char** argv) {
     return Shot(ParseWindow(argv[2]), argv[3]);
   if (cmd == "firstframe" && argc >= 4)
     return FirstFrame(argv[2], argv + 3);
+  if (cmd == "storm" && argc == 8)
+    return Storm(ParseWindow(argv[2]), std::atof(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                 std::atoi(argv[6]), argv[7]);
+  if (cmd == "frameready" && argc == 2)
+    return FrameReady();
   if (cmd == "minimal" && argc == 2)
     return Minimal();
   std::fprintf(stderr,
                "usage: x11probe close WINDOW | wmclose WINDOW | pixels WINDOW X Y ... | dark "
                "WINDOW L T R B |\n"
                "       find WINDOW RRGGBB [L T R B] | shot WINDOW FILE |\n"
-               "       firstframe RRGGBB PROGRAM ARGS... | minimal\n");
+               "       firstframe RRGGBB PROGRAM ARGS... | storm WINDOW SECONDS PID W H TITLE |\n"
+               "       frameready | minimal\n");
   return 2;
 }

@@ -90,9 +90,30 @@ if [ "$MODE" = openbox ]; then
 fi
 read -r FL FR FT FB < <(frame_extents "$win")
 note "frame extents: left $FL right $FR top $FT bottom $FB"
+# The stored definition's 435 by 300 is the outer size, frame included,
+# from the first frame on: the window manager named its frame before the
+# window was mapped, and the client area was made that much smaller.
+((W0 + FL + FR == 435 && H0 + FT + FB == 300)) ||
+  fail "first title ${W0}x$H0 with frame $FL $FR $FT $FB is not the outer size 435x300"
 size_is "$win" "$W0" "$H0" || fail "client area changed to $(client_size "$win") with the frame"
 "$PROBE" shot "$win" "$OUT/demo-$MODE-start.png"
 check_layout "$win" "$W0" "$H0"
+
+# At the start size the button has nothing to restore: pressing shows the
+# button pressed, and once the release has been painted (the click's
+# handler ran before that paint) the title and the client area are as
+# they were.
+xdotool mousemove --window "$win" $((BUTTON_X + 50)) $((BUTTON_Y + 12)) mousedown 1
+wait_until 5 pixel_is "$win" $((BUTTON_X + 1)) $((BUTTON_Y + 1)) 808080 ||
+  fail "the pressed button does not show pressed"
+xdotool mouseup 1
+wait_until 5 pixel_is "$win" $((BUTTON_X + 1)) $((BUTTON_Y + 1)) FFFFFF ||
+  fail "the released button does not show raised"
+title_is "$win" "$title" ||
+  fail "a click at the start size changed the title to '$(xdotool getwindowname "$win")'"
+size_is "$win" "$W0" "$H0" || fail "a click at the start size made the client $(client_size "$win")"
+check_layout "$win" "$W0" "$H0"
+note "a click at the start size changes nothing"
 
 for size in "600 400" "700 350" "380 220" "300 500" "640 300"; do
   read -r w h <<<"$size"
@@ -109,8 +130,10 @@ for size in "600 400" "700 350" "380 220" "300 500" "640 300"; do
 done
 
 # The button restores the width the window had when it was made: 435
-# outer pixels from the stored definition, the frame included.
+# outer pixels from the stored definition, the frame included, which is
+# the start's client width.
 restored=$((435 - FL - FR))
+((restored == W0)) || fail "the restored width $restored is not the start's $W0"
 xdotool mousemove --window "$win" $((BUTTON_X + 50)) $((BUTTON_Y + 12)) click 1
 wait_until 5 title_is "$win" "Panel:(Width=$restored ; Height=300) " ||
   fail "after the click the title is '$(xdotool getwindowname "$win")', not width $restored"

@@ -54,14 +54,20 @@ for tool in Xvfb xdotool xwininfo xprop xdpyinfo; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh test installs it)"
 done
 
-# start_xvfb: an X server of this run's own; sets DISPLAY.
+# start_xvfb [DEPTH]: an X server of this run's own, 24 bits deep unless
+# DEPTH is given; sets DISPLAY.
 start_xvfb() {
-  local pid
+  local pid depth=${1:-24}
   # The server picks a free display number itself and writes it to the file
   # once it listens, so two runs starting at the same moment cannot end up
-  # on one server, as choosing a number here and checking it could.
+  # on one server, as choosing a number here and checking it could. It
+  # does not reset when its last client leaves: a server that resets
+  # refuses connections for a moment, and a client that comes just after
+  # the readiness check below (a window manager, the program) would find
+  # no display.
   : >"$OUT/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$OUT/display" >"$OUT/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 "1280x1024x$depth" -nolisten tcp 3>"$OUT/display" \
+    >"$OUT/xvfb.log" 2>&1 &
   pid=$!
   E2E_PIDS+=("$pid")
   wait_until 10 test -s "$OUT/display" || fail "Xvfb did not start (see $OUT/xvfb.log)"
@@ -82,6 +88,11 @@ start_openbox() {
   HOME="$OUT/home" openbox --sm-disable >"$OUT/openbox.log" 2>&1 &
   E2E_PIDS+=("$!")
   wait_until 10 wm_running || fail "openbox did not start"
+  # It names itself on the root before it takes requests; a program
+  # started in between would wait for a frame that nobody names.
+  if [ -n "${PROBE:-}" ]; then
+    wait_until 10 "$PROBE" frameready || fail "openbox does not answer frame requests"
+  fi
   note "openbox running (pid $!)"
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "backends/sdl/VideoStart.h"
+#include "backends/sdl/X11Events.h"
+#include "backends/sdl/X11Frame.h"
 #include "classlib/Application.h"
 #include "classlib/Form.h"
 #include "classlib/Keys.h"
@@ -145,15 +147,12 @@ TSdlBackend::TSdlBackend() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   StartVideo(order);
   FWakeEvent = SDL_RegisterEvents(1);
-  // The window manager's frame is announced by a property change, which
-  // SDL takes in but reports as no event of its own; its raw window-system
-  // events wake the loop so that the change is seen when it happens.
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_AddEventWatch(&TSdlBackend::EventWatch, this);
 }
 
 TSdlBackend::~TSdlBackend() {
   SDL_DelEventWatch(&TSdlBackend::EventWatch, this);
+  SDL_SetEventFilter(nullptr, nullptr);
   for (auto& [id, w] : FWindows)
     SDL_DestroyWindow(w.Sdl);
   FWindows.clear();
@@ -169,17 +168,47 @@ TSdlBackend::TWindow* TSdlBackend::Find(TNativeWindow window) {
 }
 
 TNativeWindow TSdlBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
-  // The frame is not known before the window manager has seen the window,
-  // so the client area starts where the outer corner was asked for; the
-  // first frame report moves the model, not the window.
+  // The form figured its client size against the frame FrameExtents(0)
+  // reported; the outer size it means is that client size plus that
+  // frame. The window manager names the real frame before the window is
+  // mapped, and the client area is made as the outer size less it, so that
+  // the form keeps the outer size its definition gives from the first
+  // frame on. The window is made at the size asked first, since only a
+  // window can be asked about; it is not mapped, so the change shows
+  // nowhere.
+  TFrameExtents expected = FNewFrame;
   SDL_Window* sdl =
       SDL_CreateWindow(desc.Title.c_str(), desc.Left, desc.Top, std::max(desc.ClientWidth, 1),
                        std::max(desc.ClientHeight, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (sdl == nullptr)
     throw Exception(std::string("Cannot create a window: ") + SDL_GetError());
+  TFrameExtents frame = RequestX11FrameExtents(sdl, FrameAnswerMs);
+  long long outerWidth = static_cast<long long>(desc.ClientWidth) + expected.Left + expected.Right;
+  long long outerHeight =
+      static_cast<long long>(desc.ClientHeight) + expected.Top + expected.Bottom;
+  int clientWidth = static_cast<int>(std::max(outerWidth - frame.Left - frame.Right, 1LL));
+  int clientHeight = static_cast<int>(std::max(outerHeight - frame.Top - frame.Bottom, 1LL));
+  if (clientWidth != std::max(desc.ClientWidth, 1) ||
+      clientHeight != std::max(desc.ClientHeight, 1))
+    SDL_SetWindowSize(sdl, clientWidth, clientHeight);
   TNativeWindow id = SDL_GetWindowID(sdl);
   FWindows[id].Sdl = sdl;
-  FX11.Attach(sdl);
+  FWindows[id].Frame = frame;
+  FNewFrame = frame;
+  // On X11 the backend runs its own loop (X11Loop.h) and takes each event
+  // out of SDL's queue as SDL makes it: SDL filters its whole queue once
+  // for every size change, expose and move it queues, and a queue that a
+  // storm of resizes fills (with the pointer's crossings and moves, which
+  // nothing filters) would make each resize cost the length of the queue.
+  // What SDL queued before (a Quit from its signal handler, say) is taken
+  // now, as SDL's queue is not read from then on.
+  if (!FX11.Attached() && FX11.Attach(sdl)) {
+    FX11Display = X11DisplayOf(sdl);
+    SDL_SetEventFilter(&TSdlBackend::KeepEvent, this);
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+      Translate(e);
+  }
   return id;
 }
 
@@ -190,6 +219,7 @@ void TSdlBackend::DestroyNativeWindow(TNativeWindow window) {
   SDL_DestroyWindow(w->Sdl);
   FWindows.erase(window);
   std::erase_if(FPending, [window](const TBackendEvent& e) { return e.Window == window; });
+  FMergedPending.erase(window);
 }
 
 void TSdlBackend::ShowNativeWindow(TNativeWindow window, bool visible) {
@@ -246,7 +276,7 @@ void TSdlBackend::SetNativeIcon(TNativeWindow window, const TIconImage& icon) {
 
 TFrameExtents TSdlBackend::FrameExtents(TNativeWindow window) {
   TWindow* w = Find(window);
-  return w == nullptr ? TFrameExtents{} : w->Frame;
+  return w == nullptr ? FNewFrame : w->Frame;
 }
 
 void TSdlBackend::CheckFrames() {
@@ -263,18 +293,55 @@ void TSdlBackend::CheckFrames() {
   }
 }
 
+namespace {
+
+// Kinds of event that a pending one of the same window says all of: a
+// size or a position is read when its event is delivered, and an expose
+// asks for the whole window again.
+bool Merges(const TBackendEvent& e) {
+  return e.Window != 0 &&
+         (e.Kind == TBackendEventKind::Resized || e.Kind == TBackendEventKind::Moved ||
+          e.Kind == TBackendEventKind::Expose);
+}
+
+std::uint32_t KindBit(TBackendEventKind kind) {
+  return std::uint32_t{1} << static_cast<unsigned>(kind);
+}
+
+}  // namespace
+
+void TSdlBackend::Post(TBackendEvent event) {
+  // While a size, position or expose of a window is pending, another adds
+  // nothing: a burst of size changes is applied, laid out and painted
+  // once, at the newest size. The pointer's moves between two other
+  // events of its window are its newest position. Each check is constant
+  // time, as a storm of events must not cost the square of its length.
+  if (Merges(event)) {
+    std::uint32_t& pending = FMergedPending[event.Window];
+    if (pending & KindBit(event.Kind))
+      return;
+    pending |= KindBit(event.Kind);
+  } else if (event.Kind == TBackendEventKind::MouseMove && !FPending.empty() &&
+             FPending.back().Kind == TBackendEventKind::MouseMove &&
+             FPending.back().Window == event.Window) {
+    FPending.back() = std::move(event);
+    return;
+  }
+  FPending.push_back(std::move(event));
+}
+
 void TSdlBackend::PostResized(TNativeWindow window) {
   TBackendEvent e;
   e.Kind = TBackendEventKind::Resized;
   e.Window = window;
-  FPending.push_back(e);
+  Post(std::move(e));
 }
 
 void TSdlBackend::PostMoved(TNativeWindow window) {
   TBackendEvent e;
   e.Kind = TBackendEventKind::Moved;
   e.Window = window;
-  FPending.push_back(e);
+  Post(std::move(e));
 }
 
 std::uint32_t TSdlBackend::ShiftMask() const {
@@ -320,7 +387,7 @@ void TSdlBackend::TranslateWindowEvent(const SDL_Event& sdl) {
     default:
       return;
   }
-  FPending.push_back(e);
+  Post(std::move(e));
 }
 
 void TSdlBackend::Translate(const SDL_Event& sdl) {
@@ -342,9 +409,7 @@ void TSdlBackend::Translate(const SDL_Event& sdl) {
         FButtons |= ButtonFlag(button);
       else
         FButtons &= ~ButtonFlag(button);
-      // Captured while any button is held: the release comes back to this
-      // window wherever the pointer is then.
-      SDL_CaptureMouse(FButtons != 0 ? SDL_TRUE : SDL_FALSE);
+      FCaptureChanged = true;
       e.Kind = down ? TBackendEventKind::MouseDown : TBackendEventKind::MouseUp;
       e.Window = sdl.button.windowID;
       e.X = sdl.button.x;
@@ -387,46 +452,83 @@ void TSdlBackend::Translate(const SDL_Event& sdl) {
   }
   if (e.Window != 0 && Find(e.Window) == nullptr)
     return;
-  FPending.push_back(e);
+  Post(std::move(e));
 }
 
-bool TSdlBackend::Take(SDL_Event& sdl, bool wait) {
+int TSdlBackend::KeepEvent(void* self, SDL_Event* e) {
+  auto* backend = static_cast<TSdlBackend*>(self);
+  backend->Translate(*e);
+  // SDL's pump reads on while the connection has input: each window event
+  // (a ConfigureNotify makes one) is a moment to thin what has come since.
+  if (e->type == SDL_WINDOWEVENT)
+    ThinX11Events(backend->FX11Display);
+  return 0;
+}
+
+void TSdlBackend::Pump() {
+  ThinX11Events(FX11Display);
+  SDL_PumpEvents();
+}
+
+bool TSdlBackend::Take(bool wait) {
   FWaiting = true;
-  int got = SDL_PollEvent(&sdl);
-  if (got == 0 && wait && !FX11.Attached()) {
-    got = SDL_WaitEvent(&sdl);
-  } else {
-    while (got == 0 && wait) {
-      TX11Loop::TWakeReason reason = FX11.Wait();
-      if (reason != TX11Loop::TWakeReason::Input) {
-        sdl = SDL_Event{};
-        if (reason == TX11Loop::TWakeReason::Quit)
-          sdl.type = SDL_QUIT;
-        else
-          sdl.type = FWakeEvent;
-        got = 1;
-        break;
-      }
-      got = SDL_PollEvent(&sdl);
+  if (FX11Display == nullptr) {
+    SDL_Event sdl;
+    int got = wait ? SDL_WaitEvent(&sdl) : SDL_PollEvent(&sdl);
+    if (got != 0) {
+      Translate(sdl);
+      // What SDL has queued besides goes in too, so that a burst of
+      // size changes meets in one pending event. Only what is queued
+      // already: SDL is not pumped again, so events that keep coming
+      // cannot hold delivery up.
+      while (SDL_PeepEvents(&sdl, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        Translate(sdl);
     }
+    FWaiting = false;
+    return got != 0;
+  }
+  // On X11 the event filter (KeepEvent) translates every event as SDL
+  // makes it, so SDL's own queue stays empty.
+  Pump();
+  while (FPending.empty() && wait) {
+    TX11Loop::TWakeReason reason = FX11.Wait();
+    if (reason != TX11Loop::TWakeReason::Input) {
+      SDL_Event sdl{};
+      sdl.type = reason == TX11Loop::TWakeReason::Quit ? std::uint32_t{SDL_QUIT} : FWakeEvent;
+      Translate(sdl);
+      break;
+    }
+    Pump();
+    // A new frame is announced by a property change, which SDL takes in
+    // but reports as no event of its own: the input that woke the loop is
+    // looked at for it.
+    if (FPending.empty())
+      CheckFrames();
   }
   FWaiting = false;
-  return got != 0;
+  return !FPending.empty();
 }
 
 bool TSdlBackend::NextEvent(TBackendEvent& event, bool wait) {
   while (FPending.empty()) {
-    SDL_Event sdl;
-    bool got = Take(sdl, wait);
+    bool got = Take(wait);
     ReportDeferredFault();
-    // A wait that fails has lost the display: no event can come any more.
-    if (!got)
-      return false;
-    Translate(sdl);
+    // Captured while any button is held: the release comes back to this
+    // window wherever the pointer is then. Set outside SDL's pump, which
+    // keeps its own account of the capture while it reports a button.
+    if (FCaptureChanged) {
+      FCaptureChanged = false;
+      SDL_CaptureMouse(FButtons != 0 ? SDL_TRUE : SDL_FALSE);
+    }
     CheckFrames();
+    // A wait that fails has lost the display: no event can come any more.
+    if (!got && FPending.empty())
+      return false;
   }
   event = std::move(FPending.front());
   FPending.pop_front();
+  if (Merges(event))
+    FMergedPending[event.Window] &= ~KindBit(event.Kind);
   // A size or position is the window's own at delivery: events queued
   // during a drag, or before the program set a size itself, report what
   // the window has now rather than a size it has since left.
@@ -454,6 +556,11 @@ void TSdlBackend::Wake() {
 
 int TSdlBackend::EventWatch(void* self, SDL_Event* e) {
   auto* backend = static_cast<TSdlBackend*>(self);
+  // On X11 nothing holds the backend's own loop while a border is dragged,
+  // and the watch would lay out and paint once for every ConfigureNotify,
+  // however many are queued behind it: sizes go through the queue there.
+  if (backend->FX11.Attached())
+    return 0;
   if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
       backend->FWaiting && !backend->FInWatch)
     backend->LiveResize(e->window.windowID);
@@ -503,29 +610,38 @@ void TSdlBackend::Present(TNativeWindow window, const TBitmap32& frame, const TR
   TWindow* w = Find(window);
   if (w == nullptr || frame.Empty())
     return;
+  // Each step that fails raises: the window would otherwise go on showing
+  // an old picture (or none) while the program believes it is drawn.
   SDL_Surface* s = SDL_GetWindowSurface(w->Sdl);
   if (s == nullptr)
-    return;
+    throw Exception(std::string("Cannot get the window's surface: ") + SDL_GetError());
+  // The surface counts as known only once a frame went into it whole, so
+  // that after a failure the next present sends the whole frame again.
   bool fresh = s != w->Surface || s->w != w->SurfaceWidth || s->h != w->SurfaceHeight;
+  w->Surface = nullptr;
+  TRect area = IntersectRect(fresh ? frame.BoundsRect() : dirty, frame.BoundsRect());
+  area = IntersectRect(area, Rect(0, 0, s->w, s->h));
+  if (!area.IsEmpty()) {
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
+      throw Exception(std::string("Cannot lock the window's surface: ") + SDL_GetError());
+    auto* dst = static_cast<std::uint8_t*>(s->pixels) +
+                static_cast<std::ptrdiff_t>(area.Top) * s->pitch +
+                static_cast<std::ptrdiff_t>(area.Left) * s->format->BytesPerPixel;
+    int converted = SDL_ConvertPixels(area.Width(), area.Height(), SDL_PIXELFORMAT_ARGB8888,
+                                      frame.Scanline(area.Top) + area.Left, frame.Stride(),
+                                      s->format->format, dst, s->pitch);
+    if (SDL_MUSTLOCK(s))
+      SDL_UnlockSurface(s);
+    if (converted != 0)
+      throw Exception(std::string("Cannot convert the frame to the window's pixel format (") +
+                      SDL_GetPixelFormatName(s->format->format) + "): " + SDL_GetError());
+    SDL_Rect r{area.Left, area.Top, area.Width(), area.Height()};
+    if (SDL_UpdateWindowSurfaceRects(w->Sdl, &r, 1) != 0)
+      throw Exception(std::string("Cannot show the frame in the window: ") + SDL_GetError());
+  }
   w->Surface = s;
   w->SurfaceWidth = s->w;
   w->SurfaceHeight = s->h;
-  TRect area = IntersectRect(fresh ? frame.BoundsRect() : dirty, frame.BoundsRect());
-  area = IntersectRect(area, Rect(0, 0, s->w, s->h));
-  if (area.IsEmpty())
-    return;
-  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
-    return;
-  auto* dst = static_cast<std::uint8_t*>(s->pixels) +
-              static_cast<std::ptrdiff_t>(area.Top) * s->pitch +
-              static_cast<std::ptrdiff_t>(area.Left) * s->format->BytesPerPixel;
-  SDL_ConvertPixels(area.Width(), area.Height(), SDL_PIXELFORMAT_ARGB8888,
-                    frame.Scanline(area.Top) + area.Left, frame.Stride(), s->format->format, dst,
-                    s->pitch);
-  if (SDL_MUSTLOCK(s))
-    SDL_UnlockSurface(s);
-  SDL_Rect r{area.Left, area.Top, area.Width(), area.Height()};
-  SDL_UpdateWindowSurfaceRects(w->Sdl, &r, 1);
 }
 
 TSize TSdlBackend::TextExtent(const TFontDesc& font, std::string_view text) {

@@ -10,21 +10,36 @@
 // resize) and only the dirty rectangle is sent to the display.
 //
 // Sizes and positions: SDL places a window by its client area, the class
-// library by its outer bounds. The frame the window manager draws becomes
-// known only after the window is mapped (it is zero without a window
-// manager); when it changes, the backend reports the window's real client
-// size and position again, so that the form's outer bounds grow around the
-// client area rather than the client area shrinking inside them.
+// library by its outer bounds. Before a new window is mapped the backend
+// asks the window manager for its frame (X11Frame.h) and makes the client
+// area as the outer size less that frame; without a window manager, or
+// when it does not answer within half a second, the frame is zero.
+// FrameExtents of no window is the frame a new window is expected to get:
+// the last one a window manager named, zero before the first. When a
+// window's frame changes later, the backend reports the window's real
+// client size and position again, so that the form's outer bounds stay its
+// client area plus its frame.
 //
 // Resizing: a size change the program asks for takes effect in the model at
 // once and the window follows; its confirmation, like every Resized event,
 // carries the window's size at the time it is delivered, so a stale event
-// left over from a drag never sets the form back. On platforms whose window
-// system runs its own loop while the user drags a border (and so keeps
-// SDL_WaitEvent from returning), an event watch hands each size change to
-// the form straight away and repaints it; the queued event is then no
-// change. The watch acts only while NextEvent waits, never inside the
-// program's own handlers.
+// left over from a drag never sets the form back. While a size change of a
+// window is pending, later ones join it, so that however fast the window
+// is resized, only the newest size is applied, laid out and painted, and
+// each size applied reaches the form's size messages at once. On X11, SDL
+// itself would fall behind a storm of resizes (it waits for the server on
+// each one), so the display's queue is thinned before SDL reads it
+// (X11Events.h), and SDL's events are translated as SDL makes them rather
+// than queued. On platforms whose window system runs its own loop while
+// the user drags a border (and so keeps SDL_WaitEvent from returning), an
+// event watch hands each size change to the form straight away and
+// repaints it; the queued event is then no change. The watch acts only
+// while NextEvent waits, never inside the program's own handlers, and
+// never on X11, where nothing holds the backend's loop.
+//
+// Presenting that fails (no window surface can be made, the frame cannot
+// be converted to it or shown) raises cl::Exception, so that the fault is
+// reported rather than an old picture left on the screen.
 //
 // Mouse: while a button is held the mouse is captured, so the release goes
 // to the window that saw the press even outside it, and a button clicks
@@ -44,6 +59,7 @@
 // The backend owns its SDL windows and shuts SDL down when destroyed.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <map>
@@ -54,6 +70,7 @@
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
+struct _XDisplay;
 
 namespace cl {
 
@@ -95,13 +112,23 @@ class TSdlBackend : public TBackend {
   };
 
   TWindow* Find(TNativeWindow window);
-  // Takes one SDL event, sleeping for it when `wait` is set.
-  bool Take(SDL_Event& sdl, bool wait);
+  // Translates what SDL has for the program into FPending, sleeping for it
+  // when `wait` is set. False when nothing came: none was there (without
+  // `wait`), or the display is lost.
+  bool Take(bool wait);
+  // Has SDL read the X11 display's input, thinned first (X11Events.h).
+  void Pump();
+  // SDL's event filter on X11: translates the event at once and keeps it
+  // out of SDL's queue.
+  static int KeepEvent(void* self, SDL_Event* e);
   // Turns one SDL event into the backend events it means (none, one or two).
   void Translate(const SDL_Event& e);
   void TranslateWindowEvent(const SDL_Event& e);
   // Reports windows whose frame the window manager has changed.
   void CheckFrames();
+  // Queues an event for NextEvent, merged into a pending one of the same
+  // kind and window where that one says it all (sizes, positions, exposes).
+  void Post(TBackendEvent event);
   void PostResized(TNativeWindow window);
   void PostMoved(TNativeWindow window);
   std::uint32_t ShiftMask() const;
@@ -109,12 +136,24 @@ class TSdlBackend : public TBackend {
   void LiveResize(TNativeWindow window);
   void ReportDeferredFault();
 
+  // How long a new window waits for the window manager to name its frame.
+  static constexpr int FrameAnswerMs = 500;
+
   TX11Loop FX11;
   std::map<TNativeWindow, TWindow> FWindows;
+  // The frame a new window is expected to get (FrameExtents of window 0).
+  TFrameExtents FNewFrame;
   std::deque<TBackendEvent> FPending;
+  // For each window, the kinds of merged event (bits by TBackendEventKind)
+  // that FPending holds.
+  std::map<TNativeWindow, std::uint32_t> FMergedPending;
   std::uint32_t FWakeEvent = 0;
   std::uint32_t FButtons = 0;  // mouse buttons held, as TShiftFlag bits
   bool FWaiting = false;
+  // A button was pressed or released since the mouse capture was set.
+  bool FCaptureChanged = false;
+  // SDL's connection to the X server; null on other drivers.
+  _XDisplay* FX11Display = nullptr;
   bool FInWatch = false;
   // What a handler run from the event watch raised, until it is reported.
   std::exception_ptr FDeferredFault;

@@ -96,7 +96,10 @@ class TBackend {
   virtual const char* Name() const = 0;
 
   // Creates a hidden native window. Never returns 0; raises cl::Exception
-  // when the platform refuses.
+  // when the platform refuses. The desc's client size is figured against
+  // FrameExtents(0); when the window's own frame turns out different, the
+  // outer size (client size plus frame) is what is kept, and the client
+  // area is the outer size less the window's FrameExtents.
   virtual TNativeWindow CreateNativeWindow(const TNativeWindowDesc& desc) = 0;
   // Destroys a window; unknown ids are ignored.
   virtual void DestroyNativeWindow(TNativeWindow window) = 0;
@@ -112,6 +115,8 @@ class TBackend {
   virtual void SetNativeTitle(TNativeWindow window, const std::string& title) = 0;
   virtual void SetNativeIcon(TNativeWindow window, const TIconImage& icon) = 0;
   // The frame around the client area; all zero where nothing draws one.
+  // For window 0 (or one that does not exist), the frame a new window is
+  // expected to get.
   virtual TFrameExtents FrameExtents(TNativeWindow window) = 0;
 
   // Takes the next event. With `wait` false it returns false at once when
@@ -131,7 +136,8 @@ class TBackend {
   virtual TBitmap32 NewFrame(int width, int height);
 
   // Shows `frame` (the whole client area) in the window; `dirty` is the part
-  // that changed since the last present.
+  // that changed since the last present. Raises cl::Exception when the
+  // frame cannot be shown, rather than leave an old picture in place.
   virtual void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) = 0;
 
   // The extent of a single line of text in the given face.
