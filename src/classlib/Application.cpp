@@ -1,6 +1,7 @@
 #include "classlib/Application.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -197,17 +198,49 @@ void TApplication::HandleException(TObject* sender) {
     return;
   }
   std::string cause = kind + '\n' + message;
-  if (std::find(FCausesShowing.begin(), FCausesShowing.end(), cause) != FCausesShowing.end())
+  auto box = std::find_if(FShowing.begin(), FShowing.end(),
+                          [sender](const TShowing& s) { return s.Box == sender; });
+  if (box != FShowing.end() && sender != nullptr) {
+    // The box itself cannot be shown (a display that cannot take its
+    // pixels): what it was to say, and every later report, goes to
+    // standard error instead, and the box ends, so that no modal state
+    // that nobody can see or answer holds the program.
+    FBoxesFail = true;
+    box->Box->SetModalResult(mrCancel);
+    WriteReport(box->Cause, box->Message, true);
+  }
+  if (FBoxesFail) {
+    WriteReport(cause, message, false);
+    return;
+  }
+  if (std::any_of(FShowing.begin(), FShowing.end(),
+                  [&cause](const TShowing& s) { return s.Cause == cause; }))
     return;
   ++FExceptionsReported;
-  FCausesShowing.push_back(cause);
+  FShowing.push_back({cause, message, nullptr});
   try {
     ShowException(message);
   } catch (...) {
-    FCausesShowing.pop_back();
+    FShowing.pop_back();
     throw;
   }
-  FCausesShowing.pop_back();
+  FShowing.pop_back();
+}
+
+void TApplication::WriteReport(const std::string& cause, const std::string& message, bool counted) {
+  // The same error at every message (each paint of a window that cannot be
+  // shown) is one line, not a line a message.
+  if (cause == FLastWrittenCause)
+    return;
+  FLastWrittenCause = cause;
+  if (!counted)
+    ++FExceptionsReported;
+  std::string line = FTitle + ": " + message;
+  if (line.back() != '.')
+    line += '.';
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 namespace {
@@ -251,12 +284,22 @@ void TApplication::ShowException(const std::string& message) {
   if (text.empty() || text.back() != '.')
     text += '.';
   TMessageForm* box = new TMessageForm(this, FTitle, text);
+  // The report being shown, when HandleException asked for the box, learns
+  // which box shows it; the box is gone before the report is.
+  TShowing* report =
+      !FShowing.empty() && FShowing.back().Box == nullptr ? &FShowing.back() : nullptr;
+  if (report != nullptr)
+    report->Box = box;
   try {
     box->ShowModal();
   } catch (...) {
+    if (report != nullptr)
+      report->Box = nullptr;
     Free(box);
     throw;
   }
+  if (report != nullptr)
+    report->Box = nullptr;
   Free(box);
 }
 

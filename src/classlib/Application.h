@@ -80,7 +80,9 @@ class TApplication : public TComponent {
   // (each step of a resize that cannot be painted) shows one box rather than
   // a box inside a box for each. Another error gets a box of its own, on
   // top; once a box is answered, its error is reported again if it comes
-  // back.
+  // back. A box that cannot itself be shown (its own painting or present
+  // raises) ends at once, and its report and every later one are written
+  // to standard error as "Title: message.", each once while it repeats.
   void HandleException(TObject* sender);
   std::function<void(TObject* sender, const std::string& message)> OnException;
   // A modal message box: `message` with "." appended, the title as caption,
@@ -98,14 +100,27 @@ class TApplication : public TComponent {
   // called Dispatch: that name is TObject's message dispatch, which this
   // would hide.
   void DispatchEvent(const TBackendEvent& event);
+  // Writes a report to standard error, unless it is the cause written last;
+  // `counted` tells that the report was counted when its box was opened.
+  void WriteReport(const std::string& cause, const std::string& message, bool counted);
 
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
   std::string FTitle;
   TIconImage FIcon;
   int FExceptionsReported = 0;
-  // The causes (class and message) of the boxes showing, innermost last.
-  std::vector<std::string> FCausesShowing;
+  // The reports whose boxes are showing, innermost last: the cause (class
+  // and message), the message, and the box while it exists.
+  struct TShowing {
+    std::string Cause;
+    std::string Message;
+    TForm* Box = nullptr;
+  };
+  std::vector<TShowing> FShowing;
+  // Set once a box could not be shown: from then on reports go to standard
+  // error, each cause once while it repeats.
+  bool FBoxesFail = false;
+  std::string FLastWrittenCause;
 };
 
 // The application object, while a TApplicationScope lives; otherwise null.

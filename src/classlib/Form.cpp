@@ -326,6 +326,9 @@ int TForm::ShowModal() {
         Application->PaintPendingForms();
       else
         PaintPending();
+      // Painting can end the modal state (a box that cannot be shown).
+      if (FModalResult != mrNone)
+        break;
       if (Application == nullptr || Application->Terminated() || !Application->HandleMessage()) {
         FModalResult = mrCancel;
         break;

@@ -357,3 +357,23 @@ TEST_F(LoopFaultTest, TheSessionsQuitWhileABoxIsUpEndsTheProgramAsWithoutOne) {
 }
 
 }  // namespace
+
+TEST_F(LoopFaultTest, ABoxThatCannotBeShownEndsAndItsReportGoesToStandardErrorOnce) {
+  // No frame can be had at all, the box's no more than the form's: the box
+  // would be a modal state that nobody can see or answer.
+  Headless().FrameByteLimit = 0;
+  testing::internal::CaptureStderr();
+  RunWithIdle([&](int moment, cl::TForm* modal) {
+    EXPECT_EQ(modal, nullptr) << "at moment " << moment;
+    EXPECT_EQ(BoxesUp(), 0);
+    if (moment < 2)
+      Headless().ResizeWindow(Window, 500 + moment, 300);  // the same fault again
+    else
+      Headless().CloseWindow(Window);
+  });
+  std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written,
+            cl::Application->Title() + ": Not enough memory to paint the window at this size.\n");
+  EXPECT_EQ(cl::Application->ExceptionsReported(), 1);
+  EXPECT_TRUE(cl::Application->Terminated());
+}
