@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "classlib/SysUtils.h"
+#include "classlib/stream/FormCursor.h"
 #include "classlib/stream/FormTree.h"
 #include "classlib/stream/RealText.h"
 #include "classlib/stream/TextSyntax.h"
@@ -148,8 +149,11 @@ class TTextWriter {
  public:
   explicit TTextWriter(std::size_t maxSize) : FMaxSize(maxSize) {}
 
-  std::string Write(const TFormObject& root) {
-    Object(root, 0);
+  // Writes the text of a stream that ValidateBinaryForm accepted.
+  std::string Write(const std::uint8_t* data, std::size_t size) {
+    TFormCursor in(data, size);
+    in.Signature();
+    Object(in, 0);
     return std::move(FOut);
   }
 
@@ -171,11 +175,13 @@ class TTextWriter {
     return std::string(static_cast<std::size_t>(level) * 2, ' ');
   }
 
-  void Object(const TFormObject& obj, int level) {
+  // `level` is the indentation; an object's depth in the stream is one more.
+  void Object(TFormCursor& in, int level) {
+    TFormObject obj = in.Object(level + 1);
     if (!IsIdentifier(obj.ClassName, false))
-      Fail("Class name '" + obj.ClassName + "'", obj.Where);
+      Fail("Class name '" + std::string(obj.ClassName) + "'", obj.Where);
     if (!obj.Name.empty() && !IsIdentifier(obj.Name, false))
-      Fail("Object name '" + obj.Name + "'", obj.Where);
+      Fail("Object name '" + std::string(obj.Name) + "'", obj.Where);
     FOut += Indent(level);
     bool inherited = (obj.Flags & FlagInherited) != 0;
     bool isInline = (obj.Flags & FlagInline) != 0;
@@ -183,30 +189,37 @@ class TTextWriter {
             : inherited           ? "inherited "
             : isInline            ? "inline "
                                   : "object ";
-    if (!obj.Name.empty())
-      FOut += obj.Name + ": ";
+    if (!obj.Name.empty()) {
+      FOut += obj.Name;
+      FOut += ": ";
+    }
     FOut += obj.ClassName;
     if ((obj.Flags & FlagChildPos) != 0)
       FOut += " [" + Integer(obj.Position.Type, obj.Position.Int) + "]";
     FOut += '\n';
     CheckSize(obj.Where);
-    for (const TFormProperty& p : obj.Properties) {
+    while (in.More()) {
       FOut += Indent(level + 1);
-      Property(p, level + 1);
+      std::size_t where = Property(in, level + 1);
       FOut += '\n';
-      CheckSize(p.Where);
+      CheckSize(where);
     }
-    for (const TFormObject& child : obj.Children)
-      Object(child, level + 1);
+    while (in.More())
+      Object(in, level + 1);
     FOut += Indent(level) + "end\n";
     CheckSize(obj.Where);
   }
 
-  void Property(const TFormProperty& p, int level) {
+  // Writes the property at the cursor, at indentation `level` (its value's
+  // depth in the stream is one more), and gives the offset of its name.
+  std::size_t Property(TFormCursor& in, int level) {
+    TFormProperty p = in.PropertyName();
     if (!IsIdentifier(p.Name, true))
-      Fail("Property name '" + p.Name + "'", p.Where);
-    FOut += p.Name + " = ";
-    Value(p.Value, level);
+      Fail("Property name '" + std::string(p.Name) + "'", p.Where);
+    FOut += p.Name;
+    FOut += " = ";
+    Value(in, in.Value(level + 1), level);
+    return p.Where;
   }
 
   static std::string Integer(TValueType type, std::int64_t value) {
@@ -216,7 +229,9 @@ class TTextWriter {
     return text;
   }
 
-  void Value(const TFormValue& v, int level) {
+  // Writes `v`, whose head the cursor has just read, and the elements that
+  // follow it.
+  void Value(TFormCursor& in, const TFormValue& v, int level) {
     switch (v.Type) {
       case TValueType::Null:
         Fail("A null value", v.Where);
@@ -244,7 +259,9 @@ class TTextWriter {
         FOut += QuoteBytes(v.Bytes);
         break;
       case TValueType::LString:
-        FOut += (v.Bytes.size() > 255 ? "" : "L") + QuoteBytes(v.Bytes);
+        if (v.Bytes.size() <= 255)
+          FOut += 'L';
+        FOut += QuoteBytes(v.Bytes);
         break;
       case TValueType::Utf8String:
         FOut += "U" + QuoteBytes(v.Bytes);
@@ -254,7 +271,7 @@ class TTextWriter {
         break;
       case TValueType::Ident:
         if (!IsIdentifier(v.Bytes, true) || IsValueWord(v.Bytes))
-          Fail("Identifier '" + v.Bytes + "'", v.Where);
+          Fail("Identifier '" + std::string(v.Bytes) + "'", v.Where);
         FOut += v.Bytes;
         break;
       case TValueType::False:
@@ -274,37 +291,42 @@ class TTextWriter {
         }
         FOut += '}';
         break;
-      case TValueType::Set:
+      case TValueType::Set: {
         FOut += '[';
-        for (std::size_t i = 0; i < v.Items.size(); ++i) {
-          const TFormValue& m = v.Items[i];
-          if (!IsIdentifier(m.Bytes, false))
-            Fail("Set member '" + m.Bytes + "'", m.Where);
-          if (i > 0)
+        bool first = true;
+        ForEachSetMember(v, [&](std::string_view name, std::size_t where) {
+          if (!IsIdentifier(name, false))
+            Fail("Set member '" + std::string(name) + "'", where);
+          if (!first)
             FOut += ", ";
-          FOut += m.Bytes;
-        }
+          first = false;
+          FOut += name;
+        });
         FOut += ']';
         break;
+      }
       case TValueType::List:
         FOut += '(';
-        for (const TFormValue& item : v.Items) {
+        while (in.More()) {
           FOut += '\n' + Indent(level + 1);
-          Value(item, level + 1);
+          // An element's depth is its list's plus one, and so is its level.
+          TFormValue item = in.Value(level + 2);
+          Value(in, item, level + 1);
           CheckSize(item.Where);
         }
         FOut += ')';
         break;
       case TValueType::Collection:
         FOut += '<';
-        for (const TFormItem& item : v.Collection) {
+        while (in.More()) {
+          TFormItem item = in.Item(level + 2);
           FOut += '\n' + Indent(level + 1) + "item";
           if (item.HasOrder)
             FOut += " [" + Integer(item.OrderType, item.Order) + "]";
-          for (const TFormProperty& p : item.Properties) {
+          while (in.More()) {
             FOut += '\n' + Indent(level + 2);
-            Property(p, level + 2);
-            CheckSize(p.Where);
+            std::size_t where = Property(in, level + 2);
+            CheckSize(where);
           }
           FOut += '\n' + Indent(level + 1) + "end";
           CheckSize(item.Where);
@@ -331,11 +353,12 @@ std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text) {
 }
 
 std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size, std::size_t maxSize) {
-  return stream::TTextWriter(maxSize).Write(stream::ParseBinaryForm(data, size));
+  stream::ValidateBinaryForm(data, size);
+  return stream::TTextWriter(maxSize).Write(data, size);
 }
 
 std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text, std::size_t maxSize) {
-  std::vector<std::uint8_t> binary = stream::EmitBinaryForm(stream::ParseTextForm(text));
+  std::vector<std::uint8_t> binary = stream::ParseTextForm(text);
   if (binary.size() > maxSize)
     throw EReadError("Binary stream longer than the limit of " + std::to_string(maxSize) +
                      " bytes");

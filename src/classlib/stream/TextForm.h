@@ -59,8 +59,10 @@ std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text);
 // never grows beyond it, however deep the input nests. A binary stream is
 // at most a few times as long as its text (no value of 9 to 11 bytes is
 // spelt in fewer than 3 characters, such as "1e0" or "0c"), so its size is
-// checked once it is complete. The parse tree in between costs about 104
-// bytes for each value, whatever the limit.
+// checked once it is complete. Neither direction builds a tree of the form
+// in between: a stream is checked whole and then written as text from where
+// it stands, and text is parsed straight into the stream, so that a
+// conversion needs its input and its result and nothing for each value.
 std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size, std::size_t maxSize);
 std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text, std::size_t maxSize);
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "classlib/SysUtils.h"
+#include "classlib/stream/BinaryWriter.h"
 #include "classlib/stream/FormTree.h"
 #include "classlib/stream/RealText.h"
 #include "classlib/stream/TextSyntax.h"
@@ -296,17 +297,17 @@ class TTextParser {
  public:
   explicit TTextParser(std::string_view text) : FLex(text) {}
 
-  TFormObject Parse() {
+  std::vector<std::uint8_t> Parse() {
     const TToken& first = FLex.Peek();
     if (first.Kind == TTokenKind::End)
       FLex.Fail("Empty text", first.Line);
     if (!IsObjectWord(first))
       FLex.Fail("'object' expected", first.Line);
-    TFormObject root = Object(1);
+    Object(1);
     const TToken& rest = FLex.Peek();
     if (rest.Kind != TTokenKind::End)
       FLex.Fail("Text after the end of the root object", rest.Line);
-    return root;
+    return FOut.Take();
   }
 
  private:
@@ -347,10 +348,11 @@ class TTextParser {
     return t.Text;
   }
 
-  TFormObject Object(int depth) {
+  // Each piece goes to the stream as soon as it is read; an object's head
+  // once its child position is known.
+  void Object(int depth) {
     TToken keyword = FLex.Next();
-    TFormObject obj;
-    obj.Where = keyword.Line;
+    TObjectHead obj;
     CheckDepth(depth, keyword.Line);
     if (IsWord(keyword, "inherited"))
       obj.Flags |= FlagInherited;
@@ -379,6 +381,8 @@ class TTextParser {
       obj.Position = IntegerValue(depth + 1);
       Expect(']');
     }
+    FOut.Object(obj.Flags, obj.Position, obj.ClassName, obj.Name);
+    bool children = false;
     for (;;) {
       const TToken& t = FLex.Peek();
       if (KeywordAhead([](const TToken& k) { return IsWord(k, "end"); })) {
@@ -386,31 +390,33 @@ class TTextParser {
         break;
       }
       if (KeywordAhead(IsObjectWord)) {
-        obj.Children.push_back(Object(depth + 1));
+        if (!children)
+          FOut.End();
+        children = true;
+        Object(depth + 1);
         continue;
       }
       if (t.Kind == TTokenKind::End)
         Fail("'end' of the object begun at line " + std::to_string(keyword.Line) + " expected",
              t.Line);
-      if (!obj.Children.empty())
+      if (children)
         Fail("Property after a child object", t.Line);
-      obj.Properties.push_back(Property(depth));
+      Property(depth);
     }
-    return obj;
+    if (!children)
+      FOut.End();
+    FOut.End();
   }
 
-  TFormProperty Property(int depth) {
+  void Property(int depth) {
     TToken name = FLex.Next();
     if (name.Kind != TTokenKind::Ident)
       Fail("Property name expected", name.Line);
     if (name.Text.size() > 255)
       Fail("Property name longer than 255 characters", name.Line);
     Expect('=');
-    TFormProperty p;
-    p.Where = name.Line;
-    p.Name = std::move(name.Text);
-    p.Value = Value(depth + 1);
-    return p;
+    FOut.PropertyName(name.Text);
+    Value(depth + 1);
   }
 
   // An integer with an optional width marker, as the child position and the
@@ -420,13 +426,15 @@ class TTextParser {
     CheckDepth(depth, t.Line);
     if (t.Kind != TTokenKind::Number)
       Fail("Integer expected", t.Line);
-    TFormValue v = Number(t);
+    std::string unused;
+    TFormValue v = Number(t, unused);
     if (!IsIntegerType(v.Type))
       Fail("Integer expected", t.Line);
     return v;
   }
 
-  TFormValue Number(const TToken& t) {
+  // A real's payload goes to `payload`, which the value's Bytes then view.
+  TFormValue Number(const TToken& t, std::string& payload) {
     TFormValue v;
     v.Where = t.Line;
     bool integral = t.Text.find_first_of(".eE") == std::string::npos;
@@ -457,8 +465,9 @@ class TTextParser {
       v.Type = TValueType::Date;
     else
       Fail("Unknown number suffix '" + s + "'", t.Line);
-    if (!TextToReal(v.Type, t.Text, v.Bytes))
+    if (!TextToReal(v.Type, t.Text, payload))
       Fail("Real number out of range: " + t.Text, t.Line);
+    v.Bytes = payload;
     return v;
   }
 
@@ -481,26 +490,27 @@ class TTextParser {
   }
 
   // A string token and the pieces joined to it with '+'.
-  TFormValue String(TToken t) {
+  void String(TToken t) {
     TFormValue v;
     v.Where = t.Line;
+    std::string bytes;
     char kind = t.Suffix.empty() ? 0 : t.Suffix[0];
     bool wide = kind == 'W';
     for (;;) {
       for (const TPiece& piece : t.Pieces) {
         if (!piece.IsCode) {
           if (!wide)
-            v.Bytes += piece.Text;
-          else if (!AppendWideText(v.Bytes, piece.Text))
+            bytes += piece.Text;
+          else if (!AppendWideText(bytes, piece.Text))
             Fail("Invalid UTF-8 in a wide string", t.Line);
         } else if (wide) {
           if (piece.Code > 0xFFFF)
             Fail("Character code out of range for a wide string", t.Line);
-          AppendUtf16(v.Bytes, piece.Code);
+          AppendUtf16(bytes, piece.Code);
         } else {
           if (piece.Code > 0xFF)
             Fail("Character code out of range for a string", t.Line);
-          v.Bytes += static_cast<char>(piece.Code);
+          bytes += static_cast<char>(piece.Code);
         }
       }
       if (!IsSymbol(FLex.Peek(), '+'))
@@ -521,26 +531,32 @@ class TTextParser {
         v.Type = TValueType::WString;
         break;
       default:
-        v.Type = v.Bytes.size() > 255 ? TValueType::LString : TValueType::String;
+        v.Type = bytes.size() > 255 ? TValueType::LString : TValueType::String;
         break;
     }
-    return v;
+    v.Bytes = bytes;
+    FOut.Value(v);
   }
 
-  TFormValue Value(int depth) {
+  void Value(int depth) {
     TToken t = FLex.Next();
     CheckDepth(depth, t.Line);
     TFormValue v;
     v.Where = t.Line;
     switch (t.Kind) {
-      case TTokenKind::Number:
-        return Number(t);
+      case TTokenKind::Number: {
+        std::string payload;
+        FOut.Value(Number(t, payload));
+        return;
+      }
       case TTokenKind::String:
-        return String(std::move(t));
+        String(std::move(t));
+        return;
       case TTokenKind::Binary:
         v.Type = TValueType::Binary;
-        v.Bytes = std::move(t.Text);
-        return v;
+        v.Bytes = t.Text;
+        FOut.Value(v);
+        return;
       case TTokenKind::RawReal:
         v.Type = t.Suffix == "X"   ? TValueType::Extended
                  : t.Suffix == "S" ? TValueType::Single
@@ -550,8 +566,9 @@ class TTextParser {
           Fail("A raw " + t.Suffix + " real needs " + std::to_string(RealPayloadSize(v.Type)) +
                    " bytes",
                t.Line);
-        v.Bytes = std::move(t.Text);
-        return v;
+        v.Bytes = t.Text;
+        FOut.Value(v);
+        return;
       case TTokenKind::Ident:
         if (SameWord(t.Text, "True")) {
           v.Type = TValueType::True;
@@ -563,28 +580,34 @@ class TTextParser {
           if (t.Text.size() > 255)
             Fail("Identifier longer than 255 characters", t.Line);
           v.Type = TValueType::Ident;
-          v.Bytes = std::move(t.Text);
+          v.Bytes = t.Text;
         }
-        return v;
+        FOut.Value(v);
+        return;
       case TTokenKind::Symbol:
         switch (t.Text[0]) {
           case '[':
-            return Set(v);
+            Set();
+            return;
           case '(':
             v.Type = TValueType::List;
+            FOut.Value(v);
             while (!IsSymbol(FLex.Peek(), ')')) {
               if (FLex.Peek().Kind == TTokenKind::End)
                 Fail("')' expected", FLex.Peek().Line);
-              v.Items.push_back(Value(depth + 1));
+              Value(depth + 1);
             }
             FLex.Next();
-            return v;
+            FOut.End();
+            return;
           case '<':
             v.Type = TValueType::Collection;
+            FOut.Value(v);
             while (!IsSymbol(FLex.Peek(), '>'))
-              v.Collection.push_back(Item(depth + 1));
+              Item(depth + 1);
             FLex.Next();
-            return v;
+            FOut.End();
+            return;
           default:
             break;
         }
@@ -595,27 +618,28 @@ class TTextParser {
     Fail("Value expected", t.Line);
   }
 
-  TFormValue Set(TFormValue v) {
+  void Set() {
+    TFormValue v;
     v.Type = TValueType::Set;
+    FOut.Value(v);
     if (IsSymbol(FLex.Peek(), ']')) {
       FLex.Next();
-      return v;
+      FOut.End();
+      return;
     }
     for (;;) {
-      TFormValue member;
-      member.Type = TValueType::Ident;
-      member.Where = FLex.Peek().Line;
-      member.Bytes = PlainName("Set member");
-      v.Items.push_back(std::move(member));
+      FOut.SetMember(PlainName("Set member"));
       TToken t = FLex.Next();
-      if (IsSymbol(t, ']'))
-        return v;
+      if (IsSymbol(t, ']')) {
+        FOut.End();
+        return;
+      }
       if (!IsSymbol(t, ','))
         Fail("',' or ']' expected", t.Line);
     }
   }
 
-  TFormItem Item(int depth) {
+  void Item(int depth) {
     TToken t = FLex.Next();
     CheckDepth(depth, t.Line);
     if (!IsWord(t, "item"))
@@ -630,24 +654,35 @@ class TTextParser {
       item.Order = order.Int;
       Expect(']');
     }
+    FOut.Item(item);
     for (;;) {
       if (KeywordAhead([](const TToken& k) { return IsWord(k, "end"); })) {
         FLex.Next();
-        return item;
+        FOut.End();
+        return;
       }
       if (FLex.Peek().Kind == TTokenKind::End)
         Fail("'end' of the item begun at line " + std::to_string(t.Line) + " expected",
              FLex.Peek().Line);
-      item.Properties.push_back(Property(depth));
+      Property(depth);
     }
   }
 
+  // The head of an object as it is read, until it can be written.
+  struct TObjectHead {
+    std::uint8_t Flags = 0;
+    TFormValue Position;
+    std::string ClassName;
+    std::string Name;
+  };
+
   TLexer FLex;
+  TBinaryWriter FOut;
 };
 
 }  // namespace
 
-TFormObject ParseTextForm(std::string_view text) {
+std::vector<std::uint8_t> ParseTextForm(std::string_view text) {
   return TTextParser(text).Parse();
 }
 

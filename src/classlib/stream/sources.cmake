@@ -3,6 +3,8 @@
 # relative to src/classlib.
 set(CL_STREAM_SOURCES
   stream/BinaryForm.cpp
+  stream/BinaryWriter.cpp
+  stream/FormCursor.cpp
   stream/FormReader.cpp
   stream/FormWriter.cpp
   stream/RealText.cpp

@@ -194,8 +194,9 @@ endif()
 file(CHMOD ${WORK_DIR}/locked PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
 # Running out of memory is an error like the others: a text of 3 million
-# small integers needs some 300 MB for its parse tree, more than an address
-# space of 200 MB holds, where a small form converts. The sanitizers reserve
+# small integers needs its 6 MB and as much for its binary stream, more than
+# an address space of 10 MB holds beside the program, where a small form
+# converts. The sanitizers reserve
 # terabytes of address space and cannot run under such a cap.
 if(SANITIZED)
   message(STATUS "skipped the memory cap: a sanitizer build cannot run under ulimit -v")
@@ -204,7 +205,7 @@ else()
   file(WRITE ${WORK_DIR}/big.txt "object A: T\n  P = (${zeros})\nend\n")
   set(zeros "")
   file(WRITE ${WORK_DIR}/big.bin "old")
-  set(cap "ulimit -v 200000 && exec '${FORMCONV}'")
+  set(cap "ulimit -v 10000 && exec '${FORMCONV}'")
   expect_shell(0 "" "${cap} '${WORK_DIR}/good.txt' '${WORK_DIR}/capped.bin'")
   expect_shell(1 "big.txt: out of memory while converting"
     "${cap} '${WORK_DIR}/big.txt' '${WORK_DIR}/big.bin'")
