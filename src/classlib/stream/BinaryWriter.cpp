@@ -7,8 +7,26 @@
 
 namespace cl::stream {
 
-TBinaryWriter::TBinaryWriter() {
+TBinaryWriter::TBinaryWriter(const TSink* sink) : FSink(sink) {
   Raw(std::string_view(Signature, 4));
+}
+
+void TBinaryWriter::Spill() {
+  if (FSink != nullptr && FOut.size() >= SpillSize)
+    Hand();
+}
+
+void TBinaryWriter::Hand() {
+  if (FOut.empty())
+    return;
+  (*FSink)(std::string_view(reinterpret_cast<const char*>(FOut.data()), FOut.size()));
+  FHanded += FOut.size();
+  FOut.clear();
+}
+
+void TBinaryWriter::Finish() {
+  if (FSink != nullptr)
+    Hand();
 }
 
 // resize and memcpy rather than insert: GCC 12 at -O2 reports a false
@@ -16,6 +34,14 @@ TBinaryWriter::TBinaryWriter() {
 void TBinaryWriter::Raw(std::string_view bytes) {
   if (bytes.empty())
     return;
+  // A long payload goes to the sink as it stands, after what is held, rather
+  // than through a copy of it.
+  if (FSink != nullptr && bytes.size() >= SpillSize) {
+    Hand();
+    (*FSink)(bytes);
+    FHanded += bytes.size();
+    return;
+  }
   std::size_t at = FOut.size();
   FOut.resize(at + bytes.size());
   std::memcpy(FOut.data() + at, bytes.data(), bytes.size());
@@ -58,6 +84,7 @@ void TBinaryWriter::Object(std::uint8_t flags, const TFormValue& position,
 
 void TBinaryWriter::End() {
   Byte(0);
+  Spill();
 }
 
 void TBinaryWriter::PropertyName(std::string_view name) {
@@ -110,12 +137,14 @@ void TBinaryWriter::Value(const TFormValue& v) {
       LongBytes(v.Bytes, 2);
       break;
   }
+  Spill();
 }
 
 void TBinaryWriter::SetMember(std::string_view name) {
   if (name.empty())
     throw EInvalidOperation("Empty set member in a stored form");
   ShortString(name);
+  Spill();
 }
 
 void TBinaryWriter::Item(const TFormItem& item) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -21,11 +22,19 @@ namespace cl::stream {
 
 class TBinaryWriter {
  public:
-  // Starts the stream with its signature.
-  TBinaryWriter();
+  using TSink = std::function<void(std::string_view)>;
 
-  // The number of bytes written so far.
-  std::size_t Size() const { return FOut.size(); }
+  // Starts the stream with its signature. Without a sink the writer keeps
+  // the whole stream for Take; with one, it hands on what it holds whenever
+  // that reaches SpillSize (after a value, a set member or an End) and the rest at Finish,
+  // so that it holds little however long the stream. `sink` must outlive
+  // the writer.
+  explicit TBinaryWriter(const TSink* sink = nullptr);
+
+  static constexpr std::size_t SpillSize = std::size_t{1} << 20;
+
+  // The number of bytes written so far, those handed to the sink included.
+  std::size_t Size() const { return FHanded + FOut.size(); }
 
   // An object's prefix (when `flags` is not 0), its child position (when
   // `flags` has FlagChildPos: an integer value), its class name and name.
@@ -51,8 +60,12 @@ class TBinaryWriter {
   // integer value), then the type byte of the list of its properties.
   void Item(const TFormItem& item);
 
-  // Gives up the stream written so far, leaving the writer empty.
+  // Gives up the stream written so far, leaving the writer empty; for a
+  // writer without a sink.
   std::vector<std::uint8_t> Take();
+
+  // Hands what is still held to the sink.
+  void Finish();
 
  private:
   void Byte(std::uint8_t b) { FOut.push_back(b); }
@@ -61,7 +74,11 @@ class TBinaryWriter {
   void Signed(std::int64_t value, int width);
   void ShortString(std::string_view s);
   void LongBytes(std::string_view s, std::size_t unit);
+  void Spill();
+  void Hand();
 
+  const TSink* FSink;
+  std::size_t FHanded = 0;
   std::vector<std::uint8_t> FOut;
 };
 

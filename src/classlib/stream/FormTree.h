@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,9 @@ void ValidateBinaryForm(const std::uint8_t* data, std::size_t size);
 // Parses the text form (see TextForm.h) into the binary stream it stands
 // for. Raises EReadError naming the line.
 std::vector<std::uint8_t> ParseTextForm(std::string_view text);
+// The same, handing the stream to `sink` in pieces as it is parsed (see
+// TBinaryWriter); gives the length of the whole stream.
+std::size_t ParseTextForm(std::string_view text, const std::function<void(std::string_view)>& sink);
 
 // The smallest integer type that holds `value`: Int8, Int16, Int32 or Int64.
 TValueType IntegerTypeFor(std::int64_t value);

@@ -1,6 +1,7 @@
 // The text form, written from the tree of a binary stream.
 #include "classlib/stream/TextForm.h"
 
+#include <functional>
 #include <limits>
 
 #include "classlib/SysUtils.h"
@@ -48,9 +49,21 @@ std::size_t PrintableUtf8Length(std::string_view s, std::size_t i) {
   return n;
 }
 
-// Builds the quoted-runs-and-codes spelling of a string piece by piece.
+// Appends the quoted-runs-and-codes spelling of a string to `out` piece by
+// piece. The text of one long string can be several times its bytes, so
+// `spill` is called every SpillEvery bytes of it, to let the writer hand on
+// what it holds instead of growing it by the whole string.
 class TQuoter {
  public:
+  static constexpr std::size_t SpillEvery = 65536;
+
+  TQuoter(std::string& out, const std::function<void()>& spill) : FOut(out), FSpill(spill) {}
+
+  // Called before each character of the source.
+  void Next(std::size_t index) {
+    if (index % SpillEvery == 0 && index != 0)
+      FSpill();
+  }
   void Char(char c) {
     Open();
     if (c == '\'')
@@ -66,11 +79,10 @@ class TQuoter {
     FOut += '#';
     FOut += std::to_string(code);
   }
-  std::string Finish() {
-    if (FOut.empty())
-      return "''";
+  void Finish() {
+    if (!FAny)
+      FOut += "''";
     Close();
-    return std::move(FOut);
   }
 
  private:
@@ -78,19 +90,24 @@ class TQuoter {
     if (!FQuoted)
       FOut += '\'';
     FQuoted = true;
+    FAny = true;
   }
   void Close() {
     if (FQuoted)
       FOut += '\'';
     FQuoted = false;
+    FAny = true;
   }
-  std::string FOut;
+  std::string& FOut;
+  const std::function<void()>& FSpill;
   bool FQuoted = false;
+  bool FAny = false;
 };
 
-std::string QuoteBytes(std::string_view s) {
-  TQuoter q;
+void QuoteBytes(std::string& out, std::string_view s, const std::function<void()>& spill) {
+  TQuoter q(out, spill);
   for (std::size_t i = 0; i < s.size(); ++i) {
+    q.Next(i);
     auto b = static_cast<unsigned char>(s[i]);
     if (b >= 32 && b < 127) {
       q.Char(s[i]);
@@ -101,18 +118,19 @@ std::string QuoteBytes(std::string_view s) {
       q.Code(b);
     }
   }
-  return q.Finish();
+  q.Finish();
 }
 
 // `units` holds UTF-16 code units as little-endian byte pairs.
-std::string QuoteWide(std::string_view units) {
+void QuoteWide(std::string& out, std::string_view units, const std::function<void()>& spill) {
   std::size_t count = units.size() / 2;
   auto unit = [&](std::size_t k) -> char32_t {
     return static_cast<unsigned char>(units[2 * k]) |
            (static_cast<char32_t>(static_cast<unsigned char>(units[2 * k + 1])) << 8);
   };
-  TQuoter q;
+  TQuoter q(out, spill);
   for (std::size_t i = 0; i < count; ++i) {
+    q.Next(i);
     char32_t u = unit(i);
     if (u >= 32 && u < 127) {
       q.Char(static_cast<char>(u));
@@ -130,7 +148,7 @@ std::string QuoteWide(std::string_view units) {
       q.Code(static_cast<unsigned>(u));
     }
   }
-  return q.Finish();
+  q.Finish();
 }
 
 std::string Hex(std::string_view bytes) {
@@ -145,16 +163,20 @@ std::string Hex(std::string_view bytes) {
   return out;
 }
 
+// Writes the text of a stream and hands it to a sink in pieces of about
+// SpillSize bytes, so that what it holds stays small however long the text.
 class TTextWriter {
  public:
-  explicit TTextWriter(std::size_t maxSize) : FMaxSize(maxSize) {}
+  static constexpr std::size_t SpillSize = std::size_t{1} << 20;
+
+  TTextWriter(std::size_t maxSize, const TConversionSink& sink) : FMaxSize(maxSize), FSink(sink) {}
 
   // Writes the text of a stream that ValidateBinaryForm accepted.
-  std::string Write(const std::uint8_t* data, std::size_t size) {
+  void Write(const std::uint8_t* data, std::size_t size) {
     TFormCursor in(data, size);
     in.Signature();
     Object(in, 0);
-    return std::move(FOut);
+    Hand();
   }
 
  private:
@@ -165,10 +187,25 @@ class TTextWriter {
   // Called after each piece of text, so that a deep or hostile stream is
   // refused after at most one value past the limit rather than after its
   // whole text has been built.
-  void CheckSize(std::size_t where) const {
-    if (FOut.size() > FMaxSize)
+  void CheckSize(std::size_t where) {
+    if (FHanded + FOut.size() > FMaxSize)
       throw EReadError("Text longer than the limit of " + std::to_string(FMaxSize) + " bytes" +
                        AtOffset(where));
+    Spill();
+  }
+
+  void Spill() {
+    if (FOut.size() >= SpillSize)
+      Hand();
+  }
+
+  // Hands on all the text held, and keeps the buffer for the next.
+  void Hand() {
+    if (FOut.empty())
+      return;
+    FSink(FOut);
+    FHanded += FOut.size();
+    FOut.clear();
   }
 
   static std::string Indent(int level) {
@@ -256,18 +293,20 @@ class TTextWriter {
         FOut += CurrencyToText(v.Int) + "c";
         break;
       case TValueType::String:
-        FOut += QuoteBytes(v.Bytes);
+        QuoteBytes(FOut, v.Bytes, FSpill);
         break;
       case TValueType::LString:
         if (v.Bytes.size() <= 255)
           FOut += 'L';
-        FOut += QuoteBytes(v.Bytes);
+        QuoteBytes(FOut, v.Bytes, FSpill);
         break;
       case TValueType::Utf8String:
-        FOut += "U" + QuoteBytes(v.Bytes);
+        FOut += 'U';
+        QuoteBytes(FOut, v.Bytes, FSpill);
         break;
       case TValueType::WString:
-        FOut += "W" + QuoteWide(v.Bytes);
+        FOut += 'W';
+        QuoteWide(FOut, v.Bytes, FSpill);
         break;
       case TValueType::Ident:
         if (!IsIdentifier(v.Bytes, true) || IsValueWord(v.Bytes))
@@ -301,6 +340,7 @@ class TTextWriter {
             FOut += ", ";
           first = false;
           FOut += name;
+          Spill();
         });
         FOut += ']';
         break;
@@ -337,12 +377,26 @@ class TTextWriter {
   }
 
   std::size_t FMaxSize;
+  const TConversionSink& FSink;
+  const std::function<void()> FSpill = [this] { Spill(); };
+  // What has gone to the sink so far, and what is held.
+  std::size_t FHanded = 0;
   std::string FOut;
 };
 
 }  // namespace
 
 }  // namespace stream
+
+namespace {
+
+void CheckBinarySize(std::size_t size, std::size_t maxSize) {
+  if (size > maxSize)
+    throw EReadError("Binary stream longer than the limit of " + std::to_string(maxSize) +
+                     " bytes");
+}
+
+}  // namespace
 
 std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size) {
   return ObjectBinaryToText(data, size, std::numeric_limits<std::size_t>::max());
@@ -353,16 +407,25 @@ std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text) {
 }
 
 std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size, std::size_t maxSize) {
-  stream::ValidateBinaryForm(data, size);
-  return stream::TTextWriter(maxSize).Write(data, size);
+  std::string text;
+  ObjectBinaryToText(data, size, maxSize, [&](std::string_view piece) { text += piece; });
+  return text;
 }
 
 std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text, std::size_t maxSize) {
   std::vector<std::uint8_t> binary = stream::ParseTextForm(text);
-  if (binary.size() > maxSize)
-    throw EReadError("Binary stream longer than the limit of " + std::to_string(maxSize) +
-                     " bytes");
+  CheckBinarySize(binary.size(), maxSize);
   return binary;
+}
+
+void ObjectBinaryToText(const std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                        const TConversionSink& sink) {
+  stream::ValidateBinaryForm(data, size);
+  stream::TTextWriter(maxSize, sink).Write(data, size);
+}
+
+void ObjectTextToBinary(std::string_view text, std::size_t maxSize, const TConversionSink& sink) {
+  CheckBinarySize(stream::ParseTextForm(text, sink), maxSize);
 }
 
 }  // namespace cl

@@ -37,6 +37,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,5 +66,25 @@ std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text);
 // conversion needs its input and its result and nothing for each value.
 std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size, std::size_t maxSize);
 std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text, std::size_t maxSize);
+
+// Where a conversion hands its result, in pieces and in order.
+using TConversionSink = std::function<void(std::string_view)>;
+
+// The same capped conversions, handing the result to `sink` in pieces (of
+// about a megabyte, and more for one long string) as it is made, instead of
+// building it whole, so that a caller that writes the pieces out holds
+// little more than the input. A piece is valid only during its call.
+//
+// The pieces are provisional until the call returns: an error raised after
+// some of them were handed (a text error or the text limit, found as the
+// text is written after the stream was checked whole; any error of the text
+// form, whose text is checked as it is parsed; the binary limit, checked at
+// the end) means that the result is refused, and the caller must discard
+// what it got. The errors and their order are those of the conversions
+// above. An exception raised by `sink` ends the conversion and goes on to
+// the caller unchanged.
+void ObjectBinaryToText(const std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                        const TConversionSink& sink);
+void ObjectTextToBinary(std::string_view text, std::size_t maxSize, const TConversionSink& sink);
 
 }  // namespace cl

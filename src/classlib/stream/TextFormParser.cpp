@@ -15,13 +15,6 @@ namespace {
 
 enum class TTokenKind { End, Ident, Number, String, Binary, RawReal, Symbol };
 
-// A piece of a string: a quoted run of bytes, or a #NN code.
-struct TPiece {
-  bool IsCode = false;
-  std::uint32_t Code = 0;
-  std::string Text;
-};
-
 struct TToken {
   TTokenKind Kind = TTokenKind::End;
   // Ident: the name; Number: the digits (with sign, fraction, exponent);
@@ -30,9 +23,62 @@ struct TToken {
   // Number: the letters after the digits; String and RawReal: the kind
   // letter in front, if any.
   std::string Suffix;
-  std::vector<TPiece> Pieces;
+  // String: its quoted runs and #NN codes as they stand in the text, checked
+  // by the lexer and decoded by ForEachPiece. A view rather than the decoded
+  // pieces, which would cost a node for every two characters of "#1#1...".
+  std::string_view Raw;
   std::size_t Line = 0;
 };
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char c) {
+  return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+unsigned HexValue(char c) {
+  if (IsDigit(c))
+    return static_cast<unsigned>(c - '0');
+  if (c >= 'a')
+    return static_cast<unsigned>(c - 'a' + 10);
+  return static_cast<unsigned>(c - 'A' + 10);
+}
+
+// Calls `text(run)` for each run of bytes between quotes (a doubled quote
+// splits a run and comes as a run of its own) and `code(n)` for each #NN, in
+// order, for the Raw of a string token that the lexer accepted.
+template <class TText, class TCode>
+void ForEachPiece(std::string_view raw, TText text, TCode code) {
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    if (raw[i] == '\'') {
+      ++i;
+      for (;;) {
+        std::size_t quote = raw.find('\'', i);
+        if (quote > i)
+          text(raw.substr(i, quote - i));
+        i = quote + 1;
+        if (i < raw.size() && raw[i] == '\'') {
+          text(raw.substr(quote, 1));
+          ++i;
+          continue;
+        }
+        break;
+      }
+    } else {
+      ++i;
+      bool hex = raw[i] == '$';
+      if (hex)
+        ++i;
+      std::uint32_t n = 0;
+      while (i < raw.size() && (hex ? IsHexDigit(raw[i]) : IsDigit(raw[i]))) {
+        n = n * (hex ? 16 : 10) + (hex ? HexValue(raw[i]) : static_cast<unsigned>(raw[i] - '0'));
+        ++i;
+      }
+      code(n);
+    }
+  }
+}
 
 class TLexer {
  public:
@@ -63,17 +109,6 @@ class TLexer {
   bool More() const { return FPos < FText.size(); }
   char Cur() const { return FText[FPos]; }
   bool At(char c) const { return More() && Cur() == c; }
-  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-  static bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-  }
-  static unsigned HexValue(char c) {
-    if (IsDigit(c))
-      return static_cast<unsigned>(c - '0');
-    if (c >= 'a')
-      return static_cast<unsigned>(c - 'a' + 10);
-    return static_cast<unsigned>(c - 'A' + 10);
-  }
 
   void SkipBlanks() {
     while (More()) {
@@ -179,10 +214,11 @@ class TLexer {
     t.Suffix = std::string(FText.substr(suffix, FPos - suffix));
   }
 
+  // Checks a string's pieces; the parser decodes them from Raw.
   void ScanString(TToken& t) {
     t.Kind = TTokenKind::String;
+    std::size_t begin = FPos;
     while (At('\'') || At('#')) {
-      TPiece piece;
       if (Cur() == '\'') {
         ++FPos;
         for (;;) {
@@ -190,40 +226,42 @@ class TLexer {
             Fail("Unterminated string", t.Line);
           if (Cur() == '\'') {
             if (FPos + 1 < FText.size() && FText[FPos + 1] == '\'') {
-              piece.Text += '\'';
               FPos += 2;
               continue;
             }
             ++FPos;
             break;
           }
-          piece.Text += Cur();
           ++FPos;
         }
       } else {
         ++FPos;
-        piece.IsCode = true;
+        std::uint32_t code = 0;
         bool hex = At('$');
         if (hex)
           ++FPos;
         std::size_t start = FPos;
         while (More() && (hex ? IsHexDigit(Cur()) : IsDigit(Cur()))) {
-          piece.Code = piece.Code * (hex ? 16 : 10) + (hex ? HexValue(Cur()) : Cur() - '0');
-          if (piece.Code > 0x10FFFF)
+          code = code * (hex ? 16 : 10) + (hex ? HexValue(Cur()) : Cur() - '0');
+          if (code > 0x10FFFF)
             Fail("Character code out of range", FLine);
           ++FPos;
         }
         if (FPos == start)
           Fail("Character code expected after '#'", FLine);
       }
-      t.Pieces.push_back(std::move(piece));
     }
+    t.Raw = FText.substr(begin, FPos - begin);
   }
 
   std::string ScanHex() {
     std::size_t line = FLine;
     ++FPos;  // the brace
     std::string bytes;
+    // Two hex digits a byte, up to the closing brace.
+    std::size_t close = FText.find('}', FPos);
+    if (close != std::string_view::npos)
+      bytes.reserve((close - FPos) / 2);
     int pending = -1;
     for (;;) {
       if (!More())
@@ -295,9 +333,10 @@ bool AppendWideText(std::string& out, std::string_view s) {
 
 class TTextParser {
  public:
-  explicit TTextParser(std::string_view text) : FLex(text) {}
+  TTextParser(std::string_view text, TBinaryWriter& out) : FLex(text), FOut(out) {}
 
-  std::vector<std::uint8_t> Parse() {
+  // Writes the stream that the text stands for to the writer.
+  void Parse() {
     const TToken& first = FLex.Peek();
     if (first.Kind == TTokenKind::End)
       FLex.Fail("Empty text", first.Line);
@@ -307,7 +346,6 @@ class TTextParser {
     const TToken& rest = FLex.Peek();
     if (rest.Kind != TTokenKind::End)
       FLex.Fail("Text after the end of the root object", rest.Line);
-    return FOut.Take();
   }
 
  private:
@@ -497,22 +535,29 @@ class TTextParser {
     char kind = t.Suffix.empty() ? 0 : t.Suffix[0];
     bool wide = kind == 'W';
     for (;;) {
-      for (const TPiece& piece : t.Pieces) {
-        if (!piece.IsCode) {
-          if (!wide)
-            bytes += piece.Text;
-          else if (!AppendWideText(bytes, piece.Text))
-            Fail("Invalid UTF-8 in a wide string", t.Line);
-        } else if (wide) {
-          if (piece.Code > 0xFFFF)
-            Fail("Character code out of range for a wide string", t.Line);
-          AppendUtf16(bytes, piece.Code);
-        } else {
-          if (piece.Code > 0xFF)
-            Fail("Character code out of range for a string", t.Line);
-          bytes += static_cast<char>(piece.Code);
-        }
-      }
+      // A piece decodes to at most as many bytes as it has characters, two
+      // each for a wide string; reserving that spares the copies of growing
+      // one long string step by step.
+      bytes.reserve(bytes.size() + (wide ? 2 : 1) * t.Raw.size());
+      ForEachPiece(
+          t.Raw,
+          [&](std::string_view run) {
+            if (!wide)
+              bytes += run;
+            else if (!AppendWideText(bytes, run))
+              Fail("Invalid UTF-8 in a wide string", t.Line);
+          },
+          [&](std::uint32_t code) {
+            if (wide) {
+              if (code > 0xFFFF)
+                Fail("Character code out of range for a wide string", t.Line);
+              AppendUtf16(bytes, code);
+            } else {
+              if (code > 0xFF)
+                Fail("Character code out of range for a string", t.Line);
+              bytes += static_cast<char>(code);
+            }
+          });
       if (!IsSymbol(FLex.Peek(), '+'))
         break;
       FLex.Next();
@@ -677,13 +722,23 @@ class TTextParser {
   };
 
   TLexer FLex;
-  TBinaryWriter FOut;
+  TBinaryWriter& FOut;
 };
 
 }  // namespace
 
 std::vector<std::uint8_t> ParseTextForm(std::string_view text) {
-  return TTextParser(text).Parse();
+  TBinaryWriter out;
+  TTextParser(text, out).Parse();
+  return out.Take();
+}
+
+std::size_t ParseTextForm(std::string_view text,
+                          const std::function<void(std::string_view)>& sink) {
+  TBinaryWriter out(&sink);
+  TTextParser(text, out).Parse();
+  out.Finish();
+  return out.Size();
 }
 
 }  // namespace cl::stream
