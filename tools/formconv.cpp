@@ -8,17 +8,36 @@
 // size of the input (MaxGrowth): a stream that nests deeply enough to grow
 // past that as text (every line is indented by two spaces a level) is
 // refused as soon as its text passes the limit, not after hundreds of times
-// its size have been built. Running out of memory anyway is an error like
-// the others.
+// its size have been built.
 //
-// The output is written to a temporary file in the output's folder, flushed
-// to the disk and then renamed over OUT, so that OUT is either its old self
-// or the complete new output, never a cut file, whatever fails or however
-// the program ends; OUT may therefore be IN itself. On a failure the
-// temporary file (.OUT.XXXXXX) is removed; only a program killed while
-// writing leaves it behind. An output that exists and is not a regular file
-// (a device, a pipe) is written in place, since nothing can be renamed over
-// it.
+// Memory: a conversion holds at most 3 times the size of IN, and some 16 MiB
+// for the program itself (a 64 MiB input converts within an address space
+// of 208 MiB). No tree of the form is built: a binary stream is checked whole
+// and then written as text from where it stands, text is parsed straight
+// into a binary stream, and the result goes to the temporary file in pieces
+// of about a megabyte as it is made. What remains is the input, read whole,
+// and one value decoded from the text: a text that is one long string holds
+// its bytes beside the input once more, and a wide string of ASCII letters
+// twice (UTF-16), which makes the 3 times. Measured peaks for inputs of 64
+// MiB: 1.1 times for every binary stream (one flat list of 64 million
+// one-byte values, 250 nested lists, 13 million small objects, a collection
+// of 33 million items, one long string), 1.1 times for text of flat or
+// nested lists, small objects, sets, reals and currency, 1.5 times for
+// binary data or a string of #NN codes, 2 times for one long string (or a
+// wide one of #NN codes) and 3 times for a wide one of letters. The bound
+// needs no budget of nodes, and the input limit stays. An output that is
+// not a regular file holds the whole result as well (up to 16 times IN
+// more), since it is written only once the conversion succeeded. Running
+// out of memory anyway is an error like the others.
+//
+// The output is written to a temporary file in the output's folder as the
+// conversion makes it, flushed to the disk and then renamed over OUT, so
+// that OUT is either its old self or the complete new output, never a cut
+// file, whatever fails or however the program ends; OUT may therefore be IN
+// itself. On a failure the temporary file (.OUT.XXXXXX) is removed; only a
+// program killed while converting leaves it behind. An output that exists
+// and is not a regular file (a device, a pipe) is written in place, since
+// nothing can be renamed over it, and only once the conversion succeeded.
 //
 // Exit status: 0 on success; 1 when the input cannot be read or converted
 // (the read error, with its offset or line, goes to stderr) or the output
@@ -51,6 +70,7 @@ const char* const Usage =
     "Converts a stored form: a binary stream (starting with TPF0) to text,\n"
     "anything else from text to a binary stream.\n"
     "IN may be at most 64 MiB; OUT may be at most 16 times the size of IN.\n"
+    "A conversion holds at most 3 times the size of IN in memory, and 16 MiB.\n"
     "OUT is replaced only once the whole output is written; it may be IN.\n";
 
 // The reason of the last failed system call, for the messages.

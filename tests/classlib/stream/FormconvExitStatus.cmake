@@ -193,7 +193,7 @@ else()
 endif()
 file(CHMOD ${WORK_DIR}/locked PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-# The memory bound: a conversion holds at most 3 times its input and 16 MB
+# The memory bound: a conversion holds at most 3 times its input and 16 MiB
 # for the program. Two inputs of the worst shapes just under the input
 # limit convert within an address space of that size: a binary stream of
 # one list of 64 million values of one byte (False), which becomes 640 MB of
