@@ -3,9 +3,9 @@
 //
 // The binary stream is already the most compact form of a stored form's
 // tree, so no reader copies it into nodes of its own: a tree of nodes costs
-// many times the bytes it stands for (a value of one byte, False, took a
-// node of over a hundred bytes), which let a conversion of a large input run
-// out of memory long before its output did. Instead every reader of outside
+// many times the bytes it stands for (a node for a value of one byte, such
+// as False, takes about a hundred), so that a conversion of a large input
+// would run out of memory long before its output did. Instead every reader of outside
 // bytes first checks the whole stream with ValidateBinaryForm, so that the
 // syntax is checked in one place and nothing is created from, or written for,
 // a stream that turns out to be broken halfway; it then walks the stream in
