@@ -8,17 +8,36 @@
 // size of the input (MaxGrowth): a stream that nests deeply enough to grow
 // past that as text (every line is indented by two spaces a level) is
 // refused as soon as its text passes the limit, not after hundreds of times
-// its size have been built. Running out of memory anyway is an error like
-// the others.
+// its size have been built.
 //
-// The output is written to a temporary file in the output's folder, flushed
-// to the disk and then renamed over OUT, so that OUT is either its old self
-// or the complete new output, never a cut file, whatever fails or however
-// the program ends; OUT may therefore be IN itself. On a failure the
-// temporary file (.OUT.XXXXXX) is removed; only a program killed while
-// writing leaves it behind. An output that exists and is not a regular file
-// (a device, a pipe) is written in place, since nothing can be renamed over
-// it.
+// Memory: a conversion holds at most 3 times the size of IN, and some 16 MiB
+// for the program itself (a 64 MiB input converts within an address space
+// of 208 MiB). No tree of the form is built: a binary stream is checked whole
+// and then written as text from where it stands, text is parsed straight
+// into a binary stream, and the result goes to the temporary file in pieces
+// of about a megabyte as it is made. What remains is the input, read whole,
+// and one value decoded from the text: a text that is one long string holds
+// its bytes beside the input once more, and a wide string of ASCII letters
+// twice (UTF-16), which makes the 3 times. Measured peaks for inputs of 64
+// MiB: 1.1 times for every binary stream (one flat list of 64 million
+// one-byte values, 250 nested lists, 13 million small objects, a collection
+// of 33 million items, one long string), 1.1 times for text of flat or
+// nested lists, small objects, sets, reals and currency, 1.5 times for
+// binary data or a string of #NN codes, 2 times for one long string (or a
+// wide one of #NN codes) and 3 times for a wide one of letters. The bound
+// needs no budget of nodes, and the input limit stays. An output that is
+// not a regular file holds the whole result as well (up to 16 times IN
+// more), since it is written only once the conversion succeeded. Running
+// out of memory anyway is an error like the others.
+//
+// The output is written to a temporary file in the output's folder as the
+// conversion makes it, flushed to the disk and then renamed over OUT, so
+// that OUT is either its old self or the complete new output, never a cut
+// file, whatever fails or however the program ends; OUT may therefore be IN
+// itself. On a failure the temporary file (.OUT.XXXXXX) is removed; only a
+// program killed while converting leaves it behind. An output that exists
+// and is not a regular file (a device, a pipe) is written in place, since
+// nothing can be renamed over it, and only once the conversion succeeded.
 //
 // Exit status: 0 on success; 1 when the input cannot be read or converted
 // (the read error, with its offset or line, goes to stderr) or the output
@@ -35,6 +54,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "classlib/SysUtils.h"
@@ -50,6 +70,7 @@ const char* const Usage =
     "Converts a stored form: a binary stream (starting with TPF0) to text,\n"
     "anything else from text to a binary stream.\n"
     "IN may be at most 64 MiB; OUT may be at most 16 times the size of IN.\n"
+    "A conversion holds at most 3 times the size of IN in memory, and 16 MiB.\n"
     "OUT is replaced only once the whole output is written; it may be IN.\n";
 
 // The reason of the last failed system call, for the messages.
@@ -116,36 +137,64 @@ std::string WriteInPlace(const char* path, const char* data, std::size_t size) {
   return reason;
 }
 
-// Writes `data` to a temporary file beside `path` and renames it over
-// `path` once it is complete and on the disk. Returns an empty string on
-// success, else the reason; then `path` is as it was and the temporary file
-// is gone.
-std::string WriteOutput(const char* path, const char* data, std::size_t size) {
-  std::string target = path;
+// An output being written. A regular file (or a new one) is written to a
+// temporary file beside it, piece by piece as the conversion makes them, and
+// renamed over it once the conversion succeeded and the file is on the disk;
+// an output that is not a regular file holds the whole result in memory
+// until then, so that a failed conversion writes nothing to it.
+struct TOutput {
+  std::string Path;
+  bool InPlace = false;
+  std::string Held;
+  // The file that the rename replaces (a symbolic link's target), its
+  // folder, and the temporary file's name and descriptor.
+  std::string Target;
+  std::string Folder;
+  std::vector<char> Temp;
+  int Fd = -1;
+  // Why a write failed; the pieces after it are dropped.
+  std::string Reason;
+};
+
+// Removes the temporary file of an output that is given up.
+void AbandonOutput(TOutput& out) {
+  if (out.Fd >= 0) {
+    ::close(out.Fd);
+    out.Fd = -1;
+    ::unlink(out.Temp.data());
+  }
+}
+
+// Prepares `out` for writing to `path`. Returns an empty string on success,
+// else the reason; then no temporary file is left.
+std::string OpenOutput(const char* path, TOutput& out) {
+  out.Path = path;
+  out.Target = path;
   struct stat st;
   bool exists = ::stat(path, &st) == 0;
-  if (exists && !S_ISREG(st.st_mode))
-    return WriteInPlace(path, data, size);
+  if (exists && !S_ISREG(st.st_mode)) {
+    out.InPlace = true;
+    return "";
+  }
   // A symbolic link stays a link: the file it points to is replaced.
   if (exists) {
     if (char* real = ::realpath(path, nullptr)) {
-      target = real;
+      out.Target = real;
       std::free(real);
     }
   }
-  std::string::size_type slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string::size_type slash = out.Target.rfind('/');
+  out.Folder = slash == std::string::npos ? "." : out.Target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? out.Target : out.Target.substr(slash + 1);
   // The output's name, cut short enough that the temporary name stays within
   // the longest name a folder holds.
   std::string temp =
-      (slash == std::string::npos ? "" : folder) + "." + base.substr(0, 200) + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0)
-    return SystemError() + " (creating a temporary file in " + folder + ")";
-  std::string reason;
+      (slash == std::string::npos ? "" : out.Folder) + "." + base.substr(0, 200) + ".XXXXXX";
+  out.Temp.assign(temp.begin(), temp.end());
+  out.Temp.push_back('\0');
+  out.Fd = ::mkstemp(out.Temp.data());
+  if (out.Fd < 0)
+    return SystemError() + " (creating a temporary file in " + out.Folder + ")";
   // mkstemp makes the file private; the output gets the old file's mode, or
   // the one a newly created file would have.
   mode_t mode;
@@ -156,19 +205,51 @@ std::string WriteOutput(const char* path, const char* data, std::size_t size) {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  if (::fchmod(fd, mode) != 0 || !WriteAll(fd, data, size) || ::fsync(fd) != 0)
+  if (::fchmod(out.Fd, mode) != 0) {
+    std::string reason = SystemError();
+    AbandonOutput(out);
+    return reason;
+  }
+  return "";
+}
+
+// Takes one piece of the output. A failed write is kept as the reason and
+// the rest is dropped: the conversion still runs to its end, so that an
+// error in the input is reported before one of the output, as it would be
+// if the output were written only once the conversion succeeded.
+void PutOutput(TOutput& out, std::string_view piece) {
+  if (!out.Reason.empty())
+    return;
+  if (out.InPlace)
+    out.Held += piece;
+  else if (!WriteAll(out.Fd, piece.data(), piece.size()))
+    out.Reason = SystemError();
+}
+
+// Puts the complete output in place. Returns an empty string on success,
+// else the reason; then the output is as it was and the temporary file is
+// gone.
+std::string CommitOutput(TOutput& out) {
+  if (out.InPlace)
+    return out.Reason.empty() ? WriteInPlace(out.Path.c_str(), out.Held.data(), out.Held.size())
+                              : out.Reason;
+  if (out.Fd < 0)
+    return out.Reason;
+  std::string reason = out.Reason;
+  if (reason.empty() && ::fsync(out.Fd) != 0)
     reason = SystemError();
-  if (::close(fd) != 0 && reason.empty())
+  if (::close(out.Fd) != 0 && reason.empty())
     reason = SystemError();
-  if (reason.empty() && ::rename(name.data(), target.c_str()) != 0)
+  out.Fd = -1;
+  if (reason.empty() && ::rename(out.Temp.data(), out.Target.c_str()) != 0)
     reason = SystemError();
   if (!reason.empty()) {
-    ::unlink(name.data());
+    ::unlink(out.Temp.data());
     return reason;
   }
   // The rename is on the disk only once the folder is; a failure here leaves
   // the new output in place, so it is not reported.
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(out.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
@@ -183,17 +264,24 @@ int Convert(const char* inPath, const char* outPath) {
     std::fprintf(stderr, "formconv: cannot read %s: %s\n", inPath, reason.c_str());
     return 1;
   }
+  // An output that cannot be had is reported once the conversion has run,
+  // so that an error in the input still comes first.
+  TOutput out;
+  out.Reason = OpenOutput(outPath, out);
   const std::size_t maxOutput = input.size() * MaxGrowth;
-  if (input.compare(0, 4, "TPF0") == 0) {
-    std::string text = cl::ObjectBinaryToText(reinterpret_cast<const std::uint8_t*>(input.data()),
-                                              input.size(), maxOutput);
-    input = std::string();
-    reason = WriteOutput(outPath, text.data(), text.size());
-  } else {
-    std::vector<std::uint8_t> binary = cl::ObjectTextToBinary(input, maxOutput);
-    input = std::string();
-    reason = WriteOutput(outPath, reinterpret_cast<const char*>(binary.data()), binary.size());
+  auto sink = [&out](std::string_view piece) { PutOutput(out, piece); };
+  try {
+    if (input.compare(0, 4, "TPF0") == 0)
+      cl::ObjectBinaryToText(reinterpret_cast<const std::uint8_t*>(input.data()), input.size(),
+                             maxOutput, sink);
+    else
+      cl::ObjectTextToBinary(input, maxOutput, sink);
+  } catch (...) {
+    AbandonOutput(out);
+    throw;
   }
+  input = std::string();
+  reason = CommitOutput(out);
   if (!reason.empty()) {
     std::fprintf(stderr, "formconv: cannot write %s: %s\n", outPath, reason.c_str());
     return 1;

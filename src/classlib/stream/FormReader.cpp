@@ -8,6 +8,7 @@
 #include "classlib/Component.h"
 #include "classlib/Control.h"
 #include "classlib/WinControl.h"
+#include "classlib/stream/FormCursor.h"
 #include "classlib/stream/FormTree.h"
 #include "classlib/stream/TextSyntax.h"
 
@@ -16,6 +17,7 @@ namespace cl {
 namespace {
 
 using stream::AtOffset;
+using stream::TFormCursor;
 using stream::TFormObject;
 using stream::TFormProperty;
 using stream::TFormValue;
@@ -111,11 +113,14 @@ class TFormApplier {
  public:
   explicit TFormApplier(TComponent& root) : FRoot(root) {}
 
-  void Run(const TFormObject& tree) {
+  // Reads a stream that ValidateBinaryForm accepted.
+  void Run(const std::uint8_t* data, std::size_t size) {
     bool wasLoading = FRoot.IsLoading();
     FRoot.SetLoading(true);
     try {
-      Root(tree);
+      TFormCursor in(data, size);
+      in.Signature();
+      Root(in);
       ResolveFixups();
       FinishLoading();
     } catch (...) {
@@ -150,47 +155,54 @@ class TFormApplier {
     return c.Name().empty() ? "an unnamed " + c.ClassName() : c.Name();
   }
 
-  void Root(const TFormObject& tree) {
-    if (!SameText(tree.ClassName, FRoot.ClassName()))
-      Fail("Stream holds a " + tree.ClassName + " where a " + FRoot.ClassName() + " was expected",
+  void Root(TFormCursor& in) {
+    TFormObject tree = in.Object(1);
+    std::string className(tree.ClassName);
+    if (!SameText(className, FRoot.ClassName()))
+      Fail("Stream holds a " + className + " where a " + FRoot.ClassName() + " was expected",
            tree.Where);
-    At(tree.Where, "Naming the root", [&] { FRoot.SetName(tree.Name); });
-    Body(tree, FRoot);
+    At(tree.Where, "Naming the root", [&] { FRoot.SetName(std::string(tree.Name)); });
+    Body(in, FRoot, 1);
   }
 
-  void Body(const TFormObject& tree, TComponent& component) {
-    for (const TFormProperty& p : tree.Properties)
-      Property(component, p);
-    for (const TFormObject& child : tree.Children)
-      Child(child, component);
+  // The properties and children of the object whose head was just read, at
+  // `depth`.
+  void Body(TFormCursor& in, TComponent& component, int depth) {
+    while (in.More())
+      Property(in, component, depth);
+    while (in.More())
+      Child(in, component, depth + 1);
   }
 
-  void Child(const TFormObject& tree, TComponent& enclosing) {
+  void Child(TFormCursor& in, TComponent& enclosing, int depth) {
+    TFormObject tree = in.Object(depth);
+    // As strings: the messages join them, and SetName takes one.
+    std::string className(tree.ClassName);
+    std::string name(tree.Name);
     TComponent* c = nullptr;
     if ((tree.Flags & stream::FlagInherited) != 0) {
-      c = FRoot.FindComponent(tree.Name);
+      c = FRoot.FindComponent(name);
       if (c == nullptr)
-        Fail("Inherited component " + tree.Name + " not found", tree.Where);
-      if (!SameText(c->ClassName(), tree.ClassName))
-        Fail("Inherited component " + tree.Name + " is a " + c->ClassName() + ", not a " +
-                 tree.ClassName,
+        Fail("Inherited component " + name + " not found", tree.Where);
+      if (!SameText(c->ClassName(), className))
+        Fail("Inherited component " + name + " is a " + c->ClassName() + ", not a " + className,
              tree.Where);
       if (c->IsLoading()) {
         // Already read once in this stream (or being read): only its
         // properties and children follow.
-        Body(tree, *c);
+        Body(in, *c, depth);
         return;
       }
       FFound.push_back(c);
     } else {
-      const TClassInfo* info = FindClass(tree.ClassName);
+      const TClassInfo* info = FindClass(className);
       if (info == nullptr)
-        Fail("Unknown class " + tree.ClassName, tree.Where);
+        Fail("Unknown class " + className, tree.Where);
       if (info->Creator() == nullptr)
-        Fail("Class " + tree.ClassName + " cannot be created by name", tree.Where);
-      At(tree.Where, "Creating a " + tree.ClassName, [&] { c = info->Creator()(&FRoot); });
+        Fail("Class " + className + " cannot be created by name", tree.Where);
+      At(tree.Where, "Creating a " + className, [&] { c = info->Creator()(&FRoot); });
       FCreated.push_back(c);
-      At(tree.Where, "Naming a " + tree.ClassName, [&] { c->SetName(tree.Name); });
+      At(tree.Where, "Naming a " + className, [&] { c->SetName(name); });
     }
     c->SetLoading(true);
     FLoaded.push_back({c, tree.Where});
@@ -200,19 +212,20 @@ class TFormApplier {
       else if (dynamic_cast<TControl*>(&enclosing) != nullptr)
         Fail(Describe(enclosing) + " cannot hold the control " + Describe(*c), tree.Where);
     }
-    Body(tree, *c);
+    Body(in, *c, depth);
   }
 
   // Finds the object and the property that a dotted name stands for.
   std::pair<TObject*, const TPropInfo*> Resolve(TComponent& component, const TFormProperty& p) {
     TObject* target = &component;
     std::string_view rest = p.Name;
+    std::string name(p.Name);
     for (;;) {
       std::size_t dot = rest.find('.');
       std::string_view part = rest.substr(0, dot);
       const TPropInfo* prop = target->ClassInfo().FindProperty(part);
       if (prop == nullptr)
-        Fail("Unknown property " + p.Name + " of " + Describe(component) + " (" +
+        Fail("Unknown property " + name + " of " + Describe(component) + " (" +
                  target->ClassName() + " has no " + std::string(part) + ")",
              p.Where);
       if (dot == std::string_view::npos)
@@ -229,11 +242,16 @@ class TFormApplier {
     }
   }
 
-  void Property(TComponent& component, const TFormProperty& p) {
+  // The property at the cursor, of the object or item at `depth`.
+  void Property(TFormCursor& in, TComponent& component, int depth) {
+    TFormProperty p = in.PropertyName();
     std::pair<TObject*, const TPropInfo*> found = Resolve(component, p);
-    std::string where = Describe(component) + "." + p.Name;
-    At(p.Value.Where, "Setting " + where,
-       [&] { Apply(*found.first, *found.second, p.Value, where); });
+    std::string where = Describe(component) + "." + std::string(p.Name);
+    TFormValue value = in.Value(depth + 1);
+    At(value.Where, "Setting " + where, [&] { Apply(*found.first, *found.second, value, where); });
+    // No property takes a list or a collection, so Apply refuses them; the
+    // skip keeps the cursor in step should one ever take them.
+    in.Skip(value, depth + 1);
   }
 
   [[noreturn]] static void WrongKind(const std::string& where, const char* needed,
@@ -250,7 +268,9 @@ class TFormApplier {
           value = v.Int;
         } else if (v.Type == TValueType::Ident && prop.Idents != nullptr) {
           if (!prop.Idents->FromIdent(v.Bytes, value))
-            Fail("'" + v.Bytes + "' is not a value of " + prop.TypeName + " for " + where, v.Where);
+            Fail("'" + std::string(v.Bytes) + "' is not a value of " + prop.TypeName + " for " +
+                     where,
+                 v.Where);
         } else {
           WrongKind(where, "an integer", v);
         }
@@ -268,7 +288,9 @@ class TFormApplier {
           WrongKind(where, "an identifier", v);
         int ordinal = prop.Enum->ValueOf(v.Bytes);
         if (ordinal < 0)
-          Fail("'" + v.Bytes + "' is not a value of " + prop.TypeName + " for " + where, v.Where);
+          Fail(
+              "'" + std::string(v.Bytes) + "' is not a value of " + prop.TypeName + " for " + where,
+              v.Where);
         Write([&] { prop.SetOrd(target, ordinal); });
         break;
       }
@@ -276,13 +298,14 @@ class TFormApplier {
         if (v.Type != TValueType::Set)
           WrongKind(where, "a set", v);
         std::uint64_t mask = 0;
-        for (const TFormValue& m : v.Items) {
-          int ordinal = prop.Enum->ValueOf(m.Bytes);
+        stream::ForEachSetMember(v, [&](std::string_view member, std::size_t at) {
+          int ordinal = prop.Enum->ValueOf(member);
           if (ordinal < 0 || ordinal >= 64)
-            Fail("'" + m.Bytes + "' is not a member of " + prop.Enum->TypeName + " for " + where,
-                 m.Where);
+            Fail("'" + std::string(member) + "' is not a member of " + prop.Enum->TypeName +
+                     " for " + where,
+                 at);
           mask |= std::uint64_t{1} << ordinal;
-        }
+        });
         CheckOrdValue(prop, static_cast<std::int64_t>(mask));
         Write([&] { prop.SetOrd(target, static_cast<std::int64_t>(mask)); });
         break;
@@ -290,7 +313,7 @@ class TFormApplier {
       case TTypeKind::String:
         if (v.Type == TValueType::String || v.Type == TValueType::LString ||
             v.Type == TValueType::Utf8String)
-          Write([&] { prop.SetStr(target, v.Bytes); });
+          Write([&] { prop.SetStr(target, std::string(v.Bytes)); });
         else if (v.Type == TValueType::WString)
           Write([&] { prop.SetStr(target, WideToUtf8(v.Bytes)); });
         else
@@ -303,7 +326,7 @@ class TFormApplier {
         if (v.Type == TValueType::Nil)
           Write([&] { prop.SetComponent(target, nullptr); });
         else if (v.Type == TValueType::Ident)
-          FFixups.push_back({&target, &prop, v.Bytes, where, v.Where});
+          FFixups.push_back({&target, &prop, std::string(v.Bytes), where, v.Where});
         else
           WrongKind(where, "a component name", v);
         break;
@@ -311,10 +334,10 @@ class TFormApplier {
         if (v.Type == TValueType::Nil) {
           prop.SetMethod(target, nullptr, nullptr);
         } else if (v.Type == TValueType::Ident) {
-          const TMethodInfo* method = FRoot.ClassInfo().FindMethod(v.Bytes);
+          std::string name(v.Bytes);
+          const TMethodInfo* method = FRoot.ClassInfo().FindMethod(name);
           if (method == nullptr)
-            Fail(FRoot.ClassName() + " has no published method " + v.Bytes + " for " + where,
-                 v.Where);
+            Fail(FRoot.ClassName() + " has no published method " + name + " for " + where, v.Where);
           prop.SetMethod(target, &FRoot, method);
         } else {
           WrongKind(where, "a method name", v);
@@ -371,8 +394,8 @@ class TFormApplier {
 }  // namespace
 
 void ReadComponent(TComponent& root, const std::uint8_t* data, std::size_t size) {
-  stream::TFormObject tree = stream::ParseBinaryForm(data, size);
-  TFormApplier(root).Run(tree);
+  stream::ValidateBinaryForm(data, size);
+  TFormApplier(root).Run(data, size);
 }
 
 }  // namespace cl

@@ -1,15 +1,24 @@
-// The content of a stored form as a tree of plain values, independent of any
-// class: what the binary stream holds, node for node.
+// The content of a stored form, independent of any class, read in place from
+// its binary stream.
 //
-// Every reader of outside bytes parses into this tree first and every writer
-// emits from it, so that the syntax of the two forms is checked in one place
-// each and nothing is created from a stream that turns out to be broken
-// halfway. The tree owns all of its nodes by value; nothing in it points to
-// a component.
+// The binary stream is already the most compact form of a stored form's
+// tree, so no reader copies it into nodes of its own: a tree of nodes costs
+// many times the bytes it stands for (a node for a value of one byte, such
+// as False, takes about a hundred), so that a conversion of a large input
+// would run out of memory long before its output did. Instead every reader of outside
+// bytes first checks the whole stream with ValidateBinaryForm, so that the
+// syntax is checked in one place and nothing is created from, or written for,
+// a stream that turns out to be broken halfway; it then walks the stream in
+// place with a TFormCursor (FormCursor.h), whose values are views into the
+// stream. The text form is parsed straight into a binary stream (through
+// TBinaryWriter), and every writer of streams writes through TBinaryWriter.
+// What a conversion or a read needs is thus its input and its output, and
+// nothing for each value.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,62 +65,77 @@ inline constexpr int MaxNesting = 256;
 
 inline constexpr char Signature[4] = {'T', 'P', 'F', '0'};
 
-struct TFormValue;
-struct TFormProperty;
-
-// One item of a collection: an optional order number, then its properties.
-struct TFormItem {
-  bool HasOrder = false;
-  TValueType OrderType = TValueType::Int8;
-  std::int64_t Order = 0;
-  std::vector<TFormProperty> Properties;
-  std::size_t Where = 0;
-};
-
+// One value as TFormCursor reads it, a view into the stream that stays
+// valid as long as the stream's bytes do.
+//
+// Scalars are complete: Int holds an integer (Int8/16/32/64) or a currency
+// (scaled by 10000); Bytes holds the bytes of a string kind, an identifier
+// or binary data, the code units of a WString as little-endian byte pairs,
+// and the payload of a real as stored (10, 4 or 8 bytes), so that every bit
+// pattern survives a round trip. A set is complete as well: Bytes holds its
+// members as stored, short strings up to and including the empty one that
+// ends them (see ForEachSetMember). A list or a collection is its type
+// alone: its elements follow in the cursor.
 struct TFormValue {
   TValueType Type = TValueType::Nil;
-  // Int8/16/32/64: the value; Currency: the value scaled by 10000.
   std::int64_t Int = 0;
-  // String kinds, identifiers and binary data: the bytes. WString: the code
-  // units as little-endian byte pairs. Reals: the payload bytes as stored
-  // (10, 4 or 8), so that every bit pattern survives a round trip.
-  std::string Bytes;
-  // List: the elements; Set: one Ident value per member.
-  std::vector<TFormValue> Items;
-  std::vector<TFormItem> Collection;
-  // The byte offset of the type byte (binary) or the line (text) the value
-  // came from, for the messages of later errors.
+  std::string_view Bytes;
+  // The byte offset of the type byte, for the messages of later errors.
   std::size_t Where = 0;
 };
 
-struct TFormProperty {
-  std::string Name;
-  TFormValue Value;
-  std::size_t Where = 0;
-};
-
+// What stands in front of an object's properties. Its properties and then
+// its children follow in the cursor.
 struct TFormObject {
   std::uint8_t Flags = 0;
   // The child position, when Flags has FlagChildPos: an integer value.
   TFormValue Position;
-  std::string ClassName;
-  std::string Name;
-  std::vector<TFormProperty> Properties;
-  std::vector<TFormObject> Children;
+  std::string_view ClassName;
+  std::string_view Name;
   std::size_t Where = 0;
 };
 
-// Parses a whole binary stream, signature first, with nothing after the
-// root object. Raises EReadError naming the byte offset of the fault.
-TFormObject ParseBinaryForm(const std::uint8_t* data, std::size_t size);
+// A property's name; its value follows in the cursor.
+struct TFormProperty {
+  std::string_view Name;
+  std::size_t Where = 0;
+};
 
-// Emits the binary stream of a tree. Raises EInvalidOperation for a tree no
-// stream can hold (a name longer than a short string, a class name whose
-// length byte would read as an object prefix); the parsers never build one.
-std::vector<std::uint8_t> EmitBinaryForm(const TFormObject& root);
+// What stands in front of a collection item's properties: its optional
+// order number. The properties follow in the cursor.
+struct TFormItem {
+  bool HasOrder = false;
+  TValueType OrderType = TValueType::Int8;
+  std::int64_t Order = 0;
+  std::size_t Where = 0;
+};
 
-// Parses the text form (see TextForm.h). Raises EReadError naming the line.
-TFormObject ParseTextForm(std::string_view text);
+// Calls `visit(name, offset)` for each member of a set value, in stream
+// order, with the byte offset of the member's length byte.
+template <class F>
+void ForEachSetMember(const TFormValue& set, F visit) {
+  std::string_view rest = set.Bytes;
+  std::size_t at = set.Where + 1;
+  while (!rest.empty() && rest[0] != 0) {
+    auto length = static_cast<unsigned char>(rest[0]);
+    visit(rest.substr(1, length), at);
+    rest.remove_prefix(1 + std::size_t{length});
+    at += 1 + std::size_t{length};
+  }
+}
+
+// Checks a whole binary stream, signature first, with nothing after the
+// root object, without keeping anything of it. Raises EReadError naming the
+// byte offset of the first fault. A stream it accepts can be walked with a
+// TFormCursor without any error.
+void ValidateBinaryForm(const std::uint8_t* data, std::size_t size);
+
+// Parses the text form (see TextForm.h) into the binary stream it stands
+// for. Raises EReadError naming the line.
+std::vector<std::uint8_t> ParseTextForm(std::string_view text);
+// The same, handing the stream to `sink` in pieces as it is parsed (see
+// TBinaryWriter); gives the length of the whole stream.
+std::size_t ParseTextForm(std::string_view text, const std::function<void(std::string_view)>& sink);
 
 // The smallest integer type that holds `value`: Int8, Int16, Int32 or Int64.
 TValueType IntegerTypeFor(std::int64_t value);

@@ -5,38 +5,31 @@
 #include "classlib/Component.h"
 #include "classlib/Control.h"
 #include "classlib/WinControl.h"
+#include "classlib/stream/BinaryWriter.h"
 #include "classlib/stream/FormTree.h"
 
 namespace cl {
 
 namespace {
 
-using stream::TFormObject;
-using stream::TFormProperty;
 using stream::TFormValue;
 using stream::TValueType;
 
-TFormValue Ident(std::string name) {
+TFormValue Ident(std::string_view name) {
   TFormValue v;
   v.Type = TValueType::Ident;
-  v.Bytes = std::move(name);
+  v.Bytes = name;
   return v;
 }
 
+// Writes the stream straight from the components, in stream order.
 class TFormBuilder {
  public:
   explicit TFormBuilder(const TComponent& root) : FRoot(root) {}
 
-  TFormObject Build() {
-    TFormObject tree = Object(FRoot, 1);
-    // The rest of root's components: those that are not placed under a
-    // control of the stream.
-    for (int i = 0; i < FRoot.ComponentCount(); ++i) {
-      const TComponent* c = FRoot.Components(i);
-      if (!PlacedUnderParent(*c))
-        tree.Children.push_back(Object(*c, 2));
-    }
-    return tree;
+  std::vector<std::uint8_t> Build() {
+    Object(FRoot, 1, true);
+    return FOut.Take();
   }
 
  private:
@@ -54,30 +47,31 @@ class TFormBuilder {
     return parent == &FRoot || parent->Owner() == &FRoot;
   }
 
-  TFormObject Object(const TComponent& c, int depth) {
+  void Object(const TComponent& c, int depth, bool isRoot) {
     CheckDepth(depth);
-    TFormObject obj;
-    obj.ClassName = c.ClassName();
-    obj.Name = c.Name();
-    Properties(obj, c, "", depth);
+    FOut.Object(0, TFormValue(), c.ClassName(), c.Name());
+    Properties(c, "", depth);
+    FOut.End();
     if (auto* container = dynamic_cast<const TWinControl*>(&c)) {
       for (int i = 0; i < container->ControlCount(); ++i) {
         const TControl* child = container->Controls(i);
         if (child->Owner() == &FRoot)
-          obj.Children.push_back(Object(*child, depth + 1));
+          Object(*child, depth + 1, false);
       }
     }
-    return obj;
+    // The rest of root's components: those that are not placed under a
+    // control of the stream.
+    if (isRoot) {
+      for (int i = 0; i < FRoot.ComponentCount(); ++i) {
+        const TComponent* owned = FRoot.Components(i);
+        if (!PlacedUnderParent(*owned))
+          Object(*owned, 2, false);
+      }
+    }
+    FOut.End();
   }
 
-  void Add(TFormObject& obj, std::string name, TFormValue value) {
-    TFormProperty p;
-    p.Name = std::move(name);
-    p.Value = std::move(value);
-    obj.Properties.push_back(std::move(p));
-  }
-
-  void Properties(TFormObject& obj, const TObject& instance, const std::string& prefix, int depth) {
+  void Properties(const TObject& instance, const std::string& prefix, int depth) {
     CheckDepth(depth);
     for (const TPropInfo* prop : instance.ClassInfo().Properties()) {
       if (!prop->IsStored(instance))
@@ -85,18 +79,20 @@ class TFormBuilder {
       std::string name = prefix + prop->Name;
       if (prop->Kind == TTypeKind::Class) {
         if (const TPersistent* nested = prop->GetObject(instance))
-          Properties(obj, *nested, name + ".", depth + 1);
+          Properties(*nested, name + ".", depth + 1);
         continue;
       }
       if (prop->IsDefault(instance))
         continue;
       TFormValue v;
+      // What v.Bytes views: an identifier or a string; a set's member names.
+      std::string text;
+      std::vector<std::string_view> members;
       switch (prop->Kind) {
         case TTypeKind::Integer: {
           std::int64_t value = prop->GetOrd(instance);
-          std::string ident;
-          if (prop->Idents != nullptr && prop->Idents->ToIdent(value, ident)) {
-            v = Ident(ident);
+          if (prop->Idents != nullptr && prop->Idents->ToIdent(value, text)) {
+            v = Ident(text);
           } else {
             v.Type = stream::IntegerTypeFor(value);
             v.Int = value;
@@ -124,13 +120,14 @@ class TFormBuilder {
             if (bit >= names.size())
               throw EInvalidOperation("Property " + name + " holds a member that " +
                                       prop->TypeName + " does not name");
-            v.Items.push_back(Ident(names[bit]));
+            members.push_back(names[bit]);
           }
           break;
         }
         case TTypeKind::String:
-          v.Bytes = prop->GetStr(instance);
-          v.Type = v.Bytes.size() > 255 ? TValueType::LString : TValueType::String;
+          text = prop->GetStr(instance);
+          v.Bytes = text;
+          v.Type = text.size() > 255 ? TValueType::LString : TValueType::String;
           break;
         case TTypeKind::Component: {
           const TComponent* target = prop->GetComponent(instance);
@@ -138,30 +135,39 @@ class TFormBuilder {
             continue;
           if (target != &FRoot && target->Owner() != &FRoot)
             continue;
-          v = Ident(target->Name());
+          text = target->Name();
+          v = Ident(text);
           break;
         }
         case TTypeKind::Method: {
           auto [data, method] = prop->GetMethod(instance);
           if (data != &FRoot || FRoot.ClassInfo().FindMethod(method->Name()) != method)
             continue;
-          v = Ident(method->Name());
+          text = method->Name();
+          v = Ident(text);
           break;
         }
         case TTypeKind::Class:
           break;
       }
-      Add(obj, std::move(name), std::move(v));
+      FOut.PropertyName(name);
+      FOut.Value(v);
+      if (v.Type == TValueType::Set) {
+        for (std::string_view member : members)
+          FOut.SetMember(member);
+        FOut.End();
+      }
     }
   }
 
   const TComponent& FRoot;
+  stream::TBinaryWriter FOut;
 };
 
 }  // namespace
 
 std::vector<std::uint8_t> WriteComponent(const TComponent& root) {
-  return stream::EmitBinaryForm(TFormBuilder(root).Build());
+  return TFormBuilder(root).Build();
 }
 
 }  // namespace cl

@@ -1,9 +1,11 @@
 // The text form, written from the tree of a binary stream.
 #include "classlib/stream/TextForm.h"
 
+#include <functional>
 #include <limits>
 
 #include "classlib/SysUtils.h"
+#include "classlib/stream/FormCursor.h"
 #include "classlib/stream/FormTree.h"
 #include "classlib/stream/RealText.h"
 #include "classlib/stream/TextSyntax.h"
@@ -47,9 +49,21 @@ std::size_t PrintableUtf8Length(std::string_view s, std::size_t i) {
   return n;
 }
 
-// Builds the quoted-runs-and-codes spelling of a string piece by piece.
+// Appends the quoted-runs-and-codes spelling of a string to `out` piece by
+// piece. The text of one long string can be several times its bytes, so
+// `spill` is called every SpillEvery bytes of it, to let the writer hand on
+// what it holds instead of growing it by the whole string.
 class TQuoter {
  public:
+  static constexpr std::size_t SpillEvery = 65536;
+
+  TQuoter(std::string& out, const std::function<void()>& spill) : FOut(out), FSpill(spill) {}
+
+  // Called before each character of the source.
+  void Next(std::size_t index) {
+    if (index % SpillEvery == 0 && index != 0)
+      FSpill();
+  }
   void Char(char c) {
     Open();
     if (c == '\'')
@@ -65,11 +79,10 @@ class TQuoter {
     FOut += '#';
     FOut += std::to_string(code);
   }
-  std::string Finish() {
-    if (FOut.empty())
-      return "''";
+  void Finish() {
+    if (!FAny)
+      FOut += "''";
     Close();
-    return std::move(FOut);
   }
 
  private:
@@ -77,19 +90,24 @@ class TQuoter {
     if (!FQuoted)
       FOut += '\'';
     FQuoted = true;
+    FAny = true;
   }
   void Close() {
     if (FQuoted)
       FOut += '\'';
     FQuoted = false;
+    FAny = true;
   }
-  std::string FOut;
+  std::string& FOut;
+  const std::function<void()>& FSpill;
   bool FQuoted = false;
+  bool FAny = false;
 };
 
-std::string QuoteBytes(std::string_view s) {
-  TQuoter q;
+void QuoteBytes(std::string& out, std::string_view s, const std::function<void()>& spill) {
+  TQuoter q(out, spill);
   for (std::size_t i = 0; i < s.size(); ++i) {
+    q.Next(i);
     auto b = static_cast<unsigned char>(s[i]);
     if (b >= 32 && b < 127) {
       q.Char(s[i]);
@@ -100,18 +118,19 @@ std::string QuoteBytes(std::string_view s) {
       q.Code(b);
     }
   }
-  return q.Finish();
+  q.Finish();
 }
 
 // `units` holds UTF-16 code units as little-endian byte pairs.
-std::string QuoteWide(std::string_view units) {
+void QuoteWide(std::string& out, std::string_view units, const std::function<void()>& spill) {
   std::size_t count = units.size() / 2;
   auto unit = [&](std::size_t k) -> char32_t {
     return static_cast<unsigned char>(units[2 * k]) |
            (static_cast<char32_t>(static_cast<unsigned char>(units[2 * k + 1])) << 8);
   };
-  TQuoter q;
+  TQuoter q(out, spill);
   for (std::size_t i = 0; i < count; ++i) {
+    q.Next(i);
     char32_t u = unit(i);
     if (u >= 32 && u < 127) {
       q.Char(static_cast<char>(u));
@@ -129,7 +148,7 @@ std::string QuoteWide(std::string_view units) {
       q.Code(static_cast<unsigned>(u));
     }
   }
-  return q.Finish();
+  q.Finish();
 }
 
 std::string Hex(std::string_view bytes) {
@@ -144,13 +163,20 @@ std::string Hex(std::string_view bytes) {
   return out;
 }
 
+// Writes the text of a stream and hands it to a sink in pieces of about
+// SpillSize bytes, so that what it holds stays small however long the text.
 class TTextWriter {
  public:
-  explicit TTextWriter(std::size_t maxSize) : FMaxSize(maxSize) {}
+  static constexpr std::size_t SpillSize = std::size_t{1} << 20;
 
-  std::string Write(const TFormObject& root) {
-    Object(root, 0);
-    return std::move(FOut);
+  TTextWriter(std::size_t maxSize, const TConversionSink& sink) : FMaxSize(maxSize), FSink(sink) {}
+
+  // Writes the text of a stream that ValidateBinaryForm accepted.
+  void Write(const std::uint8_t* data, std::size_t size) {
+    TFormCursor in(data, size);
+    in.Signature();
+    Object(in, 0);
+    Hand();
   }
 
  private:
@@ -161,21 +187,38 @@ class TTextWriter {
   // Called after each piece of text, so that a deep or hostile stream is
   // refused after at most one value past the limit rather than after its
   // whole text has been built.
-  void CheckSize(std::size_t where) const {
-    if (FOut.size() > FMaxSize)
+  void CheckSize(std::size_t where) {
+    if (FHanded + FOut.size() > FMaxSize)
       throw EReadError("Text longer than the limit of " + std::to_string(FMaxSize) + " bytes" +
                        AtOffset(where));
+    Spill();
+  }
+
+  void Spill() {
+    if (FOut.size() >= SpillSize)
+      Hand();
+  }
+
+  // Hands on all the text held, and keeps the buffer for the next.
+  void Hand() {
+    if (FOut.empty())
+      return;
+    FSink(FOut);
+    FHanded += FOut.size();
+    FOut.clear();
   }
 
   static std::string Indent(int level) {
     return std::string(static_cast<std::size_t>(level) * 2, ' ');
   }
 
-  void Object(const TFormObject& obj, int level) {
+  // `level` is the indentation; an object's depth in the stream is one more.
+  void Object(TFormCursor& in, int level) {
+    TFormObject obj = in.Object(level + 1);
     if (!IsIdentifier(obj.ClassName, false))
-      Fail("Class name '" + obj.ClassName + "'", obj.Where);
+      Fail("Class name '" + std::string(obj.ClassName) + "'", obj.Where);
     if (!obj.Name.empty() && !IsIdentifier(obj.Name, false))
-      Fail("Object name '" + obj.Name + "'", obj.Where);
+      Fail("Object name '" + std::string(obj.Name) + "'", obj.Where);
     FOut += Indent(level);
     bool inherited = (obj.Flags & FlagInherited) != 0;
     bool isInline = (obj.Flags & FlagInline) != 0;
@@ -183,30 +226,37 @@ class TTextWriter {
             : inherited           ? "inherited "
             : isInline            ? "inline "
                                   : "object ";
-    if (!obj.Name.empty())
-      FOut += obj.Name + ": ";
+    if (!obj.Name.empty()) {
+      FOut += obj.Name;
+      FOut += ": ";
+    }
     FOut += obj.ClassName;
     if ((obj.Flags & FlagChildPos) != 0)
       FOut += " [" + Integer(obj.Position.Type, obj.Position.Int) + "]";
     FOut += '\n';
     CheckSize(obj.Where);
-    for (const TFormProperty& p : obj.Properties) {
+    while (in.More()) {
       FOut += Indent(level + 1);
-      Property(p, level + 1);
+      std::size_t where = Property(in, level + 1);
       FOut += '\n';
-      CheckSize(p.Where);
+      CheckSize(where);
     }
-    for (const TFormObject& child : obj.Children)
-      Object(child, level + 1);
+    while (in.More())
+      Object(in, level + 1);
     FOut += Indent(level) + "end\n";
     CheckSize(obj.Where);
   }
 
-  void Property(const TFormProperty& p, int level) {
+  // Writes the property at the cursor, at indentation `level` (its value's
+  // depth in the stream is one more), and gives the offset of its name.
+  std::size_t Property(TFormCursor& in, int level) {
+    TFormProperty p = in.PropertyName();
     if (!IsIdentifier(p.Name, true))
-      Fail("Property name '" + p.Name + "'", p.Where);
-    FOut += p.Name + " = ";
-    Value(p.Value, level);
+      Fail("Property name '" + std::string(p.Name) + "'", p.Where);
+    FOut += p.Name;
+    FOut += " = ";
+    Value(in, in.Value(level + 1), level);
+    return p.Where;
   }
 
   static std::string Integer(TValueType type, std::int64_t value) {
@@ -216,7 +266,9 @@ class TTextWriter {
     return text;
   }
 
-  void Value(const TFormValue& v, int level) {
+  // Writes `v`, whose head the cursor has just read, and the elements that
+  // follow it.
+  void Value(TFormCursor& in, const TFormValue& v, int level) {
     switch (v.Type) {
       case TValueType::Null:
         Fail("A null value", v.Where);
@@ -241,20 +293,24 @@ class TTextWriter {
         FOut += CurrencyToText(v.Int) + "c";
         break;
       case TValueType::String:
-        FOut += QuoteBytes(v.Bytes);
+        QuoteBytes(FOut, v.Bytes, FSpill);
         break;
       case TValueType::LString:
-        FOut += (v.Bytes.size() > 255 ? "" : "L") + QuoteBytes(v.Bytes);
+        if (v.Bytes.size() <= 255)
+          FOut += 'L';
+        QuoteBytes(FOut, v.Bytes, FSpill);
         break;
       case TValueType::Utf8String:
-        FOut += "U" + QuoteBytes(v.Bytes);
+        FOut += 'U';
+        QuoteBytes(FOut, v.Bytes, FSpill);
         break;
       case TValueType::WString:
-        FOut += "W" + QuoteWide(v.Bytes);
+        FOut += 'W';
+        QuoteWide(FOut, v.Bytes, FSpill);
         break;
       case TValueType::Ident:
         if (!IsIdentifier(v.Bytes, true) || IsValueWord(v.Bytes))
-          Fail("Identifier '" + v.Bytes + "'", v.Where);
+          Fail("Identifier '" + std::string(v.Bytes) + "'", v.Where);
         FOut += v.Bytes;
         break;
       case TValueType::False:
@@ -274,37 +330,43 @@ class TTextWriter {
         }
         FOut += '}';
         break;
-      case TValueType::Set:
+      case TValueType::Set: {
         FOut += '[';
-        for (std::size_t i = 0; i < v.Items.size(); ++i) {
-          const TFormValue& m = v.Items[i];
-          if (!IsIdentifier(m.Bytes, false))
-            Fail("Set member '" + m.Bytes + "'", m.Where);
-          if (i > 0)
+        bool first = true;
+        ForEachSetMember(v, [&](std::string_view name, std::size_t where) {
+          if (!IsIdentifier(name, false))
+            Fail("Set member '" + std::string(name) + "'", where);
+          if (!first)
             FOut += ", ";
-          FOut += m.Bytes;
-        }
+          first = false;
+          FOut += name;
+          Spill();
+        });
         FOut += ']';
         break;
+      }
       case TValueType::List:
         FOut += '(';
-        for (const TFormValue& item : v.Items) {
+        while (in.More()) {
           FOut += '\n' + Indent(level + 1);
-          Value(item, level + 1);
+          // An element's depth is its list's plus one, and so is its level.
+          TFormValue item = in.Value(level + 2);
+          Value(in, item, level + 1);
           CheckSize(item.Where);
         }
         FOut += ')';
         break;
       case TValueType::Collection:
         FOut += '<';
-        for (const TFormItem& item : v.Collection) {
+        while (in.More()) {
+          TFormItem item = in.Item(level + 2);
           FOut += '\n' + Indent(level + 1) + "item";
           if (item.HasOrder)
             FOut += " [" + Integer(item.OrderType, item.Order) + "]";
-          for (const TFormProperty& p : item.Properties) {
+          while (in.More()) {
             FOut += '\n' + Indent(level + 2);
-            Property(p, level + 2);
-            CheckSize(p.Where);
+            std::size_t where = Property(in, level + 2);
+            CheckSize(where);
           }
           FOut += '\n' + Indent(level + 1) + "end";
           CheckSize(item.Where);
@@ -315,12 +377,26 @@ class TTextWriter {
   }
 
   std::size_t FMaxSize;
+  const TConversionSink& FSink;
+  const std::function<void()> FSpill = [this] { Spill(); };
+  // What has gone to the sink so far, and what is held.
+  std::size_t FHanded = 0;
   std::string FOut;
 };
 
 }  // namespace
 
 }  // namespace stream
+
+namespace {
+
+void CheckBinarySize(std::size_t size, std::size_t maxSize) {
+  if (size > maxSize)
+    throw EReadError("Binary stream longer than the limit of " + std::to_string(maxSize) +
+                     " bytes");
+}
+
+}  // namespace
 
 std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size) {
   return ObjectBinaryToText(data, size, std::numeric_limits<std::size_t>::max());
@@ -331,15 +407,25 @@ std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text) {
 }
 
 std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size, std::size_t maxSize) {
-  return stream::TTextWriter(maxSize).Write(stream::ParseBinaryForm(data, size));
+  std::string text;
+  ObjectBinaryToText(data, size, maxSize, [&](std::string_view piece) { text += piece; });
+  return text;
 }
 
 std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text, std::size_t maxSize) {
-  std::vector<std::uint8_t> binary = stream::EmitBinaryForm(stream::ParseTextForm(text));
-  if (binary.size() > maxSize)
-    throw EReadError("Binary stream longer than the limit of " + std::to_string(maxSize) +
-                     " bytes");
+  std::vector<std::uint8_t> binary = stream::ParseTextForm(text);
+  CheckBinarySize(binary.size(), maxSize);
   return binary;
+}
+
+void ObjectBinaryToText(const std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                        const TConversionSink& sink) {
+  stream::ValidateBinaryForm(data, size);
+  stream::TTextWriter(maxSize, sink).Write(data, size);
+}
+
+void ObjectTextToBinary(std::string_view text, std::size_t maxSize, const TConversionSink& sink) {
+  CheckBinarySize(stream::ParseTextForm(text, sink), maxSize);
 }
 
 }  // namespace cl

@@ -37,6 +37,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,9 +60,31 @@ std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text);
 // never grows beyond it, however deep the input nests. A binary stream is
 // at most a few times as long as its text (no value of 9 to 11 bytes is
 // spelt in fewer than 3 characters, such as "1e0" or "0c"), so its size is
-// checked once it is complete. The parse tree in between costs about 104
-// bytes for each value, whatever the limit.
+// checked once it is complete. Neither direction builds a tree of the form
+// in between: a stream is checked whole and then written as text from where
+// it stands, and text is parsed straight into the stream, so that a
+// conversion needs its input and its result and nothing for each value.
 std::string ObjectBinaryToText(const std::uint8_t* data, std::size_t size, std::size_t maxSize);
 std::vector<std::uint8_t> ObjectTextToBinary(std::string_view text, std::size_t maxSize);
+
+// Where a conversion hands its result, in pieces and in order.
+using TConversionSink = std::function<void(std::string_view)>;
+
+// The same capped conversions, handing the result to `sink` in pieces (of
+// about a megabyte, and more for one long string) as it is made, instead of
+// building it whole, so that a caller that writes the pieces out holds
+// little more than the input. A piece is valid only during its call.
+//
+// The pieces are provisional until the call returns: an error raised after
+// some of them were handed (a text error or the text limit, found as the
+// text is written after the stream was checked whole; any error of the text
+// form, whose text is checked as it is parsed; the binary limit, checked at
+// the end) means that the result is refused, and the caller must discard
+// what it got. The errors and their order are those of the conversions
+// above. An exception raised by `sink` ends the conversion and goes on to
+// the caller unchanged.
+void ObjectBinaryToText(const std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                        const TConversionSink& sink);
+void ObjectTextToBinary(std::string_view text, std::size_t maxSize, const TConversionSink& sink);
 
 }  // namespace cl

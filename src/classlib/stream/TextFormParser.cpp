@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "classlib/SysUtils.h"
+#include "classlib/stream/BinaryWriter.h"
 #include "classlib/stream/FormTree.h"
 #include "classlib/stream/RealText.h"
 #include "classlib/stream/TextSyntax.h"
@@ -14,13 +15,6 @@ namespace {
 
 enum class TTokenKind { End, Ident, Number, String, Binary, RawReal, Symbol };
 
-// A piece of a string: a quoted run of bytes, or a #NN code.
-struct TPiece {
-  bool IsCode = false;
-  std::uint32_t Code = 0;
-  std::string Text;
-};
-
 struct TToken {
   TTokenKind Kind = TTokenKind::End;
   // Ident: the name; Number: the digits (with sign, fraction, exponent);
@@ -29,9 +23,62 @@ struct TToken {
   // Number: the letters after the digits; String and RawReal: the kind
   // letter in front, if any.
   std::string Suffix;
-  std::vector<TPiece> Pieces;
+  // String: its quoted runs and #NN codes as they stand in the text, checked
+  // by the lexer and decoded by ForEachPiece. A view rather than the decoded
+  // pieces, which would cost a node for every two characters of "#1#1...".
+  std::string_view Raw;
   std::size_t Line = 0;
 };
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char c) {
+  return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+unsigned HexValue(char c) {
+  if (IsDigit(c))
+    return static_cast<unsigned>(c - '0');
+  if (c >= 'a')
+    return static_cast<unsigned>(c - 'a' + 10);
+  return static_cast<unsigned>(c - 'A' + 10);
+}
+
+// Calls `text(run)` for each run of bytes between quotes (a doubled quote
+// splits a run and comes as a run of its own) and `code(n)` for each #NN, in
+// order, for the Raw of a string token that the lexer accepted.
+template <class TText, class TCode>
+void ForEachPiece(std::string_view raw, TText text, TCode code) {
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    if (raw[i] == '\'') {
+      ++i;
+      for (;;) {
+        std::size_t quote = raw.find('\'', i);
+        if (quote > i)
+          text(raw.substr(i, quote - i));
+        i = quote + 1;
+        if (i < raw.size() && raw[i] == '\'') {
+          text(raw.substr(quote, 1));
+          ++i;
+          continue;
+        }
+        break;
+      }
+    } else {
+      ++i;
+      bool hex = raw[i] == '$';
+      if (hex)
+        ++i;
+      std::uint32_t n = 0;
+      while (i < raw.size() && (hex ? IsHexDigit(raw[i]) : IsDigit(raw[i]))) {
+        n = n * (hex ? 16 : 10) + (hex ? HexValue(raw[i]) : static_cast<unsigned>(raw[i] - '0'));
+        ++i;
+      }
+      code(n);
+    }
+  }
+}
 
 class TLexer {
  public:
@@ -62,17 +109,6 @@ class TLexer {
   bool More() const { return FPos < FText.size(); }
   char Cur() const { return FText[FPos]; }
   bool At(char c) const { return More() && Cur() == c; }
-  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-  static bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-  }
-  static unsigned HexValue(char c) {
-    if (IsDigit(c))
-      return static_cast<unsigned>(c - '0');
-    if (c >= 'a')
-      return static_cast<unsigned>(c - 'a' + 10);
-    return static_cast<unsigned>(c - 'A' + 10);
-  }
 
   void SkipBlanks() {
     while (More()) {
@@ -182,10 +218,11 @@ class TLexer {
     t.Suffix = std::string(FText.substr(suffix, FPos - suffix));
   }
 
+  // Checks a string's pieces; the parser decodes them from Raw.
   void ScanString(TToken& t) {
     t.Kind = TTokenKind::String;
+    std::size_t begin = FPos;
     while (At('\'') || At('#')) {
-      TPiece piece;
       if (Cur() == '\'') {
         ++FPos;
         for (;;) {
@@ -193,40 +230,42 @@ class TLexer {
             Fail("Unterminated string", t.Line);
           if (Cur() == '\'') {
             if (FPos + 1 < FText.size() && FText[FPos + 1] == '\'') {
-              piece.Text += '\'';
               FPos += 2;
               continue;
             }
             ++FPos;
             break;
           }
-          piece.Text += Cur();
           ++FPos;
         }
       } else {
         ++FPos;
-        piece.IsCode = true;
+        std::uint32_t code = 0;
         bool hex = At('$');
         if (hex)
           ++FPos;
         std::size_t start = FPos;
         while (More() && (hex ? IsHexDigit(Cur()) : IsDigit(Cur()))) {
-          piece.Code = piece.Code * (hex ? 16 : 10) + (hex ? HexValue(Cur()) : Cur() - '0');
-          if (piece.Code > 0x10FFFF)
+          code = code * (hex ? 16 : 10) + (hex ? HexValue(Cur()) : Cur() - '0');
+          if (code > 0x10FFFF)
             Fail("Character code out of range", FLine);
           ++FPos;
         }
         if (FPos == start)
           Fail("Character code expected after '#'", FLine);
       }
-      t.Pieces.push_back(std::move(piece));
     }
+    t.Raw = FText.substr(begin, FPos - begin);
   }
 
   std::string ScanHex() {
     std::size_t line = FLine;
     ++FPos;  // the brace
     std::string bytes;
+    // Two hex digits a byte, up to the closing brace.
+    std::size_t close = FText.find('}', FPos);
+    if (close != std::string_view::npos)
+      bytes.reserve((close - FPos) / 2);
     int pending = -1;
     for (;;) {
       if (!More())
@@ -298,19 +337,19 @@ bool AppendWideText(std::string& out, std::string_view s) {
 
 class TTextParser {
  public:
-  explicit TTextParser(std::string_view text) : FLex(text) {}
+  TTextParser(std::string_view text, TBinaryWriter& out) : FLex(text), FOut(out) {}
 
-  TFormObject Parse() {
+  // Writes the stream that the text stands for to the writer.
+  void Parse() {
     const TToken& first = FLex.Peek();
     if (first.Kind == TTokenKind::End)
       FLex.Fail("Empty text", first.Line);
     if (!IsObjectWord(first))
       FLex.Fail("'object' expected", first.Line);
-    TFormObject root = Object(1);
+    Object(1);
     const TToken& rest = FLex.Peek();
     if (rest.Kind != TTokenKind::End)
       FLex.Fail("Text after the end of the root object", rest.Line);
-    return root;
   }
 
  private:
@@ -351,10 +390,11 @@ class TTextParser {
     return t.Text;
   }
 
-  TFormObject Object(int depth) {
+  // Each piece goes to the stream as soon as it is read; an object's head
+  // once its child position is known.
+  void Object(int depth) {
     TToken keyword = FLex.Next();
-    TFormObject obj;
-    obj.Where = keyword.Line;
+    TObjectHead obj;
     CheckDepth(depth, keyword.Line);
     if (IsWord(keyword, "inherited"))
       obj.Flags |= FlagInherited;
@@ -383,6 +423,8 @@ class TTextParser {
       obj.Position = IntegerValue(depth + 1);
       Expect(']');
     }
+    FOut.Object(obj.Flags, obj.Position, obj.ClassName, obj.Name);
+    bool children = false;
     for (;;) {
       const TToken& t = FLex.Peek();
       if (KeywordAhead([](const TToken& k) { return IsWord(k, "end"); })) {
@@ -390,31 +432,33 @@ class TTextParser {
         break;
       }
       if (KeywordAhead(IsObjectWord)) {
-        obj.Children.push_back(Object(depth + 1));
+        if (!children)
+          FOut.End();
+        children = true;
+        Object(depth + 1);
         continue;
       }
       if (t.Kind == TTokenKind::End)
         Fail("'end' of the object begun at line " + std::to_string(keyword.Line) + " expected",
              t.Line);
-      if (!obj.Children.empty())
+      if (children)
         Fail("Property after a child object", t.Line);
-      obj.Properties.push_back(Property(depth));
+      Property(depth);
     }
-    return obj;
+    if (!children)
+      FOut.End();
+    FOut.End();
   }
 
-  TFormProperty Property(int depth) {
+  void Property(int depth) {
     TToken name = FLex.Next();
     if (name.Kind != TTokenKind::Ident)
       Fail("Property name expected", name.Line);
     if (name.Text.size() > 255)
       Fail("Property name longer than 255 characters", name.Line);
     Expect('=');
-    TFormProperty p;
-    p.Where = name.Line;
-    p.Name = std::move(name.Text);
-    p.Value = Value(depth + 1);
-    return p;
+    FOut.PropertyName(name.Text);
+    Value(depth + 1);
   }
 
   // An integer with an optional width marker, as the child position and the
@@ -424,13 +468,15 @@ class TTextParser {
     CheckDepth(depth, t.Line);
     if (t.Kind != TTokenKind::Number)
       Fail("Integer expected", t.Line);
-    TFormValue v = Number(t);
+    std::string unused;
+    TFormValue v = Number(t, unused);
     if (!IsIntegerType(v.Type))
       Fail("Integer expected", t.Line);
     return v;
   }
 
-  TFormValue Number(const TToken& t) {
+  // A real's payload goes to `payload`, which the value's Bytes then view.
+  TFormValue Number(const TToken& t, std::string& payload) {
     TFormValue v;
     v.Where = t.Line;
     bool integral = t.Text.find_first_of(".eE") == std::string::npos;
@@ -461,8 +507,9 @@ class TTextParser {
       v.Type = TValueType::Date;
     else
       Fail("Unknown number suffix '" + s + "'", t.Line);
-    if (!TextToReal(v.Type, t.Text, v.Bytes))
+    if (!TextToReal(v.Type, t.Text, payload))
       Fail("Real number out of range: " + t.Text, t.Line);
+    v.Bytes = payload;
     return v;
   }
 
@@ -485,28 +532,36 @@ class TTextParser {
   }
 
   // A string token and the pieces joined to it with '+'.
-  TFormValue String(TToken t) {
+  void String(TToken t) {
     TFormValue v;
     v.Where = t.Line;
+    std::string bytes;
     char kind = t.Suffix.empty() ? 0 : t.Suffix[0];
     bool wide = kind == 'W';
     for (;;) {
-      for (const TPiece& piece : t.Pieces) {
-        if (!piece.IsCode) {
-          if (!wide)
-            v.Bytes += piece.Text;
-          else if (!AppendWideText(v.Bytes, piece.Text))
-            Fail("Invalid UTF-8 in a wide string", t.Line);
-        } else if (wide) {
-          if (piece.Code > 0xFFFF)
-            Fail("Character code out of range for a wide string", t.Line);
-          AppendUtf16(v.Bytes, piece.Code);
-        } else {
-          if (piece.Code > 0xFF)
-            Fail("Character code out of range for a string", t.Line);
-          v.Bytes += static_cast<char>(piece.Code);
-        }
-      }
+      // A piece decodes to at most as many bytes as it has characters, two
+      // each for a wide string; reserving that spares the copies of growing
+      // one long string step by step.
+      bytes.reserve(bytes.size() + (wide ? 2 : 1) * t.Raw.size());
+      ForEachPiece(
+          t.Raw,
+          [&](std::string_view run) {
+            if (!wide)
+              bytes += run;
+            else if (!AppendWideText(bytes, run))
+              Fail("Invalid UTF-8 in a wide string", t.Line);
+          },
+          [&](std::uint32_t code) {
+            if (wide) {
+              if (code > 0xFFFF)
+                Fail("Character code out of range for a wide string", t.Line);
+              AppendUtf16(bytes, code);
+            } else {
+              if (code > 0xFF)
+                Fail("Character code out of range for a string", t.Line);
+              bytes += static_cast<char>(code);
+            }
+          });
       if (!IsSymbol(FLex.Peek(), '+'))
         break;
       FLex.Next();
@@ -525,26 +580,32 @@ class TTextParser {
         v.Type = TValueType::WString;
         break;
       default:
-        v.Type = v.Bytes.size() > 255 ? TValueType::LString : TValueType::String;
+        v.Type = bytes.size() > 255 ? TValueType::LString : TValueType::String;
         break;
     }
-    return v;
+    v.Bytes = bytes;
+    FOut.Value(v);
   }
 
-  TFormValue Value(int depth) {
+  void Value(int depth) {
     TToken t = FLex.Next();
     CheckDepth(depth, t.Line);
     TFormValue v;
     v.Where = t.Line;
     switch (t.Kind) {
-      case TTokenKind::Number:
-        return Number(t);
+      case TTokenKind::Number: {
+        std::string payload;
+        FOut.Value(Number(t, payload));
+        return;
+      }
       case TTokenKind::String:
-        return String(std::move(t));
+        String(std::move(t));
+        return;
       case TTokenKind::Binary:
         v.Type = TValueType::Binary;
-        v.Bytes = std::move(t.Text);
-        return v;
+        v.Bytes = t.Text;
+        FOut.Value(v);
+        return;
       case TTokenKind::RawReal:
         v.Type = t.Suffix == "X"   ? TValueType::Extended
                  : t.Suffix == "S" ? TValueType::Single
@@ -554,8 +615,9 @@ class TTextParser {
           Fail("A raw " + t.Suffix + " real needs " + std::to_string(RealPayloadSize(v.Type)) +
                    " bytes",
                t.Line);
-        v.Bytes = std::move(t.Text);
-        return v;
+        v.Bytes = t.Text;
+        FOut.Value(v);
+        return;
       case TTokenKind::Ident:
         if (SameWord(t.Text, "True")) {
           v.Type = TValueType::True;
@@ -567,28 +629,34 @@ class TTextParser {
           if (t.Text.size() > 255)
             Fail("Identifier longer than 255 characters", t.Line);
           v.Type = TValueType::Ident;
-          v.Bytes = std::move(t.Text);
+          v.Bytes = t.Text;
         }
-        return v;
+        FOut.Value(v);
+        return;
       case TTokenKind::Symbol:
         switch (t.Text[0]) {
           case '[':
-            return Set(v);
+            Set();
+            return;
           case '(':
             v.Type = TValueType::List;
+            FOut.Value(v);
             while (!IsSymbol(FLex.Peek(), ')')) {
               if (FLex.Peek().Kind == TTokenKind::End)
                 Fail("')' expected", FLex.Peek().Line);
-              v.Items.push_back(Value(depth + 1));
+              Value(depth + 1);
             }
             FLex.Next();
-            return v;
+            FOut.End();
+            return;
           case '<':
             v.Type = TValueType::Collection;
+            FOut.Value(v);
             while (!IsSymbol(FLex.Peek(), '>'))
-              v.Collection.push_back(Item(depth + 1));
+              Item(depth + 1);
             FLex.Next();
-            return v;
+            FOut.End();
+            return;
           default:
             break;
         }
@@ -599,27 +667,28 @@ class TTextParser {
     Fail("Value expected", t.Line);
   }
 
-  TFormValue Set(TFormValue v) {
+  void Set() {
+    TFormValue v;
     v.Type = TValueType::Set;
+    FOut.Value(v);
     if (IsSymbol(FLex.Peek(), ']')) {
       FLex.Next();
-      return v;
+      FOut.End();
+      return;
     }
     for (;;) {
-      TFormValue member;
-      member.Type = TValueType::Ident;
-      member.Where = FLex.Peek().Line;
-      member.Bytes = PlainName("Set member");
-      v.Items.push_back(std::move(member));
+      FOut.SetMember(PlainName("Set member"));
       TToken t = FLex.Next();
-      if (IsSymbol(t, ']'))
-        return v;
+      if (IsSymbol(t, ']')) {
+        FOut.End();
+        return;
+      }
       if (!IsSymbol(t, ','))
         Fail("',' or ']' expected", t.Line);
     }
   }
 
-  TFormItem Item(int depth) {
+  void Item(int depth) {
     TToken t = FLex.Next();
     CheckDepth(depth, t.Line);
     if (!IsWord(t, "item"))
@@ -634,25 +703,46 @@ class TTextParser {
       item.Order = order.Int;
       Expect(']');
     }
+    FOut.Item(item);
     for (;;) {
       if (KeywordAhead([](const TToken& k) { return IsWord(k, "end"); })) {
         FLex.Next();
-        return item;
+        FOut.End();
+        return;
       }
       if (FLex.Peek().Kind == TTokenKind::End)
         Fail("'end' of the item begun at line " + std::to_string(t.Line) + " expected",
              FLex.Peek().Line);
-      item.Properties.push_back(Property(depth));
+      Property(depth);
     }
   }
 
+  // The head of an object as it is read, until it can be written.
+  struct TObjectHead {
+    std::uint8_t Flags = 0;
+    TFormValue Position;
+    std::string ClassName;
+    std::string Name;
+  };
+
   TLexer FLex;
+  TBinaryWriter& FOut;
 };
 
 }  // namespace
 
-TFormObject ParseTextForm(std::string_view text) {
-  return TTextParser(text).Parse();
+std::vector<std::uint8_t> ParseTextForm(std::string_view text) {
+  TBinaryWriter out;
+  TTextParser(text, out).Parse();
+  return out.Take();
+}
+
+std::size_t ParseTextForm(std::string_view text,
+                          const std::function<void(std::string_view)>& sink) {
+  TBinaryWriter out(&sink);
+  TTextParser(text, out).Parse();
+  out.Finish();
+  return out.Size();
 }
 
 }  // namespace cl::stream

@@ -4,6 +4,8 @@
 set(CL_STREAM_SOURCES
   stream/BigNatural.cpp
   stream/BinaryForm.cpp
+  stream/BinaryWriter.cpp
+  stream/FormCursor.cpp
   stream/FormReader.cpp
   stream/FormWriter.cpp
   stream/RealText.cpp

@@ -193,20 +193,58 @@ else()
 endif()
 file(CHMOD ${WORK_DIR}/locked PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-# Running out of memory is an error like the others: a text of 3 million
-# small integers needs some 300 MB for its parse tree, more than an address
-# space of 200 MB holds, where a small form converts. The sanitizers reserve
-# terabytes of address space and cannot run under such a cap.
+# The memory bound: a conversion holds at most 3 times its input and 16 MiB
+# for the program. Two inputs of the worst shapes just under the input
+# limit convert within an address space of that size: a binary stream of
+# one list of 64 million values of one byte (False), which becomes 640 MB of
+# text, and a text whose one wide string of ASCII letters fills it, which
+# the binary stream holds in twice its bytes. Under two thirds of that
+# address space the second runs out of memory, and that is an error like
+# the others: the old output stays and no temporary file is left. A small
+# form converts under any of these caps. The sanitizers reserve terabytes
+# of address space and cannot run under such a cap.
 if(SANITIZED)
-  message(STATUS "skipped the memory cap: a sanitizer build cannot run under ulimit -v")
+  message(STATUS "skipped the memory bound: a sanitizer build cannot run under ulimit -v")
 else()
-  string(REPEAT "0 " 3000000 zeros)
-  file(WRITE ${WORK_DIR}/big.txt "object A: T\n  P = (${zeros})\nend\n")
-  set(zeros "")
-  file(WRITE ${WORK_DIR}/big.bin "old")
-  set(cap "ulimit -v 200000 && exec '${FORMCONV}'")
-  expect_shell(0 "" "${cap} '${WORK_DIR}/good.txt' '${WORK_DIR}/capped.bin'")
-  expect_shell(1 "big.txt: out of memory while converting"
-    "${cap} '${WORK_DIR}/big.txt' '${WORK_DIR}/big.bin'")
-  expect_content(${WORK_DIR}/big.bin "old")
+  set(mem ${WORK_DIR}/memory)
+  file(MAKE_DIRECTORY ${mem})
+  # 64 MiB less the bytes around the values: 14 for the stream, 26 for the
+  # text.
+  file(WRITE ${mem}/make.sh "
+{ printf 'TPF0\\001A\\001A\\001P\\001'; head -c 67108850 /dev/zero | tr '\\000' '\\010'
+  printf '\\000\\000\\000'; } > '${mem}/flat.bin'
+{ printf \"object A: T\\n  P = W'\"; head -c 67108838 /dev/zero | tr '\\000' a
+  printf \"'\\nend\\n\"; } > '${mem}/wide.txt'
+")
+  execute_process(COMMAND sh ${mem}/make.sh RESULT_VARIABLE made)
+  file(REMOVE ${mem}/make.sh)
+  foreach(input flat.bin wide.txt)
+    file(SIZE ${mem}/${input} size)
+    if(NOT made STREQUAL "0" OR NOT size EQUAL 67108864)
+      message(FATAL_ERROR "could not make ${input} of 64 MiB: ${made}, ${size} bytes")
+    endif()
+  endforeach()
+  math(EXPR bound "3 * 65536 + 16384")
+  math(EXPR below "2 * 65536")
+  set(cap "ulimit -v ${bound} && exec '${FORMCONV}'")
+  expect_shell(0 "" "${cap} '${WORK_DIR}/good.txt' '${mem}/good.bin'")
+  expect_shell(0 "" "${cap} '${mem}/flat.bin' '${mem}/flat.txt'")
+  file(SIZE ${mem}/flat.txt size)
+  if(NOT size GREATER 640000000)
+    message(FATAL_ERROR "the text of flat.bin has only ${size} bytes")
+  endif()
+  file(REMOVE ${mem}/flat.txt ${mem}/flat.bin)
+  expect_shell(0 "" "${cap} '${mem}/wide.txt' '${mem}/wide.bin'")
+  file(SIZE ${mem}/wide.bin size)
+  if(NOT size GREATER 134000000)
+    message(FATAL_ERROR "the stream of wide.txt has only ${size} bytes")
+  endif()
+  file(WRITE ${mem}/wide.bin "old")
+  set(cap "ulimit -v ${below} && exec '${FORMCONV}'")
+  expect_shell(0 "" "${cap} '${WORK_DIR}/good.txt' '${mem}/good.bin'")
+  expect_shell(1 "wide.txt: out of memory while converting"
+    "${cap} '${mem}/wide.txt' '${mem}/wide.bin'")
+  expect_content(${mem}/wide.bin "old")
+  expect_files(${mem} good.bin wide.bin wide.txt)
+  file(REMOVE_RECURSE ${mem})
 endif()

@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string_view>
 
 #include "StreamBytes.h"
 #include "classlib/SysUtils.h"
@@ -470,6 +473,81 @@ TEST(TextFormTest, ACappedWriterStopsWhereTheTextPassesTheCap) {
     EXPECT_THAT(e.Message(), HasSubstr("Text longer than the limit of " + std::to_string(cap) +
                                        " bytes at offset " + std::to_string(lastWritten)));
   }
+}
+
+// What a conversion hands to a sink, piece by piece: joined, the very result
+// of the whole conversion; a long result in several pieces of about a
+// megabyte, and a long string as it stands, so that a caller that writes
+// them out never holds the result; the same error when the result is
+// refused after pieces went out; and the sink's own exception unchanged.
+TEST(TextFormTest, ASinkGetsTheResultInPiecesWithTheSameErrors) {
+  struct TCollected {
+    std::string Joined;
+    std::size_t Pieces = 0;
+    std::size_t Largest = 0;
+  };
+  auto into = [](TCollected& c) {
+    return [&c](std::string_view piece) {
+      c.Joined += piece;
+      ++c.Pieces;
+      c.Largest = std::max(c.Largest, piece.size());
+    };
+  };
+  auto message = [](auto convert) -> std::string {
+    try {
+      convert();
+    } catch (const cl::EReadError& e) {
+      return e.Message();
+    }
+    return "accepted";
+  };
+  const std::size_t none = std::numeric_limits<std::size_t>::max();
+  const std::size_t megabyte = std::size_t{1} << 20;
+
+  // 400000 values of one byte become 4 MB of text.
+  TBytes b = Header();
+  b.Prop("P").Byte(1);
+  for (int i = 0; i < 400000; ++i)
+    b.False();
+  b.End().End().End();
+  TCollected text;
+  cl::ObjectBinaryToText(b.Data().data(), b.Size(), none, into(text));
+  EXPECT_EQ(text.Joined, ToText(b.Data()));
+  EXPECT_GE(text.Pieces, 3u);
+  EXPECT_LT(text.Largest, megabyte + 100);
+  const std::size_t cap = 2 * b.Size();
+  std::string refused =
+      message([&] { cl::ObjectBinaryToText(b.Data().data(), b.Size(), cap, [](auto) {}); });
+  EXPECT_THAT(refused, HasSubstr("Text longer than the limit"));
+  EXPECT_EQ(refused, message([&] { cl::ObjectBinaryToText(b.Data().data(), b.Size(), cap); }));
+
+  // A string of 3 MB between two properties.
+  std::string form = "object A: T\n  P = '" + std::string(3 * megabyte, 'a') + "'\n  Q = 1\nend\n";
+  TCollected binary;
+  cl::ObjectTextToBinary(form, none, into(binary));
+  std::vector<std::uint8_t> whole = cl::ObjectTextToBinary(form);
+  EXPECT_EQ(binary.Joined, std::string(whole.begin(), whole.end()));
+  EXPECT_EQ(binary.Pieces, 3u);
+  EXPECT_EQ(binary.Largest, 3 * megabyte);
+  // Refused at the end, after the string went out.
+  struct TRefusal {
+    std::string Text;
+    std::size_t Limit;
+    const char* Error;
+  };
+  for (const TRefusal& bad :
+       {TRefusal{form + "x", none, "Text after the end of the root object"},
+        TRefusal{form, 3 * megabyte, "Binary stream longer than the limit"}}) {
+    TCollected partial;
+    std::string error =
+        message([&] { cl::ObjectTextToBinary(bad.Text, bad.Limit, into(partial)); });
+    EXPECT_THAT(error, HasSubstr(bad.Error));
+    EXPECT_EQ(error, message([&] { cl::ObjectTextToBinary(bad.Text, bad.Limit); }));
+    EXPECT_THAT(partial.Joined, HasSubstr(std::string(3 * megabyte, 'a')));
+  }
+
+  EXPECT_THROW(cl::ObjectTextToBinary(form, none, [](auto) { throw cl::EAbort("stop"); }),
+               cl::EAbort);
 }
 
 }  // namespace
