@@ -285,21 +285,23 @@ void TApplication::ShowException(const std::string& message) {
     text += '.';
   TMessageForm* box = new TMessageForm(this, FTitle, text);
   // The report being shown, when HandleException asked for the box, learns
-  // which box shows it; the box is gone before the report is.
-  TShowing* report =
-      !FShowing.empty() && FShowing.back().Box == nullptr ? &FShowing.back() : nullptr;
-  if (report != nullptr)
-    report->Box = box;
+  // which box shows it; the box is gone before the report is. It is kept
+  // by index, since a box inside this one adds reports, which may move them.
+  std::size_t report =
+      !FShowing.empty() && FShowing.back().Box == nullptr ? FShowing.size() - 1 : FShowing.size();
+  auto showing = [&](TForm* form) {
+    if (report < FShowing.size())
+      FShowing[report].Box = form;
+  };
+  showing(box);
   try {
     box->ShowModal();
   } catch (...) {
-    if (report != nullptr)
-      report->Box = nullptr;
+    showing(nullptr);
     Free(box);
     throw;
   }
-  if (report != nullptr)
-    report->Box = nullptr;
+  showing(nullptr);
   Free(box);
 }
 
