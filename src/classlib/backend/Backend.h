@@ -122,9 +122,9 @@ class TBackend {
                                int clientHeight) = 0;
   // The title exactly as given, blanks included.
   virtual void SetNativeTitle(TNativeWindow window, const std::string& title) = 0;
-  // The icon the window system shows for the window. An icon whose pixels
-  // do not fill its width and height, or one of no pixels, is ignored, as are
-  // unknown ids; the backend keeps no reference to `icon`.
+  // The icon the window system shows for the window; `icon` is copied.
+  // Unknown ids are ignored, and so, on a real display, is an icon of no
+  // pixels or one whose pixels do not fill its width by its height.
   virtual void SetNativeIcon(TNativeWindow window, const TIconImage& icon) = 0;
   // The frame around the client area; all zero where nothing draws one.
   // For window 0 (or one that does not exist), the frame a new window is
@@ -168,10 +168,12 @@ class TBackend {
 
   // The host that events go up to at once (BackendHost.h); null while none
   // is installed, and then the backend delivers everything through
-  // NextEvent. SetBackendHost installs the application's on the library's
-  // backend; a test that drives a backend of its own may install one here.
-  // The backend does not own the host.
+  // NextEvent.
   TBackendHost* Host() const { return FHost; }
+  // Installs `host` (null: none), which the backend does not own and uses
+  // until another is installed. SetBackendHost does this for the library's
+  // backend; a test that drives a backend of its own may call it directly.
+  // A fault kept for the previous host goes to the new one.
   void SetHost(TBackendHost* host) { FHost = host; }
 
  protected:
