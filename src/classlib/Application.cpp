@@ -322,21 +322,25 @@ void TApplication::ShowException(const std::string& message) {
     text += '.';
   TMessageForm* box = new TMessageForm(this, FTitle, text);
   // The report being shown, when HandleException asked for the box, learns
-  // which box shows it; the box is gone before the report is.
-  TShowing* report =
-      !FShowing.empty() && FShowing.back().Box == nullptr ? &FShowing.back() : nullptr;
-  if (report != nullptr)
-    report->Box = box;
+  // which box shows it; the box is gone before the report is. The report is
+  // held by its place in the list, not its address: a report nested in the
+  // box's loop grows the list, which may move it, and leaves it again
+  // before this box ends.
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::size_t report =
+      !FShowing.empty() && FShowing.back().Box == nullptr ? FShowing.size() - 1 : none;
+  if (report != none)
+    FShowing[report].Box = box;
   try {
     box->ShowModal();
   } catch (...) {
-    if (report != nullptr)
-      report->Box = nullptr;
+    if (report != none)
+      FShowing[report].Box = nullptr;
     Free(box);
     throw;
   }
-  if (report != nullptr)
-    report->Box = nullptr;
+  if (report != none)
+    FShowing[report].Box = nullptr;
   Free(box);
 }
 
