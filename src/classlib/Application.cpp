@@ -48,6 +48,8 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner), FTitle(Progra
   // The program's icon, when it carries one.
   if (const TResource* r = FindResource(TResourceType::Icon, "MAINICON"))
     FIcon = DecodeIcon(r->Data, r->Size);
+  // Last, so that a constructor that raises leaves no host behind.
+  SetBackendHost(this);
 }
 
 TApplication::~TApplication() {
@@ -55,6 +57,10 @@ TApplication::~TApplication() {
   // their OnDestroy handlers can report exceptions through it.
   Destroying();
   DestroyComponents();
+  // Only now: a form's OnDestroy may still run messages, and a backend may
+  // report a kept fault through the host from inside them.
+  if (BackendHost() == static_cast<TBackendHost*>(this))
+    SetBackendHost(nullptr);
 }
 
 void TApplication::Initialize() {
@@ -127,18 +133,50 @@ bool TApplication::HandleMessage() {
   TBackendEvent event;
   if (!Backend().NextEvent(event, true))
     return false;
-  DispatchEvent(event);
+  DispatchEvent(event, true);
   return true;
 }
 
 void TApplication::ProcessMessages() {
   TBackendEvent event;
   while (Backend().NextEvent(event, false))
-    DispatchEvent(event);
+    DispatchEvent(event, true);
   PaintPendingForms();
 }
 
-void TApplication::DispatchEvent(const TBackendEvent& event) {
+TForm* TApplication::FormOf(TNativeWindow window) const {
+  if (window == 0)
+    return nullptr;
+  for (int i = 0; i < Screen().FormCount(); ++i)
+    if (Screen().Forms(i)->NativeWindow() == window)
+      return Screen().Forms(i);
+  return nullptr;
+}
+
+void TApplication::DeliverEvent(const TBackendEvent& event) {
+  DispatchEvent(event, false);
+  // The loop that would paint is held while the backend delivers this;
+  // the window follows a drag only when it is painted here. The form is
+  // looked up again, since a handler may have destroyed it.
+  if (TForm* form = FormOf(event.Window))
+    form->PaintPending();
+}
+
+void TApplication::ReportFault(std::exception_ptr fault, TNativeWindow window) {
+  if (!fault)
+    return;
+  // The form is found when the fault is reported, not when it arose: a
+  // handler that destroyed its form and then raised leaves no form to
+  // name, and the application reports it.
+  TForm* form = FormOf(window);
+  try {
+    std::rethrow_exception(fault);
+  } catch (...) {
+    HandleException(form != nullptr ? static_cast<TObject*>(form) : this);
+  }
+}
+
+void TApplication::DispatchEvent(const TBackendEvent& event, bool report) {
   if (event.Kind == TBackendEventKind::Quit) {
     // The session asks us to end: close the main form as its close button
     // would, which ends the loop.
@@ -151,24 +189,23 @@ void TApplication::DispatchEvent(const TBackendEvent& event) {
   TForm* modal = Screen().ActiveForm();
   if (modal != nullptr && !modal->IsModal())
     modal = nullptr;
-  for (int i = 0; i < Screen().FormCount(); ++i) {
-    TForm* form = Screen().Forms(i);
-    if (form->NativeWindow() != event.Window || event.Window == 0)
-      continue;
-    // While a form is modal, the others take no input, only what keeps
-    // their windows right.
-    bool input =
-        event.Kind == TBackendEventKind::MouseDown || event.Kind == TBackendEventKind::MouseUp ||
-        event.Kind == TBackendEventKind::KeyDown || event.Kind == TBackendEventKind::KeyUp ||
-        event.Kind == TBackendEventKind::CloseRequested;
-    if (modal != nullptr && form != modal && input)
-      return;
-    try {
-      form->HandleBackendEvent(event);
-    } catch (...) {
-      HandleException(form);
-    }
+  TForm* form = FormOf(event.Window);
+  if (form == nullptr)
     return;
+  // While a form is modal, the others take no input, only what keeps
+  // their windows right.
+  bool input = event.Kind == TBackendEventKind::MouseDown ||
+               event.Kind == TBackendEventKind::MouseUp ||
+               event.Kind == TBackendEventKind::KeyDown || event.Kind == TBackendEventKind::KeyUp ||
+               event.Kind == TBackendEventKind::CloseRequested;
+  if (modal != nullptr && form != modal && input)
+    return;
+  try {
+    form->HandleBackendEvent(event);
+  } catch (...) {
+    if (!report)
+      throw;
+    ReportFault(std::current_exception(), event.Window);
   }
 }
 

@@ -1,7 +1,11 @@
 // TApplication: the program's one application object. It creates forms,
-// runs the message loop, and reports exceptions that leave handlers.
+// runs the message loop, and reports exceptions that leave handlers. It is
+// the backend's host (BackendHost.h) while it lives: a backend that must hand
+// an event up at once, or report a fault of one, does so through it, and
+// both go through the same dispatch and the same reports as the loop's own.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <new>
 #include <string>
@@ -10,10 +14,11 @@
 #include "classlib/Component.h"
 #include "classlib/Form.h"
 #include "classlib/backend/Backend.h"
+#include "classlib/backend/BackendHost.h"
 
 namespace cl {
 
-class TApplication : public TComponent {
+class TApplication : public TComponent, public TBackendHost {
   CL_CLASS(TApplication)
  public:
   explicit TApplication(TComponent* owner);
@@ -94,12 +99,24 @@ class TApplication : public TComponent {
 
   void Notification(TComponent* component, TOperation operation) override;
 
+  // The host's contract (BackendHost.h). DeliverEvent dispatches as the loop
+  // does (a modal form keeps input from the others) and paints the event's
+  // form; it raises what either raised. ReportFault hands the fault to
+  // HandleException with the window's form as sender, the application
+  // where no form has the window, as the loop does with a handler's fault.
+  void DeliverEvent(const TBackendEvent& event) override;
+  void ReportFault(std::exception_ptr fault, TNativeWindow window) override;
+
  private:
   void FormCreated(TForm* form);
-  // Hands a backend event to the form whose native window it names. Not
-  // called Dispatch: that name is TObject's message dispatch, which this
-  // would hide.
-  void DispatchEvent(const TBackendEvent& event);
+  // The form whose native window is `window`; null for none and for 0.
+  TForm* FormOf(TNativeWindow window) const;
+  // Hands a backend event to the form whose native window it names: the
+  // one dispatch of the loop and of DeliverEvent. With `report`, a fault of
+  // the form's handlers goes to ReportFault and the loop goes on; without,
+  // it is raised to the caller. Not called Dispatch: that name is TObject's
+  // message dispatch, which this would hide.
+  void DispatchEvent(const TBackendEvent& event, bool report);
   // Writes a report to standard error, unless it is the cause written last;
   // `counted` tells that the report was counted when its box was opened.
   void WriteReport(const std::string& cause, const std::string& message, bool counted);

@@ -55,6 +55,7 @@ TFrameExtents THeadlessBackend::FrameExtents(TNativeWindow) {
 }
 
 bool THeadlessBackend::NextEvent(TBackendEvent& event, bool wait) {
+  ReportKeptFault();
   if (FQueue.empty() && wait && OnIdle)
     OnIdle(*this);
   if (FQueue.empty())
@@ -107,6 +108,18 @@ void THeadlessBackend::ResizeWindow(TNativeWindow window, int clientWidth, int c
   // hand; the event tells the program afterwards.
   SetNativeBounds(window, Window(window) ? Window(window)->Desc.Left : 0,
                   Window(window) ? Window(window)->Desc.Top : 0, clientWidth, clientHeight);
+  Post(e);
+}
+
+void THeadlessBackend::DragWindow(TNativeWindow window, int clientWidth, int clientHeight) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::Resized;
+  e.Window = window;
+  e.Width = clientWidth;
+  e.Height = clientHeight;
+  if (const TWindowState* w = Window(window))
+    SetNativeBounds(window, w->Desc.Left, w->Desc.Top, clientWidth, clientHeight);
+  DeliverNow(e);
   Post(e);
 }
 

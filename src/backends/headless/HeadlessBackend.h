@@ -15,6 +15,9 @@
 // NextEvent first calls the idle handler, which may inject more (a test
 // driving a modal form does that), and returns false when it adds none: a
 // headless program whose input has run out has nothing left to wait for.
+// DragWindow plays a platform whose own loop holds the program's while a
+// border is dragged: the size goes up through the host at once, and a
+// fault of it is reported through the host at the next NextEvent.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +64,11 @@ class THeadlessBackend : public TBackend {
   // --- What a user would do -------------------------------------------------
   // Each call queues one event, as the user's action would.
   void ResizeWindow(TNativeWindow window, int clientWidth, int clientHeight);
+  // One step of a border dragged to clientWidth x clientHeight on a
+  // platform whose loop holds NextEvent meanwhile: the window takes the
+  // size, the host (when one is installed) handles it now, and the
+  // Resized event is queued as well, as such a platform also queues it.
+  void DragWindow(TNativeWindow window, int clientWidth, int clientHeight);
   void MoveWindow(TNativeWindow window, int left, int top);
   void CloseWindow(TNativeWindow window);
   void PressMouse(TNativeWindow window, int x, int y, int button = 0);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,10 +12,7 @@
 #include "backends/sdl/VideoStart.h"
 #include "backends/sdl/X11Events.h"
 #include "backends/sdl/X11Frame.h"
-#include "classlib/Application.h"
-#include "classlib/Form.h"
 #include "classlib/Keys.h"
-#include "classlib/Screen.h"
 #include "classlib/SysUtils.h"
 #include "classlib/Types.h"
 #include "classlib/graphics/Bitmap.h"
@@ -512,7 +508,9 @@ bool TSdlBackend::Take(bool wait) {
 bool TSdlBackend::NextEvent(TBackendEvent& event, bool wait) {
   while (FPending.empty()) {
     bool got = Take(wait);
-    ReportDeferredFault();
+    // Out of SDL's pump now: what a live resize raised can be reported,
+    // and its box can run a loop of its own.
+    ReportKeptFault();
     // Captured while any button is held: the release comes back to this
     // window wherever the pointer is then. Set outside SDL's pump, which
     // keeps its own account of the capture while it reports a button.
@@ -562,7 +560,7 @@ int TSdlBackend::EventWatch(void* self, SDL_Event* e) {
   if (backend->FX11.Attached())
     return 0;
   if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
-      backend->FWaiting && !backend->FInWatch)
+      backend->FWaiting && !backend->FInWatch && backend->Host() != nullptr)
     backend->LiveResize(e->window.windowID);
   return 0;
 }
@@ -571,39 +569,16 @@ void TSdlBackend::LiveResize(TNativeWindow window) {
   TWindow* w = Find(window);
   if (w == nullptr)
     return;
-  FInWatch = true;
   TBackendEvent e;
   e.Kind = TBackendEventKind::Resized;
   e.Window = window;
   SDL_GetWindowSize(w->Sdl, &e.Width, &e.Height);
-  for (int i = 0; i < Screen().FormCount(); ++i) {
-    TForm* form = Screen().Forms(i);
-    if (form->NativeWindow() != window)
-      continue;
-    // This runs inside SDL's event pump, which no exception may cross: a
-    // fault is kept and reported once the pump has returned.
-    try {
-      form->HandleBackendEvent(e);
-      form->PaintPending();
-    } catch (...) {
-      FDeferredFault = std::current_exception();
-    }
-    break;
-  }
+  // This runs inside SDL's event pump, which no exception may cross and in
+  // which no message box can run its loop: DeliverNow keeps a fault for
+  // NextEvent to report once the pump has returned.
+  FInWatch = true;
+  DeliverNow(e);
   FInWatch = false;
-}
-
-void TSdlBackend::ReportDeferredFault() {
-  if (!FDeferredFault)
-    return;
-  std::exception_ptr fault = std::exchange(FDeferredFault, nullptr);
-  try {
-    std::rethrow_exception(fault);
-  } catch (...) {
-    if (Application == nullptr)
-      throw;
-    Application->HandleException(Application);
-  }
 }
 
 void TSdlBackend::Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) {

@@ -32,10 +32,13 @@
 // (X11Events.h), and SDL's events are translated as SDL makes them rather
 // than queued. On platforms whose window system runs its own loop while
 // the user drags a border (and so keeps SDL_WaitEvent from returning), an
-// event watch hands each size change to the form straight away and
-// repaints it; the queued event is then no change. The watch acts only
-// while NextEvent waits, never inside the program's own handlers, and
-// never on X11, where nothing holds the backend's loop.
+// event watch hands each size change straight away to the host the
+// program installed (BackendHost.h), which lays the form out and paints
+// it; the queued event is then no change. A fault of that delivery is
+// reported through the host once SDL's pump has returned. The watch acts
+// only while NextEvent waits, never inside the program's own handlers,
+// never without a host, and never on X11, where nothing holds the
+// backend's loop.
 //
 // Presenting that fails (no window surface can be made, the frame cannot
 // be converted to it or shown) raises cl::Exception, so that the fault is
@@ -61,7 +64,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <exception>
 #include <map>
 
 #include "backends/sdl/X11Loop.h"
@@ -133,8 +135,8 @@ class TSdlBackend : public TBackend {
   void PostMoved(TNativeWindow window);
   std::uint32_t ShiftMask() const;
   static int EventWatch(void* self, SDL_Event* e);
+  // Hands the window's new size to the host from inside SDL's pump.
   void LiveResize(TNativeWindow window);
-  void ReportDeferredFault();
 
   // How long a new window waits for the window manager to name its frame.
   static constexpr int FrameAnswerMs = 500;
@@ -155,8 +157,6 @@ class TSdlBackend : public TBackend {
   // SDL's connection to the X server; null on other drivers.
   _XDisplay* FX11Display = nullptr;
   bool FInWatch = false;
-  // What a handler run from the event watch raised, until it is reported.
-  std::exception_ptr FDeferredFault;
 };
 
 }  // namespace cl

@@ -3,12 +3,15 @@
 // Only top-level forms are native windows; everything inside them is the
 // class library's own (its window records, its painting). A backend creates
 // and manages native windows, reports what the user does to them as events,
-// presents frames of pixels the library painted, and measures text.
+// presents frames of pixels the library painted, and measures text. What
+// cannot wait for the program to ask for the next event goes up through the
+// host the program installs (BackendHost.h).
 //
 // All calls come from the one thread that runs the message loop.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +22,7 @@
 namespace cl {
 
 class TBitmap32;
+class TBackendHost;
 
 // Identifies a native window; 0 is none.
 using TNativeWindow = std::uint32_t;
@@ -103,6 +107,11 @@ class TBackend {
   virtual TNativeWindow CreateNativeWindow(const TNativeWindowDesc& desc) = 0;
   // Destroys a window; unknown ids are ignored.
   virtual void DestroyNativeWindow(TNativeWindow window) = 0;
+  // Maps the window (and raises it above the others) or hides it; the
+  // window keeps its size, position and contents either way. Unknown ids
+  // are ignored. When the window manager frames a mapped window otherwise
+  // than FrameExtents said, the window's client size and position are
+  // reported again as Resized and Moved events.
   virtual void ShowNativeWindow(TNativeWindow window, bool visible) = 0;
   // Moves the window's outer top-left to left, top and gives its client area
   // the size clientWidth x clientHeight. The backend reports no event for a
@@ -113,6 +122,9 @@ class TBackend {
                                int clientHeight) = 0;
   // The title exactly as given, blanks included.
   virtual void SetNativeTitle(TNativeWindow window, const std::string& title) = 0;
+  // The icon the window system shows for the window; `icon` is copied.
+  // Unknown ids are ignored, and so, on a real display, is an icon of no
+  // pixels or one whose pixels do not fill its width by its height.
   virtual void SetNativeIcon(TNativeWindow window, const TIconImage& icon) = 0;
   // The frame around the client area; all zero where nothing draws one.
   // For window 0 (or one that does not exist), the frame a new window is
@@ -122,7 +134,9 @@ class TBackend {
   // Takes the next event. With `wait` false it returns false at once when
   // none is pending; with `wait` true it sleeps until one arrives, and
   // returns false only when no event can ever come again (a headless backend
-  // whose input has run out), which ends the loop that waits.
+  // whose input has run out), which ends the loop that waits. A fault kept
+  // from an event delivered through the host (DeliverNow) is reported
+  // through the host before this returns.
   virtual bool NextEvent(TBackendEvent& event, bool wait) = 0;
   // Wakes a NextEvent that is waiting (from a signal handler too).
   virtual void Wake() = 0;
@@ -143,8 +157,44 @@ class TBackend {
   // The extent of a single line of text in the given face.
   virtual TSize TextExtent(const TFontDesc& font, std::string_view text) = 0;
 
+  // The size in pixels of the screen new windows appear on (the primary
+  // one), for centring a window; a backend that cannot tell gives a
+  // plausible size rather than raise.
   virtual TSize ScreenSize() const = 0;
+  // The screen's density in pixels per inch, which forms designed at
+  // another scale themselves to and font sizes in points are converted by:
+  // 96 unless the backend knows the screen's own for certain.
   virtual int PixelsPerInch() const = 0;
+
+  // The host that events go up to at once (BackendHost.h); null while none
+  // is installed, and then the backend delivers everything through
+  // NextEvent.
+  TBackendHost* Host() const { return FHost; }
+  // Installs `host` (null: none), which the backend does not own and uses
+  // until another is installed. SetBackendHost does this for the library's
+  // backend; a test that drives a backend of its own may call it directly.
+  // A fault kept for the previous host goes to the new one.
+  void SetHost(TBackendHost* host) { FHost = host; }
+
+ protected:
+  // For a backend inside a platform's loop that holds NextEvent (a border
+  // being dragged): hands `event` to the host now. A fault it raises is
+  // kept for ReportKeptFault, with the event's window, since it may not
+  // cross the platform's loop; while one is kept, later ones are dropped,
+  // as they are most often the same fault at each step of the same drag.
+  // Returns false, having done nothing, when no host is installed: the
+  // event then goes through the queue alone.
+  bool DeliverNow(const TBackendEvent& event);
+  // Reports the fault DeliverNow kept, if any, through the host; a backend
+  // calls this from NextEvent, outside the platform's loop. Raises the fault
+  // itself when the host has been uninstalled since, as nobody else can
+  // report it.
+  void ReportKeptFault();
+
+ private:
+  TBackendHost* FHost = nullptr;
+  std::exception_ptr FKeptFault;
+  TNativeWindow FKeptFaultWindow = 0;
 };
 
 // The backend the library uses; created on first use by CreatePlatformBackend.
@@ -153,6 +203,13 @@ TBackend& Backend();
 // the previous one. Install before creating forms; the forms of one backend
 // do not move to another.
 std::unique_ptr<TBackend> SetBackend(std::unique_ptr<TBackend> backend);
+// Installs `host` (null: none) on the library's backend, if it exists, and
+// on every backend that SetBackend installs or Backend() creates later; a
+// backend that SetBackend hands back has its host uninstalled. The
+// application installs itself for its lifetime.
+void SetBackendHost(TBackendHost* host);
+// The host SetBackendHost installed last; null for none.
+TBackendHost* BackendHost();
 // Made by the backend library linked into the program (chosen at build time).
 std::unique_ptr<TBackend> CreatePlatformBackend();
 
