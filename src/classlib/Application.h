@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "backend/Backend.h"
 #include "classlib/Component.h"
 #include "classlib/Form.h"
-#include "classlib/backend/Backend.h"
 
 namespace cl {
 
