@@ -24,12 +24,6 @@ void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t value) {
   }
 }
 
-TRect IntersectRect(const TRect& a, const TRect& b) {
-  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-          std::min(a.Bottom, b.Bottom)};
-  return r.IsEmpty() ? TRect{} : r;
-}
-
 TBitmap32::TBitmap32(int width, int height, std::uint32_t fill)
     : FWidth(std::max(width, 0)),
       FHeight(std::max(height, 0)),

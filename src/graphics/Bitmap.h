@@ -1,4 +1,4 @@
-// A 32-bit pixel buffer, and the small geometry types that drawing uses.
+// A 32-bit pixel buffer.
 //
 // TBitmap32 owns its pixels: width * height values of 0xAARRGGBB, row-major,
 // with no padding between rows, so the buffer can be handed to a window
@@ -8,78 +8,13 @@
 #pragma once
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "base/Types.h"  // TPoint, TSize, TRect
+
 namespace cl {
-
-struct TPoint {
-  int X = 0;
-  int Y = 0;
-
-  friend bool operator==(const TPoint&, const TPoint&) = default;
-};
-
-// The size of a piece of text or an area: cx across, cy down.
-struct TSize {
-  int cx = 0;
-  int cy = 0;
-
-  friend bool operator==(const TSize&, const TSize&) = default;
-};
-
-// A rectangle whose Right and Bottom lie just outside it, as in every
-// desktop toolkit: Rect(0, 0, 2, 2) covers four pixels. A rectangle with
-// Right <= Left or Bottom <= Top is empty.
-struct TRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
-  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-  bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
-
-  friend bool operator==(const TRect&, const TRect&) = default;
-};
-
-constexpr TRect Rect(int left, int top, int right, int bottom) {
-  return TRect{left, top, right, bottom};
-}
-
-// Coordinates are added in 64 bits and kept within the int range, so that a
-// control placed anywhere a 32-bit coordinate allows still has a rectangle
-// (it then reaches the edge of the range instead of wrapping round).
-constexpr int ClampedSum(long long a, long long b) {
-  long long s = a + b;
-  return s > INT_MAX ? INT_MAX : s < INT_MIN ? INT_MIN : static_cast<int>(s);
-}
-
-constexpr TRect Bounds(int left, int top, int width, int height) {
-  return TRect{left, top, ClampedSum(left, width), ClampedSum(top, height)};
-}
-
-// The common part of two rectangles; an empty result is normalised to
-// Rect(0, 0, 0, 0) so that callers can compare it.
-TRect IntersectRect(const TRect& a, const TRect& b);
-
-// `r` moved by (dx, dy).
-constexpr TRect OffsetRect(const TRect& r, int dx, int dy) {
-  return TRect{ClampedSum(r.Left, dx), ClampedSum(r.Top, dy), ClampedSum(r.Right, dx),
-               ClampedSum(r.Bottom, dy)};
-}
-
-// `r` grown by dx on the left and right and by dy on the top and bottom
-// (negative values shrink it).
-constexpr TRect InflateRect(const TRect& r, int dx, int dy) {
-  return TRect{ClampedSum(r.Left, -static_cast<long long>(dx)),
-               ClampedSum(r.Top, -static_cast<long long>(dy)), ClampedSum(r.Right, dx),
-               ClampedSum(r.Bottom, dy)};
-}
 
 // Sets `count` pixels from `pixels` on to `value`. This is the inner loop of
 // every fill; it stores in wide steps, which a plain loop does not get from
