@@ -7,10 +7,13 @@
 # the targets it links come with them. An include of a layer the target may
 # not use then fails to compile, whatever the layer check says.
 #
-#   align_layer_includes(TARGET FOLDER)
+#   align_layer_includes(TARGET FOLDER [INSTALL])
 #
 # FOLDER is the path below src/. Installed, the headers of every layer sit
-# under one include root, include/aligning, in the same folders.
+# under one include root, include/aligning, in the same folders. With
+# INSTALL the target is a library of the package (cmake/Package.cmake):
+# it gets the name aligning::TARGET here too, so that a project that adds
+# this tree with add_subdirectory uses the names an installed one does.
 set(ALIGN_INCLUDE_ROOTS ${PROJECT_BINARY_DIR}/include-roots)
 set(ALIGN_INSTALL_INCLUDEDIR include/aligning)
 
@@ -23,5 +26,9 @@ function(align_layer_includes target folder)
   endif()
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>
                                               $<INSTALL_INTERFACE:${ALIGN_INSTALL_INCLUDEDIR}>)
-  set_property(GLOBAL APPEND PROPERTY ALIGN_LAYER_FOLDERS ${folder})
+  if("INSTALL" IN_LIST ARGN)
+    add_library(aligning::${target} ALIAS ${target})
+    set_property(GLOBAL APPEND PROPERTY ALIGN_PACKAGE_TARGETS ${target})
+    set_property(GLOBAL APPEND PROPERTY ALIGN_PACKAGE_FOLDERS ${folder})
+  endif()
 endfunction()
