@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "classlib/graphics/Canvas.h"
+#include "graphics/Canvas.h"
 
 namespace {
 

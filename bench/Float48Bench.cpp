@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "alpanel/Float48.h"
-#include "classlib/SysUtils.h"
+#include "base/SysUtils.h"
 
 namespace {
 

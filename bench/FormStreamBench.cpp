@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "classlib/stream/TextForm.h"
+#include "formstream/TextForm.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 
 #include "alpanel/AlPanel.h"
 #include "backends/headless/HeadlessBackend.h"
+#include "base/SysUtils.h"
 #include "classlib/Application.h"
 #include "classlib/Bevel.h"
 #include "classlib/Button.h"
 #include "classlib/Form.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
-#include "classlib/SysUtils.h"
 
 namespace {
 

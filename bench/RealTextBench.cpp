@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "classlib/stream/RealText.h"
+#include "formstream/RealText.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "alpanel/Float48.h"
-#include "classlib/SysUtils.h"
+#include "base/SysUtils.h"
 
 namespace {
 

@@ -21,14 +21,14 @@
 
 #include "FuzzForm.h"
 #include "alpanel/AlPanel.h"
+#include "base/SysUtils.h"
 #include "classlib/Component.h"
 #include "classlib/Control.h"
-#include "classlib/SysUtils.h"
+#include "classlib/FormReader.h"
+#include "classlib/FormWriter.h"
 #include "classlib/TypInfo.h"
 #include "classlib/WinControl.h"
-#include "classlib/stream/FormReader.h"
-#include "classlib/stream/FormWriter.h"
-#include "classlib/stream/TextForm.h"
+#include "formstream/TextForm.h"
 
 namespace {
 

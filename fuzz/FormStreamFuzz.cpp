@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "FuzzForm.h"
-#include "classlib/SysUtils.h"
-#include "classlib/stream/FormReader.h"
-#include "classlib/stream/TextForm.h"
+#include "base/SysUtils.h"
+#include "classlib/FormReader.h"
+#include "formstream/TextForm.h"
 
 namespace {
 

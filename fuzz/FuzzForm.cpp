@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "alpanel/AlPanel.h"
+#include "backend/Backend.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "classlib/Application.h"
-#include "classlib/backend/Backend.h"
 
 namespace fuzzform {
 

@@ -57,8 +57,8 @@
 #include <string_view>
 #include <vector>
 
-#include "classlib/SysUtils.h"
-#include "classlib/stream/TextForm.h"
+#include "base/SysUtils.h"
+#include "formstream/TextForm.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <cstdint>
 
 #include "alpanel/Float48.h"
+#include "base/SysUtils.h"
 #include "classlib/CustomPanel.h"
-#include "classlib/SysUtils.h"
 
 // The unrounded geometry of one child, or for a glued label its offsets from
 // its focus control (Width: the control's Left minus the label's; Height:

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "classlib/SysUtils.h"
+#include "base/SysUtils.h"
 
 namespace {
 

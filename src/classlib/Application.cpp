@@ -344,7 +344,7 @@ void TApplication::ShowException(const std::string& message) {
 
 }  // namespace cl
 
-#include "classlib/graphics/Canvas.h"
+#include "graphics/Canvas.h"
 
 namespace cl {
 

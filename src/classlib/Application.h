@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "backend/Backend.h"
+#include "backend/BackendHost.h"
 #include "classlib/Component.h"
 #include "classlib/Form.h"
-#include "classlib/backend/Backend.h"
-#include "classlib/backend/BackendHost.h"
 
 namespace cl {
 

@@ -1,8 +1,8 @@
 #include "classlib/Button.h"
 
+#include "base/Keys.h"
 #include "classlib/Form.h"
-#include "classlib/Keys.h"
-#include "classlib/graphics/Canvas.h"
+#include "graphics/Canvas.h"
 
 namespace cl {
 

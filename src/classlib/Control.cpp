@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "backend/Backend.h"
 #include "classlib/Form.h"
 #include "classlib/Idents.h"
 #include "classlib/WinControl.h"
-#include "classlib/backend/Backend.h"
-#include "classlib/graphics/Canvas.h"
+#include "graphics/Canvas.h"
 
 namespace cl {
 

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "base/Types.h"
 #include "classlib/Component.h"
 #include "classlib/Event.h"
 #include "classlib/Font.h"
-#include "classlib/Types.h"
-#include "classlib/graphics/Color.h"
+#include "graphics/Color.h"
 
 namespace cl {
 

@@ -1,6 +1,6 @@
 #include "classlib/CustomPanel.h"
 
-#include "classlib/graphics/Canvas.h"
+#include "graphics/Canvas.h"
 
 namespace cl {
 

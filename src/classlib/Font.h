@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "base/Types.h"
 #include "classlib/Persistent.h"
-#include "classlib/Types.h"
-#include "classlib/graphics/Color.h"
+#include "graphics/Color.h"
 
 namespace cl {
 

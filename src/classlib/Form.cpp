@@ -4,14 +4,14 @@
 #include <cctype>
 #include <new>
 
+#include "base/Keys.h"
 #include "classlib/Application.h"
 #include "classlib/Button.h"
+#include "classlib/FormReader.h"
 #include "classlib/Idents.h"
-#include "classlib/Keys.h"
 #include "classlib/Resources.h"
 #include "classlib/Screen.h"
-#include "classlib/graphics/Canvas.h"
-#include "classlib/stream/FormReader.h"
+#include "graphics/Canvas.h"
 
 namespace cl {
 

@@ -11,9 +11,9 @@
 
 #include <memory>
 
+#include "backend/Backend.h"
 #include "classlib/WinControl.h"
-#include "classlib/backend/Backend.h"
-#include "classlib/graphics/Bitmap.h"
+#include "graphics/Bitmap.h"
 
 namespace cl {
 

@@ -1,6 +1,6 @@
 #include "classlib/Icon.h"
 
-#include "classlib/SysUtils.h"
+#include "base/SysUtils.h"
 
 namespace cl {
 

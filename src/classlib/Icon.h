@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "classlib/backend/Backend.h"
+#include "backend/Backend.h"
 
 namespace cl {
 

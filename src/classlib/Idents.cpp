@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "classlib/graphics/Color.h"
+#include "graphics/Color.h"
 
 namespace cl {
 

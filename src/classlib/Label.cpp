@@ -1,6 +1,6 @@
 #include "classlib/Label.h"
 
-#include "classlib/graphics/Canvas.h"
+#include "graphics/Canvas.h"
 
 namespace cl {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "classlib/Messages.h"
+#include "base/Messages.h"
 
 namespace cl {
 

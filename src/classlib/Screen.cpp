@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "classlib/backend/Backend.h"
+#include "backend/Backend.h"
 
 namespace cl {
 

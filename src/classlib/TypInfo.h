@@ -19,10 +19,10 @@
 #include <typeindex>
 #include <vector>
 
+#include "base/SysUtils.h"
+#include "base/Types.h"
 #include "classlib/Event.h"
 #include "classlib/Object.h"
-#include "classlib/SysUtils.h"
-#include "classlib/Types.h"
 
 namespace cl {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Keys.h"
 #include "classlib/Form.h"
-#include "classlib/Keys.h"
 
 namespace cl {
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "alpanel/AlPanel.h"
+#include "backend/Backend.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "classlib/Application.h"
 #include "classlib/Bevel.h"
@@ -17,7 +18,6 @@
 #include "classlib/Form.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
-#include "classlib/backend/Backend.h"
 
 namespace altest {
 

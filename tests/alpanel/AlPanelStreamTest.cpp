@@ -9,9 +9,9 @@
 #include "alpanel/AlPanel.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "classlib/Application.h"
-#include "classlib/stream/FormReader.h"
-#include "classlib/stream/FormWriter.h"
-#include "classlib/stream/TextForm.h"
+#include "classlib/FormReader.h"
+#include "classlib/FormWriter.h"
+#include "formstream/TextForm.h"
 
 using namespace cl;
 

@@ -12,10 +12,10 @@
 
 #include "AlPanelFixture.h"
 #include "RecordMemoryWatch.h"
+#include "classlib/FormReader.h"
+#include "classlib/FormWriter.h"
 #include "classlib/TypInfo.h"
-#include "classlib/stream/FormReader.h"
-#include "classlib/stream/FormWriter.h"
-#include "classlib/stream/TextForm.h"
+#include "formstream/TextForm.h"
 
 using namespace cl;
 

@@ -24,7 +24,7 @@
 #include <random>
 #include <string>
 
-#include "classlib/SysUtils.h"
+#include "base/SysUtils.h"
 
 #if defined(__x86_64__)
 #include <cfenv>

@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "classlib/SysUtils.h"
+#include "base/SysUtils.h"
 
 void PrintTo(const Extended& value, std::ostream* os) {
   char text[48];

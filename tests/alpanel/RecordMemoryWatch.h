@@ -10,7 +10,7 @@
 #include <set>
 
 #include "alpanel/AlPanel.h"
-#include "classlib/SysUtils.h"
+#include "base/SysUtils.h"
 
 namespace altest {
 

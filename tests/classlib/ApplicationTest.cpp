@@ -13,8 +13,8 @@
 
 #include "HeadlessFixture.h"
 #include "backends/headless/HeadlessBackend.h"
+#include "base/Keys.h"
 #include "classlib/Button.h"
-#include "classlib/Keys.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
 #include "classlib/Screen.h"

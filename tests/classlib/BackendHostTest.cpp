@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
+#include "backend/BackendHost.h"
 #include "backends/headless/HeadlessBackend.h"
+#include "base/SysUtils.h"
 #include "classlib/Application.h"
 #include "classlib/Form.h"
 #include "classlib/Screen.h"
-#include "classlib/SysUtils.h"
-#include "classlib/backend/BackendHost.h"
 
 namespace {
 

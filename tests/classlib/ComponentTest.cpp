@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "classlib/SysUtils.h"
+#include "base/SysUtils.h"
 
 namespace {
 

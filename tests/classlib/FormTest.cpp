@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
+#include "base/Keys.h"
 #include "classlib/Application.h"
 #include "classlib/Button.h"
-#include "classlib/Keys.h"
 #include "classlib/Panel.h"
 #include "classlib/Resources.h"
 #include "classlib/Screen.h"
-#include "classlib/stream/TextForm.h"
+#include "formstream/TextForm.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <utility>
 
+#include "backend/Backend.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "classlib/Application.h"
-#include "classlib/backend/Backend.h"
 
 namespace cltest {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
+#include "base/Keys.h"
+#include "base/SysUtils.h"
 #include "classlib/Application.h"
-#include "classlib/Keys.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
 #include "classlib/Screen.h"
-#include "classlib/SysUtils.h"
 
 namespace {
 

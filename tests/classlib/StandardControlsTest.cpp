@@ -5,10 +5,10 @@
 #include <string>
 
 #include "HeadlessFixture.h"
+#include "base/Keys.h"
 #include "classlib/Bevel.h"
 #include "classlib/Button.h"
 #include "classlib/Form.h"
-#include "classlib/Keys.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
 

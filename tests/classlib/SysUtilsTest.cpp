@@ -1,5 +1,5 @@
 // The run-time support: zero-filled memory and decimal text of integers.
-#include "classlib/SysUtils.h"
+#include "base/SysUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "alpanel/AlPanel.h"
+#include "backend/Backend.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "classlib/Application.h"
-#include "classlib/backend/Backend.h"
 #include "demo/TestUnit.h"
 
 namespace demotest {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DemoFixture.h"
-#include "classlib/Keys.h"
+#include "base/Keys.h"
 #include "classlib/Label.h"
 #include "classlib/Screen.h"
 

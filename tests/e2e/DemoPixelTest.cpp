@@ -10,9 +10,9 @@
 
 #include "backends/headless/HeadlessBackend.h"
 #include "classlib/Application.h"
-#include "classlib/graphics/Bitmap.h"
-#include "classlib/graphics/PngWriter.h"
 #include "demo/TestUnit.h"
+#include "graphics/Bitmap.h"
+#include "graphics/PngWriter.h"
 
 using namespace cl;
 

@@ -2,13 +2,13 @@
 // end-to-end look test: a panel with a caption, a bevel, a label, a button
 // that counts its clicks in the window's title, and a button whose handler
 // fails, so that the application's message box can be seen and answered.
+#include "base/SysUtils.h"
 #include "classlib/Application.h"
 #include "classlib/Bevel.h"
 #include "classlib/Button.h"
 #include "classlib/Form.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
-#include "classlib/SysUtils.h"
 #include "classlib/TypInfo.h"
 
 using namespace cl;

@@ -61,8 +61,8 @@
 #include <string>
 #include <vector>
 
-#include "classlib/graphics/Bitmap.h"
-#include "classlib/graphics/PngWriter.h"
+#include "graphics/Bitmap.h"
+#include "graphics/PngWriter.h"
 
 namespace {
 

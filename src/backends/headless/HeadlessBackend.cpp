@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "classlib/SysUtils.h"
+#include "base/SysUtils.h"
 
 namespace cl {
 

@@ -27,8 +27,8 @@
 #include <map>
 #include <string>
 
-#include "classlib/backend/Backend.h"
-#include "classlib/graphics/Bitmap.h"
+#include "backend/Backend.h"
+#include "graphics/Bitmap.h"
 
 namespace cl {
 

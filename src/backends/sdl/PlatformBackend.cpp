@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "backends/sdl/SdlBackend.h"
-#include "classlib/SysUtils.h"
+#include "base/SysUtils.h"
 
 namespace cl {
 

@@ -12,11 +12,11 @@
 #include "backends/sdl/VideoStart.h"
 #include "backends/sdl/X11Events.h"
 #include "backends/sdl/X11Frame.h"
-#include "classlib/Keys.h"
-#include "classlib/SysUtils.h"
-#include "classlib/Types.h"
-#include "classlib/graphics/Bitmap.h"
-#include "classlib/graphics/FontEngine.h"
+#include "base/Keys.h"
+#include "base/SysUtils.h"
+#include "base/Types.h"
+#include "graphics/Bitmap.h"
+#include "graphics/FontEngine.h"
 
 namespace cl {
 

@@ -66,8 +66,8 @@
 #include <deque>
 #include <map>
 
+#include "backend/Backend.h"
 #include "backends/sdl/X11Loop.h"
-#include "classlib/backend/Backend.h"
 
 struct SDL_Window;
 struct SDL_Surface;

@@ -11,7 +11,7 @@
 
 #include "backends/sdl/WaylandSeatProbe.h"
 #include "backends/sdl/X11FatalError.h"
-#include "classlib/SysUtils.h"
+#include "base/SysUtils.h"
 
 namespace cl {
 

@@ -11,7 +11,7 @@
 // client area as the outer size less that frame.
 #pragma once
 
-#include "classlib/backend/Backend.h"
+#include "backend/Backend.h"
 
 struct SDL_Window;
 

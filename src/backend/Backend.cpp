@@ -1,0 +1,80 @@
+#include "backend/Backend.h"
+
+#include <utility>
+
+#include "backend/BackendHost.h"
+#include "graphics/Bitmap.h"
+
+namespace cl {
+
+namespace {
+std::unique_ptr<TBackend>& Current() {
+  static std::unique_ptr<TBackend> current;
+  return current;
+}
+
+TBackendHost*& CurrentHost() {
+  static TBackendHost* host = nullptr;
+  return host;
+}
+}  // namespace
+
+TBitmap32 TBackend::NewFrame(int width, int height) {
+  return TBitmap32(width, height);
+}
+
+bool TBackend::DeliverNow(const TBackendEvent& event) {
+  if (FHost == nullptr)
+    return false;
+  try {
+    FHost->DeliverEvent(event);
+  } catch (...) {
+    if (!FKeptFault) {
+      FKeptFault = std::current_exception();
+      FKeptFaultWindow = event.Window;
+    }
+  }
+  return true;
+}
+
+void TBackend::ReportKeptFault() {
+  if (!FKeptFault)
+    return;
+  // Taken first: the report runs a modal loop, whose NextEvent comes back
+  // here and must not find the same fault again.
+  std::exception_ptr fault = std::exchange(FKeptFault, nullptr);
+  TNativeWindow window = std::exchange(FKeptFaultWindow, 0);
+  if (FHost == nullptr)
+    std::rethrow_exception(fault);
+  FHost->ReportFault(fault, window);
+}
+
+TBackend& Backend() {
+  auto& current = Current();
+  if (!current) {
+    current = CreatePlatformBackend();
+    current->SetHost(CurrentHost());
+  }
+  return *current;
+}
+
+std::unique_ptr<TBackend> SetBackend(std::unique_ptr<TBackend> backend) {
+  if (backend)
+    backend->SetHost(CurrentHost());
+  std::swap(Current(), backend);
+  if (backend)
+    backend->SetHost(nullptr);
+  return backend;
+}
+
+void SetBackendHost(TBackendHost* host) {
+  CurrentHost() = host;
+  if (Current())
+    Current()->SetHost(host);
+}
+
+TBackendHost* BackendHost() {
+  return CurrentHost();
+}
+
+}  // namespace cl

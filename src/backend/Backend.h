@@ -1,0 +1,216 @@
+// The contract between the class library and a windowing backend.
+//
+// Only top-level forms are native windows; everything inside them is the
+// class library's own (its window records, its painting). A backend creates
+// and manages native windows, reports what the user does to them as events,
+// presents frames of pixels the library painted, and measures text. What
+// cannot wait for the program to ask for the next event goes up through the
+// host the program installs (BackendHost.h).
+//
+// All calls come from the one thread that runs the message loop.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Types.h"
+
+namespace cl {
+
+class TBitmap32;
+class TBackendHost;
+
+// Identifies a native window; 0 is none.
+using TNativeWindow = std::uint32_t;
+
+// What the window manager adds around a window's client area, in pixels.
+struct TFrameExtents {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  friend bool operator==(const TFrameExtents&, const TFrameExtents&) = default;
+};
+
+struct TNativeWindowDesc {
+  // Outer position on the screen, and the size of the client area.
+  int Left = 0;
+  int Top = 0;
+  int ClientWidth = 0;
+  int ClientHeight = 0;
+  std::string Title;
+};
+
+// The face a text is measured or drawn in.
+struct TFontDesc {
+  std::string Name;
+  int Height = -11;  // negative: character height in pixels; positive: cell height
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
+};
+
+enum class TBackendEventKind {
+  Resized,         // the client area now has Width x Height
+  Moved,           // the window's outer top-left is now X, Y
+  CloseRequested,  // the user asked to close the window
+  MouseDown,       // Button pressed at X, Y (client coordinates)
+  MouseUp,         // Button released at X, Y
+  MouseMove,       // pointer at X, Y
+  MouseLeave,      // pointer left the window
+  KeyDown,         // Key pressed (virtual key code), Shift state
+  KeyUp,           // Key released
+  Text,            // Text typed (UTF-8)
+  Expose,          // the window's pixels were lost and must be presented again
+  FocusGained,     // the window became the active one
+  FocusLost,       // another window became the active one
+  Quit,            // the session asks the program to end (signal, logout)
+};
+
+struct TBackendEvent {
+  TBackendEventKind Kind = TBackendEventKind::Expose;
+  TNativeWindow Window = 0;
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  int Button = 0;           // 0 left, 1 right, 2 middle (TMouseButton)
+  int Key = 0;              // virtual key code (VK_*), see Keys.h
+  std::uint32_t Shift = 0;  // TShiftState mask
+  std::string Text;
+};
+
+// An image of the icon, 0xAARRGGBB pixels row by row.
+struct TIconImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint32_t> Pixels;
+};
+
+class TBackend {
+ public:
+  virtual ~TBackend() = default;
+
+  // A short name for messages ("headless", "sdl").
+  virtual const char* Name() const = 0;
+
+  // Creates a hidden native window. Never returns 0; raises cl::Exception
+  // when the platform refuses. The desc's client size is figured against
+  // FrameExtents(0); when the window's own frame turns out different, the
+  // outer size (client size plus frame) is what is kept, and the client
+  // area is the outer size less the window's FrameExtents.
+  virtual TNativeWindow CreateNativeWindow(const TNativeWindowDesc& desc) = 0;
+  // Destroys a window; unknown ids are ignored.
+  virtual void DestroyNativeWindow(TNativeWindow window) = 0;
+  // Maps the window (and raises it above the others) or hides it; the
+  // window keeps its size, position and contents either way. Unknown ids
+  // are ignored. When the window manager frames a mapped window otherwise
+  // than FrameExtents said, the window's client size and position are
+  // reported again as Resized and Moved events.
+  virtual void ShowNativeWindow(TNativeWindow window, bool visible) = 0;
+  // Moves the window's outer top-left to left, top and gives its client area
+  // the size clientWidth x clientHeight. The backend reports no event for a
+  // change that it was asked to make; a later confirmation of the same size,
+  // if the platform sends one, is delivered as an ordinary Resized event and
+  // is then no change.
+  virtual void SetNativeBounds(TNativeWindow window, int left, int top, int clientWidth,
+                               int clientHeight) = 0;
+  // The title exactly as given, blanks included.
+  virtual void SetNativeTitle(TNativeWindow window, const std::string& title) = 0;
+  // The icon the window system shows for the window; `icon` is copied.
+  // Unknown ids are ignored, and so, on a real display, is an icon of no
+  // pixels or one whose pixels do not fill its width by its height.
+  virtual void SetNativeIcon(TNativeWindow window, const TIconImage& icon) = 0;
+  // The frame around the client area; all zero where nothing draws one.
+  // For window 0 (or one that does not exist), the frame a new window is
+  // expected to get.
+  virtual TFrameExtents FrameExtents(TNativeWindow window) = 0;
+
+  // Takes the next event. With `wait` false it returns false at once when
+  // none is pending; with `wait` true it sleeps until one arrives, and
+  // returns false only when no event can ever come again (a headless backend
+  // whose input has run out), which ends the loop that waits. A fault kept
+  // from an event delivered through the host (DeliverNow) is reported
+  // through the host before this returns.
+  virtual bool NextEvent(TBackendEvent& event, bool wait) = 0;
+  // Wakes a NextEvent that is waiting (from a signal handler too).
+  virtual void Wake() = 0;
+
+  // Makes the frame that a window's client area of width x height pixels is
+  // painted into before it is presented (every pixel opaque black). Raises
+  // std::bad_alloc when the memory for it cannot be had, as under an
+  // address-space cap; the form then reports that and goes back to a size it
+  // can paint. The default allocates an ordinary bitmap; a backend overrides
+  // it to keep frames in memory of its own, or to refuse them.
+  virtual TBitmap32 NewFrame(int width, int height);
+
+  // Shows `frame` (the whole client area) in the window; `dirty` is the part
+  // that changed since the last present. Raises cl::Exception when the
+  // frame cannot be shown, rather than leave an old picture in place.
+  virtual void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) = 0;
+
+  // The extent of a single line of text in the given face.
+  virtual TSize TextExtent(const TFontDesc& font, std::string_view text) = 0;
+
+  // The size in pixels of the screen new windows appear on (the primary
+  // one), for centring a window; a backend that cannot tell gives a
+  // plausible size rather than raise.
+  virtual TSize ScreenSize() const = 0;
+  // The screen's density in pixels per inch, which forms designed at
+  // another scale themselves to and font sizes in points are converted by:
+  // 96 unless the backend knows the screen's own for certain.
+  virtual int PixelsPerInch() const = 0;
+
+  // The host that events go up to at once (BackendHost.h); null while none
+  // is installed, and then the backend delivers everything through
+  // NextEvent.
+  TBackendHost* Host() const { return FHost; }
+  // Installs `host` (null: none), which the backend does not own and uses
+  // until another is installed. SetBackendHost does this for the library's
+  // backend; a test that drives a backend of its own may call it directly.
+  // A fault kept for the previous host goes to the new one.
+  void SetHost(TBackendHost* host) { FHost = host; }
+
+ protected:
+  // For a backend inside a platform's loop that holds NextEvent (a border
+  // being dragged): hands `event` to the host now. A fault it raises is
+  // kept for ReportKeptFault, with the event's window, since it may not
+  // cross the platform's loop; while one is kept, later ones are dropped,
+  // as they are most often the same fault at each step of the same drag.
+  // Returns false, having done nothing, when no host is installed: the
+  // event then goes through the queue alone.
+  bool DeliverNow(const TBackendEvent& event);
+  // Reports the fault DeliverNow kept, if any, through the host; a backend
+  // calls this from NextEvent, outside the platform's loop. Raises the fault
+  // itself when the host has been uninstalled since, as nobody else can
+  // report it.
+  void ReportKeptFault();
+
+ private:
+  TBackendHost* FHost = nullptr;
+  std::exception_ptr FKeptFault;
+  TNativeWindow FKeptFaultWindow = 0;
+};
+
+// The backend the library uses; created on first use by CreatePlatformBackend.
+TBackend& Backend();
+// Installs a backend (tests install a headless one of their own) and returns
+// the previous one. Install before creating forms; the forms of one backend
+// do not move to another.
+std::unique_ptr<TBackend> SetBackend(std::unique_ptr<TBackend> backend);
+// Installs `host` (null: none) on the library's backend, if it exists, and
+// on every backend that SetBackend installs or Backend() creates later; a
+// backend that SetBackend hands back has its host uninstalled. The
+// application installs itself for its lifetime.
+void SetBackendHost(TBackendHost* host);
+// The host SetBackendHost installed last; null for none.
+TBackendHost* BackendHost();
+// Made by the backend library linked into the program (chosen at build time).
+std::unique_ptr<TBackend> CreatePlatformBackend();
+
+}  // namespace cl

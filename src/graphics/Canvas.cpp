@@ -1,0 +1,374 @@
+#include "graphics/Canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace cl {
+
+namespace {
+
+bool Visible(std::uint32_t rgb) {
+  return (rgb >> 24) != 0;
+}
+
+// Source over destination with `a` (0..255) as the source's coverage; the
+// source is opaque. Two channels share one 32-bit word, each in 16 bits, and
+// (t + (t >> 8)) >> 8 with t = x + 128 is x / 255 rounded, exactly.
+std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, std::uint32_t a) {
+  const std::uint32_t ia = 255 - a;
+  std::uint32_t rb = (src & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * ia + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  std::uint32_t ag = ((src >> 8) & 0x00FF00FFu) * a + ((dst >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return ag | rb;
+}
+
+int ClampToInt(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+TCanvas::TCanvas(TBitmap32& bitmap, TFontEngine& fonts)
+    : FBitmap(&bitmap), FFonts(&fonts), FClip(bitmap.BoundsRect()) {}
+
+TRect TCanvas::ClipRect() const {
+  return OffsetRect(Clip(), -FOrigin.X, -FOrigin.Y);
+}
+
+void TCanvas::SetClipRect(const TRect& r) {
+  FClip = IntersectRect(ToDeviceUnclipped(r), FBitmap->BoundsRect());
+}
+
+void TCanvas::IntersectClipRect(const TRect& r) {
+  FClip = ToDevice(r);
+}
+
+void TCanvas::ResetClip() {
+  FClip = FBitmap->BoundsRect();
+}
+
+TRect TCanvas::ToDeviceUnclipped(const TRect& r) const {
+  return TRect{ClampToInt(std::int64_t{r.Left} + FOrigin.X),
+               ClampToInt(std::int64_t{r.Top} + FOrigin.Y),
+               ClampToInt(std::int64_t{r.Right} + FOrigin.X),
+               ClampToInt(std::int64_t{r.Bottom} + FOrigin.Y)};
+}
+
+TRect TCanvas::ToDevice(const TRect& r) const {
+  return IntersectRect(ToDeviceUnclipped(r), Clip());
+}
+
+void TCanvas::FillDevice(const TRect& d, std::uint32_t rgb) {
+  if (d.IsEmpty() || !Visible(rgb)) {
+    return;
+  }
+  const int w = d.Width();
+  const std::size_t stride = static_cast<std::size_t>(FBitmap->Width());
+  std::uint32_t* row = FBitmap->Scanline(d.Top) + d.Left;
+  std::uint32_t* const end = row + static_cast<std::size_t>(d.Height()) * stride;
+  // Bevels and frames are mostly one-pixel columns and short rows; calling
+  // out for each of their rows would cost more than the stores.
+  if (w == 1) {
+    for (; row != end; row += stride) {
+      *row = rgb;
+    }
+  } else if (w <= 16) {
+    for (; row != end; row += stride) {
+      for (int x = 0; x < w; ++x) {
+        row[x] = rgb;
+      }
+    }
+  } else {
+    for (; row != end; row += stride) {
+      FillPixels(row, static_cast<std::size_t>(w), rgb);
+    }
+  }
+}
+
+std::uint32_t TCanvas::Pixel(int x, int y) const {
+  return FBitmap->Pixel(ClampToInt(std::int64_t{x} + FOrigin.X),
+                        ClampToInt(std::int64_t{y} + FOrigin.Y));
+}
+
+void TCanvas::SetPixel(int x, int y, TColor color) {
+  FillColor(Bounds(x, y, 1, 1), ColorToRGB(color));
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  if (FBrush.Style == TBrushStyle::Solid) {
+    FillColor(r, ColorToRGB(FBrush.Color));
+  }
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+  if (r.IsEmpty() || FBrush.Style != TBrushStyle::Solid) {
+    return;
+  }
+  const std::uint32_t rgb = ColorToRGB(FBrush.Color);
+  FillColor(Rect(r.Left, r.Top, r.Right, r.Top + 1), rgb);
+  FillColor(Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom), rgb);
+  FillColor(Rect(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1), rgb);
+  FillColor(Rect(r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1), rgb);
+}
+
+void TCanvas::Rectangle(const TRect& r) {
+  if (r.IsEmpty()) {
+    return;
+  }
+  FillRect(InflateRect(r, -1, -1));
+  if (FPen.Style == TPenStyle::Solid) {
+    const std::uint32_t rgb = ColorToRGB(FPen.Color);
+    FillColor(Rect(r.Left, r.Top, r.Right, r.Top + 1), rgb);
+    FillColor(Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom), rgb);
+    FillColor(Rect(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1), rgb);
+    FillColor(Rect(r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1), rgb);
+  } else {
+    FillRect(r);
+  }
+}
+
+void TCanvas::LineTo(int x, int y) {
+  if (FPen.Style == TPenStyle::Solid) {
+    DeviceLine(std::int64_t{FPenPos.X} + FOrigin.X, std::int64_t{FPenPos.Y} + FOrigin.Y,
+               std::int64_t{x} + FOrigin.X, std::int64_t{y} + FOrigin.Y, ColorToRGB(FPen.Color));
+  }
+  FPenPos = TPoint{x, y};
+}
+
+void TCanvas::DeviceLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                         std::uint32_t rgb) {
+  const TRect clip = Clip();
+  if (!Visible(rgb) || clip.IsEmpty()) {
+    return;
+  }
+  const std::int64_t dx = x1 - x0;
+  const std::int64_t dy = y1 - y0;
+  if (dx == 0 && dy == 0) {
+    return;
+  }
+  // Horizontal and vertical lines are most of what controls draw; they are
+  // clipped as rectangles and filled as rows.
+  const auto span = [](std::int64_t from, std::int64_t to) {
+    // The half-open run of pixels from `from` towards `to`, `to` excluded.
+    return from < to ? std::pair{from, to} : std::pair{to + 1, from + 1};
+  };
+  const auto clampRect = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
+    return IntersectRect(TRect{ClampToInt(l), ClampToInt(t), ClampToInt(r), ClampToInt(b)}, clip);
+  };
+  if (dy == 0) {
+    const auto [from, to] = span(x0, x1);
+    FillDevice(clampRect(from, y0, to, y0 + 1), rgb);
+    return;
+  }
+  if (dx == 0) {
+    const auto [from, to] = span(y0, y1);
+    FillDevice(clampRect(x0, from, x0 + 1, to), rgb);
+    return;
+  }
+  // General case: step along the major axis; the minor coordinate of step i
+  // is the nearest pixel to the true line (halves round away from the
+  // start), which is what an incremental Bresenham produces. Computing it
+  // directly lets the loop start where the line enters the clip rectangle,
+  // so a line that is mostly off-screen costs only its visible part.
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const std::int64_t n = xMajor ? std::llabs(dx) : std::llabs(dy);
+  const std::int64_t m = xMajor ? std::llabs(dy) : std::llabs(dx);
+  const std::int64_t majorStart = xMajor ? x0 : y0;
+  const std::int64_t minorStart = xMajor ? y0 : x0;
+  const int majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1;
+  const int minorStep = (xMajor ? dy : dx) > 0 ? 1 : -1;
+  const std::int64_t lo = xMajor ? clip.Left : clip.Top;
+  const std::int64_t hi = xMajor ? clip.Right : clip.Bottom;  // exclusive
+  std::int64_t first = 0;
+  std::int64_t last = n - 1;
+  if (majorStep > 0) {
+    first = std::max(first, lo - majorStart);
+    last = std::min(last, hi - 1 - majorStart);
+  } else {
+    first = std::max(first, majorStart - (hi - 1));
+    last = std::min(last, majorStart - lo);
+  }
+  for (std::int64_t i = first; i <= last; ++i) {
+    const std::int64_t major = majorStart + i * majorStep;
+    const std::int64_t minor = minorStart + minorStep * ((2 * i * m + n) / (2 * n));
+    const std::int64_t px = xMajor ? major : minor;
+    const std::int64_t py = xMajor ? minor : major;
+    if (px >= clip.Left && px < clip.Right && py >= clip.Top && py < clip.Bottom) {
+      FBitmap->Scanline(static_cast<int>(py))[px] = rgb;
+    }
+  }
+}
+
+void TCanvas::Frame3D(TRect& rect, TColor topLeft, TColor bottomRight, int width) {
+  const std::uint32_t light = ColorToRGB(topLeft);
+  const std::uint32_t dark = ColorToRGB(bottomRight);
+  for (int ring = 0; ring < width && !rect.IsEmpty(); ++ring) {
+    const TRect& r = rect;
+    FillColor(Rect(r.Left, r.Top, r.Right - 1, r.Top + 1), light);
+    FillColor(Rect(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1), light);
+    FillColor(Rect(r.Right - 1, r.Top, r.Right, r.Bottom), dark);
+    FillColor(Rect(r.Left, r.Bottom - 1, r.Right - 1, r.Bottom), dark);
+    rect = InflateRect(rect, -1, -1);
+  }
+}
+
+void TCanvas::DrawFocusRect(const TRect& r) {
+  const TRect clip = Clip();
+  if (r.IsEmpty()) {
+    return;
+  }
+  const auto invert = [&](int x, int y) {
+    if (((x - r.Left) + (y - r.Top)) % 2 != 0) {
+      return;
+    }
+    const std::int64_t dx = std::int64_t{x} + FOrigin.X;
+    const std::int64_t dy = std::int64_t{y} + FOrigin.Y;
+    if (dx >= clip.Left && dx < clip.Right && dy >= clip.Top && dy < clip.Bottom) {
+      std::uint32_t& p = FBitmap->Scanline(static_cast<int>(dy))[dx];
+      p ^= 0x00FFFFFFu;
+    }
+  };
+  // Each border pixel is visited once, so corners are not inverted twice.
+  // Only the part inside the clip rectangle is walked.
+  const TRect visible = IntersectRect(r, ClipRect());
+  if (visible.IsEmpty()) {
+    return;
+  }
+  const auto row = [&](int y) {
+    if (y >= visible.Top && y < visible.Bottom) {
+      for (int x = visible.Left; x < visible.Right; ++x) {
+        invert(x, y);
+      }
+    }
+  };
+  const auto column = [&](int x) {
+    if (x >= visible.Left && x < visible.Right) {
+      for (int y = std::max(visible.Top, r.Top + 1); y < std::min(visible.Bottom, r.Bottom - 1);
+           ++y) {
+        invert(x, y);
+      }
+    }
+  };
+  row(r.Top);
+  if (r.Bottom - 1 > r.Top) {
+    row(r.Bottom - 1);
+  }
+  column(r.Left);
+  if (r.Right - 1 > r.Left) {
+    column(r.Right - 1);
+  }
+}
+
+TFontFace& TCanvas::CurrentFace() {
+  if (FFace == nullptr || FFaceHeight != FFont.Height || FFaceBold != FFont.Bold ||
+      FFaceItalic != FFont.Italic || FFaceName != FFont.Name) {
+    FFace = &FFonts->Face(FFont.Name, FFont.Height, FFont.Bold, FFont.Italic);
+    FFaceName = FFont.Name;
+    FFaceHeight = FFont.Height;
+    FFaceBold = FFont.Bold;
+    FFaceItalic = FFont.Italic;
+  }
+  return *FFace;
+}
+
+TSize TCanvas::TextExtent(std::string_view text) {
+  return CurrentFace().TextExtent(text);
+}
+
+void TCanvas::DrawText(int x, int y, std::string_view text, std::uint32_t rgb) {
+  const TRect clip = Clip();
+  if (!Visible(rgb) || clip.IsEmpty() || text.empty()) {
+    return;
+  }
+  TFontFace& face = CurrentFace();
+  // Without a font there is nothing to draw, not even an underline: a line
+  // with no letters on it would only look like a rendering fault.
+  if (!face.HasGlyphs()) {
+    return;
+  }
+  const TFontMetrics& metrics = face.Metrics();
+  const std::int64_t baseline = std::int64_t{y} + FOrigin.Y + metrics.Ascent;
+  const std::int64_t startX = std::int64_t{x} + FOrigin.X;
+  std::int64_t pen = startX;
+  const TGlyph* previous = nullptr;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const TGlyph& g = face.Glyph(DecodeUtf8(text, pos));
+    if (previous != nullptr) {
+      pen += face.Kerning(*previous, g);
+    }
+    previous = &g;
+    const std::int64_t gx = pen + g.Left;
+    const std::int64_t gy = baseline - g.Top;
+    pen += g.Advance;
+    if (g.Width == 0 || gx >= clip.Right || gy >= clip.Bottom || gx + g.Width <= clip.Left ||
+        gy + g.Height <= clip.Top) {
+      continue;
+    }
+    const int x0 = static_cast<int>(std::max<std::int64_t>(gx, clip.Left));
+    const int x1 = static_cast<int>(std::min<std::int64_t>(gx + g.Width, clip.Right));
+    const int y0 = static_cast<int>(std::max<std::int64_t>(gy, clip.Top));
+    const int y1 = static_cast<int>(std::min<std::int64_t>(gy + g.Height, clip.Bottom));
+    for (int py = y0; py < y1; ++py) {
+      const std::uint8_t* cov = g.Coverage.data() + (py - gy) * g.Width + (x0 - gx);
+      std::uint32_t* dst = FBitmap->Scanline(py) + x0;
+      for (int px = x0; px < x1; ++px, ++cov, ++dst) {
+        if (*cov == 255) {
+          *dst = rgb;
+        } else if (*cov != 0) {
+          *dst = Blend(*dst, rgb, *cov);
+        }
+      }
+    }
+  }
+  const auto decoration = [&](std::int64_t top) {
+    FillDevice(IntersectRect(TRect{ClampToInt(startX), ClampToInt(top), ClampToInt(pen),
+                                   ClampToInt(top + metrics.UnderlineThickness)},
+                             clip),
+               rgb);
+  };
+  if (FFont.Underline) {
+    decoration(baseline + metrics.UnderlinePosition);
+  }
+  if (FFont.StrikeOut) {
+    decoration(baseline - metrics.StrikeOutPosition);
+  }
+}
+
+void TCanvas::TextOut(int x, int y, std::string_view text) {
+  if (FBrush.Style == TBrushStyle::Solid) {
+    const TSize extent = TextExtent(text);
+    FillRect(Bounds(x, y, extent.cx, extent.cy));
+  }
+  DrawText(x, y, text, ColorToRGB(FFont.Color));
+}
+
+void TCanvas::TextRect(const TRect& r, std::string_view text, TTextFlags flags) {
+  const TCanvasState saved = SaveState();
+  if ((flags & tfNoClip) == 0) {
+    IntersectClipRect(r);
+  }
+  FillRect(r);
+  const TSize extent = TextExtent(text);
+  int x = r.Left;
+  if ((flags & tfCenter) != 0) {
+    x = r.Left + (r.Width() - extent.cx) / 2;
+  } else if ((flags & tfRight) != 0) {
+    x = r.Right - extent.cx;
+  }
+  int y = r.Top;
+  if ((flags & tfVCenter) != 0) {
+    y = r.Top + (r.Height() - extent.cy) / 2;
+  } else if ((flags & tfBottom) != 0) {
+    y = r.Bottom - extent.cy;
+  }
+  if ((flags & tfDisabled) != 0) {
+    DrawText(x + 1, y + 1, text, ColorToRGB(clBtnHighlight));
+    DrawText(x, y, text, ColorToRGB(clBtnShadow));
+  } else {
+    DrawText(x, y, text, ColorToRGB(FFont.Color));
+  }
+  RestoreState(saved);
+}
+
+}  // namespace cl

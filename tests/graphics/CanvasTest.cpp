@@ -1,0 +1,531 @@
+#include "graphics/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cl {
+namespace {
+
+const std::uint32_t White = ColorToRGB(clWhite);
+const std::uint32_t Red = ColorToRGB(clRed);
+
+// The pixels of `r` as text, one character a pixel, so that a pattern can be
+// compared as a picture. Colours missing from the legend show as '?'.
+std::string Picture(const TBitmap32& b, const TRect& r,
+                    const std::map<std::uint32_t, char>& legend) {
+  std::string s;
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    for (int x = r.Left; x < r.Right; ++x) {
+      const auto it = legend.find(b.Pixel(x, y));
+      s += it == legend.end() ? '?' : it->second;
+    }
+    s += '\n';
+  }
+  return s;
+}
+
+std::string Lines(std::initializer_list<const char*> rows) {
+  std::string s;
+  for (const char* row : rows) {
+    s += row;
+    s += '\n';
+  }
+  return s;
+}
+
+// The smallest rectangle holding every pixel that differs from `background`.
+TRect InkBounds(const TBitmap32& b, std::uint32_t background) {
+  TRect ink{b.Width(), b.Height(), 0, 0};
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) {
+      if (b.Pixel(x, y) != background) {
+        ink = Rect(std::min(ink.Left, x), std::min(ink.Top, y), std::max(ink.Right, x + 1),
+                   std::max(ink.Bottom, y + 1));
+      }
+    }
+  }
+  return ink.IsEmpty() ? TRect{} : ink;
+}
+
+int CountPixels(const TBitmap32& b, std::uint32_t value) {
+  int n = 0;
+  for (int i = 0; i < b.Width() * b.Height(); ++i) {
+    n += b.Bits()[i] == value;
+  }
+  return n;
+}
+
+TEST(CanvasTest, FillRectHonoursOriginClipAndNestedStates) {
+  TBitmap32 b(20, 12, White);
+  TCanvas c(b);
+  c.SetOrigin(TPoint{10, 5});
+  c.IntersectClipRect(Rect(0, 0, 8, 6));
+  EXPECT_EQ(c.ClipRect(), Rect(0, 0, 8, 6));
+  c.Brush().Color = clRed;
+  c.FillRect(Rect(-5, -5, 100, 100));
+  EXPECT_EQ(InkBounds(b, White), Rect(10, 5, 18, 11));
+  EXPECT_EQ(CountPixels(b, Red), 8 * 6);
+
+  // A child inside the parent: its clip can only narrow the parent's.
+  const TCanvasState parent = c.SaveState();
+  c.MoveOrigin(6, 4);
+  c.IntersectClipRect(Rect(0, 0, 5, 5));
+  EXPECT_EQ(c.ClipRect(), Rect(0, 0, 2, 2));
+  c.Brush().Color = clBlue;
+  c.FillRect(Rect(-1, -1, 50, 50));
+  EXPECT_EQ(CountPixels(b, ColorToRGB(clBlue)), 4);
+  EXPECT_EQ(b.Pixel(16, 9), ColorToRGB(clBlue));
+  EXPECT_EQ(b.Pixel(17, 10), ColorToRGB(clBlue));
+  c.RestoreState(parent);
+  EXPECT_EQ(c.Origin(), (TPoint{10, 5}));
+  EXPECT_EQ(c.ClipRect(), Rect(0, 0, 8, 6));
+
+  // SetClipRect replaces the clip, but never beyond the bitmap.
+  c.SetClipRect(Rect(-100, -100, 100, 100));
+  EXPECT_EQ(c.ClipRect(), Rect(-10, -5, 10, 7));
+  c.ResetClip();
+  EXPECT_EQ(c.ClipRect(), Rect(-10, -5, 10, 7));
+}
+
+TEST(CanvasTest, ABitmapResizedUnderTheCanvasLimitsItsClip) {
+  TBitmap32 b(10, 10, White);
+  TCanvas c(b);
+  c.Brush().Color = clRed;
+  b.SetSize(4, 3);
+  EXPECT_EQ(c.ClipRect(), Rect(0, 0, 4, 3));
+  c.FillRect(Rect(0, 0, 10, 10));
+  c.MoveTo(0, 9);
+  c.LineTo(9, 0);
+  EXPECT_EQ(CountPixels(b, Red), 12);
+  b.SetSize(10, 10, White);
+  c.FillRect(Rect(0, 0, 10, 10));
+  EXPECT_EQ(CountPixels(b, Red), 100);
+}
+
+TEST(CanvasTest, ClearBrushesAndMarkerColoursPaintNothing) {
+  TBitmap32 b(8, 8, White);
+  TCanvas c(b);
+  c.Brush().Style = TBrushStyle::Clear;
+  c.Brush().Color = clRed;
+  c.FillRect(Rect(0, 0, 8, 8));
+  c.FrameRect(Rect(0, 0, 8, 8));
+  c.Brush().Style = TBrushStyle::Solid;
+  for (TColor marker : {clNone, clDefault}) {
+    c.Brush().Color = marker;
+    c.FillRect(Rect(0, 0, 8, 8));
+    c.Pen().Color = marker;
+    c.MoveTo(0, 0);
+    c.LineTo(7, 5);
+    TRect r = Rect(0, 0, 8, 8);
+    c.Frame3D(r, marker, marker, 2);
+  }
+  EXPECT_EQ(InkBounds(b, White), TRect{});
+}
+
+TEST(CanvasTest, CoordinatesFarOutsideTheIntRangeDoNotWrap) {
+  TBitmap32 b(8, 8, White);
+  TCanvas c(b);
+  c.SetOrigin(TPoint{5, 5});
+  c.Brush().Color = clRed;
+  c.FillRect(Rect(INT32_MAX - 3, INT32_MAX - 3, INT32_MAX, INT32_MAX));
+  c.FillRect(Rect(INT32_MIN, INT32_MIN, INT32_MIN + 2, INT32_MIN + 2));
+  EXPECT_EQ(InkBounds(b, White), TRect{});
+  c.FillRect(Rect(INT32_MIN, INT32_MIN, -4, -4));
+  EXPECT_EQ(InkBounds(b, White), Rect(0, 0, 1, 1));
+}
+
+TEST(CanvasTest, FrameRectAndRectangleDrawJustInside) {
+  TBitmap32 b(7, 5, White);
+  TCanvas c(b);
+  c.Brush().Color = clBlack;
+  c.FrameRect(Rect(1, 1, 6, 4));
+  const std::map<std::uint32_t, char> legend = {
+      {White, '.'}, {ColorToRGB(clBlack), '#'}, {Red, 'r'}};
+  EXPECT_EQ(Picture(b, b.BoundsRect(), legend), Lines({
+                                                    ".......",
+                                                    ".#####.",
+                                                    ".#...#.",
+                                                    ".#####.",
+                                                    ".......",
+                                                }));
+  b.Fill(White);
+  c.Pen().Color = clBlack;
+  c.Brush().Color = clRed;
+  c.Rectangle(Rect(0, 0, 7, 5));
+  EXPECT_EQ(Picture(b, b.BoundsRect(), legend), Lines({
+                                                    "#######",
+                                                    "#rrrrr#",
+                                                    "#rrrrr#",
+                                                    "#rrrrr#",
+                                                    "#######",
+                                                }));
+}
+
+TEST(CanvasTest, Frame3DDrawsRaisedAndLoweredRingsAndShrinksTheRect) {
+  const std::map<std::uint32_t, char> legend = {{ColorToRGB(clBtnFace), '.'},
+                                                {ColorToRGB(clBtnHighlight), 'W'},
+                                                {ColorToRGB(clBtnShadow), 'S'}};
+  struct Case {
+    TColor TopLeft;
+    TColor BottomRight;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {clBtnHighlight, clBtnShadow,
+       Lines({"WWWWWWWS", "WWWWWWSS", "WW....SS", "WW....SS", "WW....SS", "WSSSSSSS", "SSSSSSSS"})},
+      {clBtnShadow, clBtnHighlight,
+       Lines({"SSSSSSSW", "SSSSSSWW", "SS....WW", "SS....WW", "SS....WW", "SWWWWWWW", "WWWWWWWW"})},
+  };
+  for (const Case& k : cases) {
+    TBitmap32 b(8, 7, ColorToRGB(clBtnFace));
+    TCanvas c(b);
+    TRect r = b.BoundsRect();
+    c.Frame3D(r, k.TopLeft, k.BottomRight, 2);
+    EXPECT_EQ(Picture(b, b.BoundsRect(), legend), k.Expected);
+    EXPECT_EQ(r, Rect(2, 2, 6, 5));
+  }
+}
+
+TEST(CanvasTest, Frame3DStopsWhenTheRectIsUsedUp) {
+  TBitmap32 b(3, 3, White);
+  TCanvas c(b);
+  TRect r = b.BoundsRect();
+  c.Frame3D(r, clBlack, clRed, 5);
+  EXPECT_EQ(r, Rect(2, 2, 1, 1));
+  // The second ring is the single centre pixel, which like every ring's
+  // bottom-right corner takes the dark colour; the rings after it are empty.
+  EXPECT_EQ(b.Pixel(1, 1), Red);
+  EXPECT_EQ(CountPixels(b, White), 0);
+  EXPECT_EQ(CountPixels(b, ColorToRGB(clBlack)), 3);
+}
+
+TEST(CanvasTest, FocusRectIsDottedAndErasesItself) {
+  TBitmap32 b(8, 6, White);
+  TCanvas c(b);
+  c.SetOrigin(TPoint{1, 1});
+  c.DrawFocusRect(Rect(0, 0, 6, 4));
+  const std::map<std::uint32_t, char> legend = {{White, '.'}, {ColorToRGB(clBlack), '#'}};
+  EXPECT_EQ(Picture(b, b.BoundsRect(), legend), Lines({
+                                                    "........",
+                                                    ".#.#.#..",
+                                                    "......#.",
+                                                    ".#......",
+                                                    "..#.#.#.",
+                                                    "........",
+                                                }));
+  c.DrawFocusRect(Rect(0, 0, 6, 4));
+  EXPECT_EQ(CountPixels(b, White), 8 * 6);
+
+  // Clipped, it still inverts each visible pixel once and in the same
+  // pattern as the unclipped frame.
+  c.IntersectClipRect(Rect(0, 0, 3, 2));
+  c.DrawFocusRect(Rect(0, 0, 6, 4));
+  EXPECT_EQ(Picture(b, b.BoundsRect(), legend), Lines({
+                                                    "........",
+                                                    ".#.#....",
+                                                    "........",
+                                                    "........",
+                                                    "........",
+                                                    "........",
+                                                }));
+}
+
+std::vector<TPoint> Drawn(const TBitmap32& b, std::uint32_t ink) {
+  std::vector<TPoint> points;
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) {
+      if (b.Pixel(x, y) == ink) {
+        points.push_back(TPoint{x, y});
+      }
+    }
+  }
+  return points;
+}
+
+TEST(CanvasTest, LinesLeaveOutTheirEndPoint) {
+  struct Case {
+    TPoint From;
+    TPoint To;
+    std::vector<TPoint> Pixels;  // in row order
+  };
+  const Case cases[] = {
+      {{1, 1}, {5, 1}, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+      {{5, 2}, {1, 2}, {{2, 2}, {3, 2}, {4, 2}, {5, 2}}},
+      {{2, 0}, {2, 3}, {{2, 0}, {2, 1}, {2, 2}}},
+      {{2, 3}, {2, 0}, {{2, 1}, {2, 2}, {2, 3}}},
+      {{0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}},
+      {{3, 0}, {0, 3}, {{3, 0}, {2, 1}, {1, 2}}},
+      {{4, 4}, {4, 4}, {}},
+  };
+  for (const Case& k : cases) {
+    TBitmap32 b(8, 8, White);
+    TCanvas c(b);
+    c.MoveTo(k.From.X, k.From.Y);
+    c.LineTo(k.To.X, k.To.Y);
+    EXPECT_EQ(Drawn(b, ColorToRGB(clBlack)), k.Pixels)
+        << k.From.X << "," << k.From.Y << " -> " << k.To.X << "," << k.To.Y;
+    EXPECT_EQ(c.PenPos(), k.To);
+  }
+}
+
+TEST(CanvasTest, SlopedLinesStepOnePixelPerMajorStepAndHugTheTrueLine) {
+  // Every end point on a square around the start covers all octants.
+  const TPoint start{12, 12};
+  std::vector<TPoint> ends;
+  for (int i = -9; i <= 9; ++i) {
+    ends.push_back({start.X + i, start.Y - 9});
+    ends.push_back({start.X + i, start.Y + 9});
+    ends.push_back({start.X - 9, start.Y + i});
+    ends.push_back({start.X + 9, start.Y + i});
+  }
+  for (const TPoint end : ends) {
+    TBitmap32 b(25, 25, White);
+    TCanvas c(b);
+    c.MoveTo(start.X, start.Y);
+    c.LineTo(end.X, end.Y);
+    const int dx = end.X - start.X;
+    const int dy = end.Y - start.Y;
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const int n = std::max(std::abs(dx), std::abs(dy));
+    const std::vector<TPoint> pixels = Drawn(b, ColorToRGB(clBlack));
+    ASSERT_EQ(static_cast<int>(pixels.size()), n) << end.X << "," << end.Y;
+    EXPECT_EQ(b.Pixel(start.X, start.Y), ColorToRGB(clBlack));
+    EXPECT_EQ(b.Pixel(end.X, end.Y), White);
+    std::map<int, int> perMajor;
+    for (const TPoint p : pixels) {
+      const double along = xMajor ? p.X - start.X : p.Y - start.Y;
+      const double across = xMajor ? p.Y - start.Y : p.X - start.X;
+      const double ideal =
+          along * (xMajor ? static_cast<double>(dy) / dx : static_cast<double>(dx) / dy);
+      EXPECT_LE(std::abs(across - ideal), 0.5 + 1e-9) << end.X << "," << end.Y;
+      ++perMajor[xMajor ? p.X : p.Y];
+    }
+    EXPECT_EQ(static_cast<int>(perMajor.size()), n) << end.X << "," << end.Y;
+  }
+}
+
+TEST(CanvasTest, ClippedLinesArePiecesOfTheUnclippedOnes) {
+  // Deterministic pseudo-random lines that start and end well outside the
+  // clip rectangle, in every direction.
+  std::uint32_t seed = 12345;
+  const auto next = [&](int lo, int hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+  };
+  const TRect clip = Rect(10, 13, 50, 41);
+  for (int i = 0; i < 300; ++i) {
+    const int x0 = next(-60, 120), y0 = next(-60, 120), x1 = next(-60, 120), y1 = next(-60, 120);
+    TBitmap32 whole(64, 64, White);
+    TBitmap32 clipped(64, 64, White);
+    TCanvas a(whole);
+    TCanvas b(clipped);
+    b.SetClipRect(clip);
+    for (TCanvas* c : {&a, &b}) {
+      c->MoveTo(x0, y0);
+      c->LineTo(x1, y1);
+    }
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const std::uint32_t expected = clip.Contains(x, y) ? whole.Pixel(x, y) : White;
+        ASSERT_EQ(clipped.Pixel(x, y), expected)
+            << "line " << x0 << "," << y0 << " -> " << x1 << "," << y1 << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(CanvasTest, HugeLinesCostOnlyTheirVisiblePart) {
+  TBitmap32 b(16, 16, White);
+  TCanvas c(b);
+  c.MoveTo(-1000000000, -1000000000);
+  c.LineTo(1000000000, 1000000000);
+  const std::vector<TPoint> pixels = Drawn(b, ColorToRGB(clBlack));
+  ASSERT_EQ(pixels.size(), 16u);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(pixels[i], (TPoint{i, i}));
+  }
+}
+
+// Text tests need a font; without one the canvas draws no text by design,
+// which FontEngineTest covers.
+class CanvasTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TFontEngine::Default().Face("MS Sans Serif", -13, false, false).HasGlyphs()) {
+      GTEST_SKIP() << "no font installed";
+    }
+  }
+
+  static void UseFont(TCanvas& c) {
+    c.Font().Name = "MS Sans Serif";
+    c.Font().Height = -13;
+    c.Font().Color = clRed;
+  }
+};
+
+TEST_F(CanvasTextTest, TextOutInksOnlyInsideItsExtentInTheFontColour) {
+  TBitmap32 b(160, 40, White);
+  TCanvas c(b);
+  UseFont(c);
+  c.Brush().Style = TBrushStyle::Clear;
+  const std::string text = "Hello, World";
+  const TSize extent = c.TextExtent(text);
+  c.TextOut(10, 8, text);
+  const TRect ink = InkBounds(b, White);
+  ASSERT_FALSE(ink.IsEmpty());
+  EXPECT_EQ(IntersectRect(ink, Bounds(10, 8, extent.cx, extent.cy)), ink);
+  // Full-coverage stems are exactly the font colour; partial coverage over
+  // white blends toward it (red stays full, green and blue drop together).
+  EXPECT_GT(CountPixels(b, Red), 10);
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) {
+      const std::uint32_t p = b.Pixel(x, y);
+      EXPECT_EQ(p & 0xFFFF0000u, 0xFFFF0000u);
+      EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF);
+    }
+  }
+}
+
+TEST_F(CanvasTextTest, ExtentGrowsWithTheTextAndKeepsOneLineHeight) {
+  TBitmap32 b(1, 1);
+  TCanvas c(b);
+  UseFont(c);
+  const TSize none = c.TextExtent("");
+  EXPECT_EQ(none.cx, 0);
+  int previous = 0;
+  for (const char* text : {"i", "ii", "iii", "iiiW", "iiiWW"}) {
+    const TSize size = c.TextExtent(text);
+    EXPECT_GT(size.cx, previous) << text;
+    EXPECT_EQ(size.cy, none.cy) << text;
+    previous = size.cx;
+  }
+  EXPECT_GT(c.TextWidth("W"), c.TextWidth("i"));
+  EXPECT_GE(c.TextHeight("x"), 13);
+  const int regular = c.TextWidth("Bold text");
+  c.Font().Bold = true;
+  EXPECT_GT(c.TextWidth("Bold text"), regular);
+}
+
+TEST_F(CanvasTextTest, OpaqueTextFillsItsCell) {
+  TBitmap32 b(100, 30, White);
+  TCanvas c(b);
+  UseFont(c);
+  c.Brush().Color = clYellow;
+  c.TextOut(5, 4, "Opaque");
+  const TSize extent = c.TextExtent("Opaque");
+  EXPECT_EQ(InkBounds(b, White), Bounds(5, 4, extent.cx, extent.cy));
+  EXPECT_EQ(b.Pixel(5, 4), ColorToRGB(clYellow));
+  EXPECT_GT(CountPixels(b, Red), 0);
+}
+
+TEST_F(CanvasTextTest, TextRectAlignsLikeTextOutAtTheAlignedPointAndClips) {
+  const std::string text = "Caption";
+  const TRect r = Rect(7, 5, 107, 45);
+  struct Case {
+    TTextFlags Flags;
+    int X;  // -1: centre, -2: right
+    int Y;  // -1: centre, -2: bottom
+  };
+  const Case cases[] = {{tfLeft | tfTop, 0, 0},         {tfCenter | tfTop, -1, 0},
+                        {tfRight | tfTop, -2, 0},       {tfLeft | tfVCenter, 0, -1},
+                        {tfCenter | tfVCenter, -1, -1}, {tfRight | tfBottom, -2, -2}};
+  for (const Case& k : cases) {
+    TBitmap32 got(120, 50, White);
+    TCanvas c(got);
+    UseFont(c);
+    c.Brush().Style = TBrushStyle::Clear;
+    c.TextRect(r, text, k.Flags);
+    const TSize e = c.TextExtent(text);
+    const int x = k.X == 0 ? r.Left : k.X == -1 ? r.Left + (r.Width() - e.cx) / 2 : r.Right - e.cx;
+    const int y = k.Y == 0 ? r.Top : k.Y == -1 ? r.Top + (r.Height() - e.cy) / 2 : r.Bottom - e.cy;
+    TBitmap32 want(120, 50, White);
+    TCanvas w(want);
+    UseFont(w);
+    w.Brush().Style = TBrushStyle::Clear;
+    w.TextOut(x, y, text);
+    EXPECT_EQ(got, want) << "flags " << k.Flags;
+    const TRect ink = InkBounds(got, White);
+    if (k.X == -2) {
+      EXPECT_GE(ink.Right, r.Right - 3) << "flags " << k.Flags;
+    }
+    if (k.X == -1) {
+      EXPECT_LE(std::abs((ink.Left + ink.Right) - (r.Left + r.Right)), 4) << "flags " << k.Flags;
+    }
+  }
+
+  // Text wider than its rectangle stays inside it unless told otherwise.
+  const TRect narrow = Rect(20, 10, 40, 30);
+  for (const TTextFlags flags : {tfCenter | tfVCenter, tfCenter | tfVCenter | tfNoClip}) {
+    TBitmap32 b(120, 50, White);
+    TCanvas c(b);
+    UseFont(c);
+    c.Brush().Color = clWhite;
+    c.TextRect(narrow, "A much longer caption", flags);
+    const TRect ink = InkBounds(b, White);
+    ASSERT_FALSE(ink.IsEmpty());
+    if ((flags & tfNoClip) != 0) {
+      EXPECT_LT(ink.Left, narrow.Left);
+      EXPECT_GT(ink.Right, narrow.Right);
+    } else {
+      EXPECT_EQ(IntersectRect(ink, narrow), ink);
+    }
+  }
+}
+
+TEST_F(CanvasTextTest, DisabledTextIsEmbossedInTheBevelColours) {
+  const std::uint32_t face = ColorToRGB(clBtnFace);
+  TBitmap32 b(100, 30, face);
+  TCanvas c(b);
+  UseFont(c);
+  c.Brush().Color = clBtnFace;
+  c.TextRect(b.BoundsRect(), "Disabled", tfCenter | tfVCenter | tfDisabled);
+  EXPECT_GT(CountPixels(b, ColorToRGB(clBtnHighlight)), 0);
+  EXPECT_GT(CountPixels(b, ColorToRGB(clBtnShadow)), 0);
+  EXPECT_EQ(CountPixels(b, Red), 0);
+  // The highlight copy is offset down and right, so it shows below the
+  // shadow's lowest ink.
+  int lowestShadow = 0;
+  int lowestHighlight = 0;
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) {
+      if (b.Pixel(x, y) == ColorToRGB(clBtnShadow)) {
+        lowestShadow = y;
+      }
+      if (b.Pixel(x, y) == ColorToRGB(clBtnHighlight)) {
+        lowestHighlight = y;
+      }
+    }
+  }
+  EXPECT_EQ(lowestHighlight, lowestShadow + 1);
+}
+
+TEST_F(CanvasTextTest, UnderlineAndStrikeOutRunTheWholeExtent) {
+  for (const bool underline : {true, false}) {
+    TBitmap32 b(100, 30, White);
+    TCanvas c(b);
+    UseFont(c);
+    c.Font().Underline = underline;
+    c.Font().StrikeOut = !underline;
+    c.Brush().Style = TBrushStyle::Clear;
+    c.TextOut(4, 3, "a b");
+    const int width = c.TextWidth("a b");
+    // Some row is solid font colour from the first to the last pixel of the
+    // extent (the space in the middle has no ink of its own).
+    bool found = false;
+    for (int y = 0; y < b.Height() && !found; ++y) {
+      bool solid = true;
+      for (int x = 4; x < 4 + width; ++x) {
+        solid = solid && b.Pixel(x, y) == Red;
+      }
+      found = solid && b.Pixel(3, y) == White && b.Pixel(4 + width, y) == White;
+    }
+    EXPECT_TRUE(found) << (underline ? "underline" : "strike-out");
+  }
+}
+
+}  // namespace
+}  // namespace cl

@@ -1,0 +1,172 @@
+#include "graphics/FontEngine.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "graphics/Canvas.h"
+
+namespace cl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory of the test's own that is removed afterwards.
+struct TTempDir {
+  fs::path Path;
+  TTempDir() {
+    Path = fs::temp_directory_path() / ("graphics_tests_fonts_" + std::to_string(::getpid()));
+    fs::create_directories(Path);
+  }
+  ~TTempDir() {
+    std::error_code ignored;
+    fs::remove_all(Path, ignored);
+  }
+};
+
+TEST(FontEngineTest, DecodesUtf8AndReplacesWhatIsNotACharacter) {
+  struct Case {
+    std::string Text;
+    std::u32string Expected;
+  };
+  const Case cases[] = {
+      {"Az", U"Az"},
+      {"\xC3\xA9", U"\u00E9"},
+      {"\xE2\x82\xAC!", U"\u20AC!"},
+      {"\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"\xE2\x82", U"\uFFFD\uFFFD"},                      // truncated
+      {"\xC0\x80", U"\uFFFD\uFFFD"},                      // overlong NUL
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // a surrogate
+      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+      {"\x80"
+       "a",
+       U"\uFFFDa"},
+      {"\xC3(", U"\uFFFD("},
+  };
+  for (const Case& c : cases) {
+    std::u32string decoded;
+    for (std::size_t pos = 0; pos < c.Text.size();) {
+      decoded += DecodeUtf8(c.Text, pos);
+    }
+    EXPECT_EQ(decoded, c.Expected) << testing::PrintToString(c.Text);
+  }
+}
+
+TEST(FontEngineTest, MissingFamiliesFallBackToSansSerif) {
+  TFontEngine engine;
+  const TFontMatch sans = engine.Match("sans-serif", false, false);
+  if (sans.File.empty()) {
+    GTEST_SKIP() << "no font installed";
+  }
+  EXPECT_TRUE(fs::exists(sans.File));
+  for (const char* family : {"No Such Family 12345", ""}) {
+    const TFontMatch& match = engine.Match(family, false, false);
+    EXPECT_TRUE(match.FellBack) << family;
+    EXPECT_EQ(match.File, sans.File) << family;
+  }
+  // A family that is there is taken as it is.
+  const TFontMatch& real = engine.Match(sans.Family, false, false);
+  EXPECT_FALSE(real.FellBack);
+  EXPECT_EQ(real.File, sans.File);
+  // The classic dialog face falls back too, to a face of its narrow widths
+  // where one is installed, else to the generic one; two names for one font
+  // share one face and so one glyph cache.
+  const TFontMatch& dialog = engine.Match("MS Sans Serif", false, false);
+  EXPECT_TRUE(dialog.FellBack);
+  const TFontMatch& narrow = engine.Match("Liberation Sans", false, false);
+  const std::string expected = narrow.FellBack ? sans.File : narrow.File;
+  EXPECT_EQ(dialog.File, expected);
+  EXPECT_EQ(&engine.Face("MS Sans Serif", -11, false, false),
+            &engine.Face(narrow.FellBack ? "sans-serif" : "Liberation Sans", -11, false, false));
+  EXPECT_NE(&engine.Face("MS Sans Serif", -11, false, false),
+            &engine.Face("MS Sans Serif", -12, false, false));
+}
+
+TEST(FontEngineTest, ReportsTheChosenFileOncePerFamily) {
+  TFontEngine engine;
+  testing::internal::CaptureStderr();
+  const std::string file = engine.Match("MS Sans Serif", false, false).File;
+  engine.Face("MS Sans Serif", -11, false, false);
+  engine.Face("MS Sans Serif", 14, true, false);
+  engine.Match("ms sans serif", false, true);
+  const std::string report = testing::internal::GetCapturedStderr();
+  const std::string expected = "font \"MS Sans Serif\" -> " +
+                               (file.empty() ? "(none found; text is not drawn)" : file) + "\n";
+  EXPECT_EQ(report.find('\n'), report.size() - 1) << report;
+  ASSERT_GE(report.size(), expected.size()) << report;
+  EXPECT_EQ(report.substr(report.size() - expected.size()), expected);
+  EXPECT_EQ(report.rfind(std::string(program_invocation_short_name) + ": ", 0), 0u) << report;
+}
+
+TEST(FontEngineTest, StylesPickMatchingFacesOrSynthesiseThem) {
+  TFontEngine engine;
+  const TFontMatch regular = engine.Match("sans-serif", false, false);
+  if (regular.File.empty()) {
+    GTEST_SKIP() << "no font installed";
+  }
+  const TFontMatch bold = engine.Match("sans-serif", true, false);
+  const TFontMatch italic = engine.Match("sans-serif", false, true);
+  EXPECT_TRUE(bold.File != regular.File || bold.SyntheticBold);
+  EXPECT_TRUE(italic.File != regular.File || italic.SyntheticItalic);
+  EXPECT_FALSE(regular.SyntheticBold || regular.SyntheticItalic);
+  EXPECT_NE(&engine.Face("sans-serif", -12, true, false),
+            &engine.Face("sans-serif", -12, false, false));
+}
+
+TEST(FontEngineTest, NegativeHeightsSizeTheCharacterPositiveOnesTheCell) {
+  TFontEngine engine;
+  TFontFace& character = engine.Face("sans-serif", -20, false, false);
+  if (!character.HasGlyphs()) {
+    GTEST_SKIP() << "no font installed";
+  }
+  TFontFace& cell = engine.Face("sans-serif", 20, false, false);
+  // A cell holds the em plus the font's internal leading.
+  EXPECT_GT(character.Metrics().LineHeight, 20);
+  EXPECT_GE(cell.Metrics().LineHeight, 19);
+  EXPECT_LE(cell.Metrics().LineHeight, 21);
+  for (TFontFace* face : {&character, &cell}) {
+    const TFontMetrics& m = face->Metrics();
+    EXPECT_EQ(m.LineHeight, m.Ascent + m.Descent);
+    EXPECT_GT(m.Ascent, m.Descent);
+    EXPECT_GE(m.UnderlinePosition, 1);
+    EXPECT_LE(m.UnderlinePosition + m.UnderlineThickness, m.Descent);
+    EXPECT_GT(m.StrikeOutPosition, 0);
+    EXPECT_LT(m.StrikeOutPosition, m.Ascent);
+  }
+  EXPECT_EQ(engine.Face("sans-serif", 0, false, false).Metrics().LineHeight,
+            engine.Face("sans-serif", -11, false, false).Metrics().LineHeight);
+  // Absurd heights from a damaged form are cut, not overflowed.
+  EXPECT_EQ(&engine.Face("sans-serif", INT32_MIN, false, false),
+            &engine.Face("sans-serif", -2048, false, false));
+  EXPECT_GT(engine.Face("sans-serif", INT32_MAX, false, false).Metrics().LineHeight, 2000);
+}
+
+TEST(FontEngineTest, WithoutAnyFontTextIsMeasuredByTheFixedMetricAndNotDrawn) {
+  TTempDir empty;
+  TFontEngine engine({empty.Path.string()});
+  testing::internal::CaptureStderr();
+  TFontFace& face = engine.Face("MS Sans Serif", -13, false, false);
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("none found"), std::string::npos) << report;
+  EXPECT_FALSE(face.HasGlyphs());
+  EXPECT_EQ(face.TextExtent("abc"), (TSize{3 * 7, 15}));
+  EXPECT_EQ(engine.Face("Any", 20, true, false).TextExtent("\xC3\xA9t\xC3\xA9"),
+            (TSize{3 * 10, 22}));
+  EXPECT_EQ(engine.Face("Any", 0, false, false).TextExtent("x"), (TSize{6, 13}));
+
+  TBitmap32 b(60, 20, 0xFFFFFFFFu);
+  TCanvas c(b, engine);
+  c.Brush().Style = TBrushStyle::Clear;
+  c.Font().Height = -13;
+  c.Font().Underline = true;
+  c.TextOut(2, 2, "abc");
+  c.TextRect(b.BoundsRect(), "abc", tfCenter | tfVCenter | tfDisabled);
+  EXPECT_EQ(b, TBitmap32(60, 20, 0xFFFFFFFFu));
+  EXPECT_EQ(c.TextExtent("abc"), (TSize{21, 15}));
+}
+
+}  // namespace
+}  // namespace cl
