@@ -4,6 +4,8 @@
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
 
+namespace alpanel {
+
 using namespace cl;
 
 namespace {
@@ -338,3 +340,5 @@ void TAligningPanel::HandleSize(TMessage& message) {
   if (effectiveWidth != 0)
     FPrevWidth = effectiveWidth;
 }
+
+}  // namespace alpanel

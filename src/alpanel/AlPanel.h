@@ -14,6 +14,13 @@
 // The panel owns its record array (FGeometry); nothing else frees it. The
 // array's memory comes from a replaceable pair of functions
 // (SetGeometryMemory), so that its making and release can be watched.
+//
+// The panel module (this file and Float48.h) is namespace alpanel, named
+// after the folder, the library and the include prefix it comes from, so
+// that a qualified name says where to find it; the class library it builds
+// on stays in cl. The names inside are those the stored forms and the
+// callers know: a stored form names the class "TAligningPanel", unqualified,
+// as the class information registers it.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +29,8 @@
 #include "alpanel/Float48.h"
 #include "classlib/CustomPanel.h"
 #include "classlib/SysUtils.h"
+
+namespace alpanel {
 
 // The unrounded geometry of one child, or for a glued label its offsets from
 // its focus control (Width: the control's Left minus the label's; Height:
@@ -140,3 +149,5 @@ class TAligningPanel : public cl::TCustomPanel {
   // tell that they were remade.
   std::uint32_t FGeometryGeneration = 0;
 };
+
+}  // namespace alpanel

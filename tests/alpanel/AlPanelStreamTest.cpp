@@ -13,6 +13,7 @@
 #include "classlib/stream/FormWriter.h"
 #include "classlib/stream/TextForm.h"
 
+using namespace alpanel;
 using namespace cl;
 
 namespace {
