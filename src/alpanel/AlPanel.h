@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "alpanel/Float48.h"
 #include "classlib/CustomPanel.h"
@@ -119,6 +120,44 @@ class TAligningPanel : public cl::TCustomPanel {
   void HandleSize(cl::TMessage& message);
 
  private:
+  // One of the four bounds of a child that a pass writes.
+  enum class TBound { Left, Top, Width, Height };
+
+  // What a pass started with: its records, told apart by their generation
+  // (new records may lie where released ones did), and the number of
+  // children, which is also the number of records. Any write of the pass
+  // can run handlers that change these; the pass then ends.
+  struct TPassStart {
+    std::uint32_t Generation;
+    int ChildCount;
+  };
+
+  // Gives records for exactly `count` children, keeping those the panel
+  // holds when their count matches and otherwise making all of them afresh,
+  // zeroed. Raises as AllocateGeometry does.
+  void MatchGeometryToChildren(int count);
+  // The factor one axis scales by in this pass, effective over reference
+  // size, as the stored Float48 that every field of the axis is multiplied
+  // by; none when the axis does not move or either size is 0.
+  static std::optional<Float48> ScaleFactor(bool move, std::int32_t reference,
+                                            std::int32_t effective);
+  // The scaling pass over every child in child order; gives false when a
+  // handler ended the pass.
+  [[nodiscard]] bool ScaleChildren(const std::optional<Float48>& horizontal,
+                                   const std::optional<Float48>& vertical, const TPassStart& start);
+  // Scales `field` by `factor` into one bound of `child`; gives false when
+  // a handler ended the pass.
+  [[nodiscard]] bool ScaleBound(cl::TControl& child, TBound bound, Float48& field,
+                                const Float48& factor, const TPassStart& start);
+  // The glue pass: every glued label at its offsets from its focus control;
+  // gives false when a handler ended the pass.
+  [[nodiscard]] bool GlueLabelsToFocusControls(const TPassStart& start);
+  // The one way a pass writes a child: writes `value` into `bound` of
+  // `child`, then gives whether the pass may go on, that is whether the
+  // records and the number of children are still those it started with.
+  [[nodiscard]] bool WriteBound(cl::TControl& child, TBound bound, int value,
+                                const TPassStart& start);
+
   // Raises ECannotAssignToActive while AligningActive is on; otherwise
   // gives false.
   bool CheckNotActive();
