@@ -244,16 +244,17 @@ void TAligningPanel::HandleSize(TMessage& message) {
     FPrevWidth = Width();
     FFirstSize = false;
   }
-  // The inherited handling realigns the panel's aligned children and raises
-  // its OnResize before the pass moves any child.
+  // The inherited handling comes first: it realigns the children that have
+  // an Align of their own and raises OnResize, and the pass then starts
+  // from where they stand.
   TCustomPanel::Dispatch(message);
   // The minimum is compared with the client size the message carries (two
   // unsigned 16-bit halves), so that a frame does not count against it.
   const auto clientSize = static_cast<std::uintptr_t>(message.LParam);
   const std::int32_t effectiveHeight = EffectiveSize(HiWord(clientSize), FMinHeight, Height());
   const std::int32_t effectiveWidth = EffectiveSize(LoWord(clientSize), FMinWidth, Width());
-  // Without children there is nothing to scale, and the reference stays,
-  // so that the first child to come is scaled from it.
+  // Without children there is nothing to scale: the pass ends here and
+  // leaves the reference as it is.
   const int count = ControlCount();
   if (count == 0)
     return;
@@ -278,6 +279,8 @@ void TAligningPanel::HandleSize(TMessage& message) {
   const TPassStart start{FGeometryGeneration, count};
   if (!ScaleChildren(horizontal, vertical, start))
     return;
+  // Glued labels go last, so that each ends at its offsets from its focus
+  // control as the scaling pass left that control.
   if (FGlueLabels && !GlueLabelsToFocusControls(start))
     return;
   // The reference becomes the clamped size of this complete pass; an axis
