@@ -142,15 +142,21 @@ class TAligningPanel : public cl::TCustomPanel {
   static std::optional<Float48> ScaleFactor(bool move, std::int32_t reference,
                                             std::int32_t effective);
   // The scaling pass over every child in child order; gives false when a
-  // handler ended the pass.
+  // handler ended the pass. The arithmetic's errors leave it as they arise,
+  // with what was stored and written before them kept.
   [[nodiscard]] bool ScaleChildren(const std::optional<Float48>& horizontal,
                                    const std::optional<Float48>& vertical, const TPassStart& start);
-  // Scales `field` by `factor` into one bound of `child`; gives false when
-  // a handler ended the pass.
+  // Scales `field` by `factor` into one bound of `child`, capturing it from
+  // the child first while it is zero; gives false when a handler ended the
+  // pass. Raises EInvalidOp, after storing, for a product that rounds
+  // beyond 32 bits, and EOverflow, storing nothing, beyond the Float48
+  // range.
   [[nodiscard]] bool ScaleBound(cl::TControl& child, TBound bound, Float48& field,
                                 const Float48& factor, const TPassStart& start);
   // The glue pass: every glued label at its offsets from its focus control;
-  // gives false when a handler ended the pass.
+  // gives false when a handler ended the pass, or took a label's focus
+  // control away or changed it. Raises EInvalidOp for a coordinate beyond
+  // 32 bits.
   [[nodiscard]] bool GlueLabelsToFocusControls(const TPassStart& start);
   // The one way a pass writes a child: writes `value` into `bound` of
   // `child`, then gives whether the pass may go on, that is whether the
