@@ -21,6 +21,8 @@
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
 
+using namespace alpanel;
+
 namespace {
 
 constexpr int kWidths[2] = {800, 1000};

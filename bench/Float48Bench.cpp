@@ -15,6 +15,8 @@
 #include "alpanel/Float48.h"
 #include "base/SysUtils.h"
 
+using namespace alpanel;
+
 namespace {
 
 constexpr std::size_t Count = 1024;

@@ -20,6 +20,7 @@
 
 namespace {
 
+using namespace alpanel;
 using namespace cl;
 
 constexpr int ClientWidth = 1280;

@@ -12,6 +12,8 @@
 #include "alpanel/Float48.h"
 #include "base/SysUtils.h"
 
+using namespace alpanel;
+
 namespace {
 
 Extended ExtendedFrom(const std::uint8_t* data) {

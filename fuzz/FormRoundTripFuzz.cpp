@@ -32,6 +32,7 @@
 
 namespace {
 
+using namespace alpanel;
 using namespace cl;
 
 // The name by which the tree refers to a component: its Name, or its place

@@ -9,6 +9,7 @@
 
 namespace fuzzform {
 
+using alpanel::TAligningPanel;
 using namespace cl;
 
 const TClassInfo& TForm1::StaticClassInfo() {

@@ -14,14 +14,24 @@
 // The panel owns its record array (FGeometry); nothing else frees it. The
 // array's memory comes from a replaceable pair of functions
 // (SetGeometryMemory), so that its making and release can be watched.
+//
+// The panel module (this file and Float48.h) is namespace alpanel, named
+// after the folder, the library and the include prefix it comes from, so
+// that a qualified name says where to find it; the class library it builds
+// on stays in cl. The names inside are those the stored forms and the
+// callers know: a stored form names the class "TAligningPanel", unqualified,
+// as the class information registers it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "alpanel/Float48.h"
 #include "base/SysUtils.h"
 #include "classlib/CustomPanel.h"
+
+namespace alpanel {
 
 // The unrounded geometry of one child, or for a glued label its offsets from
 // its focus control (Width: the control's Left minus the label's; Height:
@@ -110,6 +120,50 @@ class TAligningPanel : public cl::TCustomPanel {
   void HandleSize(cl::TMessage& message);
 
  private:
+  // One of the four bounds of a child that a pass writes.
+  enum class TBound { Left, Top, Width, Height };
+
+  // What a pass started with: its records, told apart by their generation
+  // (new records may lie where released ones did), and the number of
+  // children, which is also the number of records. Any write of the pass
+  // can run handlers that change these; the pass then ends.
+  struct TPassStart {
+    std::uint32_t Generation;
+    int ChildCount;
+  };
+
+  // Gives records for exactly `count` children, keeping those the panel
+  // holds when their count matches and otherwise making all of them afresh,
+  // zeroed. Raises as AllocateGeometry does.
+  void MatchGeometryToChildren(int count);
+  // The factor one axis scales by in this pass, effective over reference
+  // size, as the stored Float48 that every field of the axis is multiplied
+  // by; none when the axis does not move or either size is 0.
+  static std::optional<Float48> ScaleFactor(bool move, std::int32_t reference,
+                                            std::int32_t effective);
+  // The scaling pass over every child in child order; gives false when a
+  // handler ended the pass. The arithmetic's errors leave it as they arise,
+  // with what was stored and written before them kept.
+  [[nodiscard]] bool ScaleChildren(const std::optional<Float48>& horizontal,
+                                   const std::optional<Float48>& vertical, const TPassStart& start);
+  // Scales `field` by `factor` into one bound of `child`, capturing it from
+  // the child first while it is zero; gives false when a handler ended the
+  // pass. Raises EInvalidOp, after storing, for a product that rounds
+  // beyond 32 bits, and EOverflow, storing nothing, beyond the Float48
+  // range.
+  [[nodiscard]] bool ScaleBound(cl::TControl& child, TBound bound, Float48& field,
+                                const Float48& factor, const TPassStart& start);
+  // The glue pass: every glued label at its offsets from its focus control;
+  // gives false when a handler ended the pass, or took a label's focus
+  // control away or changed it. Raises EInvalidOp for a coordinate beyond
+  // 32 bits.
+  [[nodiscard]] bool GlueLabelsToFocusControls(const TPassStart& start);
+  // The one way a pass writes a child: writes `value` into `bound` of
+  // `child`, then gives whether the pass may go on, that is whether the
+  // records and the number of children are still those it started with.
+  [[nodiscard]] bool WriteBound(cl::TControl& child, TBound bound, int value,
+                                const TPassStart& start);
+
   // Raises ECannotAssignToActive while AligningActive is on; otherwise
   // gives false.
   bool CheckNotActive();
@@ -140,3 +194,5 @@ class TAligningPanel : public cl::TCustomPanel {
   // tell that they were remade.
   std::uint32_t FGeometryGeneration = 0;
 };
+
+}  // namespace alpanel

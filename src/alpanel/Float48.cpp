@@ -4,6 +4,8 @@
 
 #include "base/SysUtils.h"
 
+namespace alpanel {
+
 namespace {
 
 using U128 = unsigned __int128;
@@ -312,3 +314,5 @@ Extended operator/(const Extended& a, const Extended& b) {
 bool IsZero(const Extended& value) {
   return value.Significand() == 0 && value.Exponent() != Extended::MaxExponent;
 }
+
+}  // namespace alpanel

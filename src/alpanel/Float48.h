@@ -27,11 +27,16 @@
 // infinity and zero over zero are invalid; a quiet NaN passes through), and a
 // signalling NaN or an exponent of 32767 with the integer bit clear raises
 // EInvalidOp.
+//
+// Like the panel, these names are in the panel module's namespace, alpanel
+// (see AlPanel.h).
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+
+namespace alpanel {
 
 struct Float48 {
   // Byte 0 is the biased exponent, bytes 1 to 5 the fraction from its least
@@ -136,3 +141,5 @@ Extended operator/(const Extended& a, const Extended& b);
 // True for +0 and -0 (and for any pattern whose significand is zero below the
 // top exponent), which is exactly when the value compares equal to 0.0.
 bool IsZero(const Extended& value);
+
+}  // namespace alpanel

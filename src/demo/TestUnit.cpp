@@ -1,6 +1,7 @@
 #include "demo/TestUnit.h"
 
 using namespace cl;
+using alpanel::TAligningPanel;
 
 TForm1* Form1 = nullptr;
 

@@ -25,14 +25,14 @@ class TForm1 : public cl::TForm {
   void FormResize(cl::TObject* Sender);
 
   // The components FormCreate made, for tests; none of them is owned here.
-  TAligningPanel* AligningPanel() const { return FAligningPanel; }
+  alpanel::TAligningPanel* AligningPanel() const { return FAligningPanel; }
   cl::TButton* Button() const { return FButton; }
   cl::TBevel* Bevel() const { return FBevel; }
   cl::TPanel* Panel() const { return FPanel; }
   cl::TLabel* Label() const { return FLabel; }
 
  private:
-  TAligningPanel* FAligningPanel = nullptr;
+  alpanel::TAligningPanel* FAligningPanel = nullptr;
   cl::TButton* FButton = nullptr;
   cl::TBevel* FBevel = nullptr;
   cl::TPanel* FPanel = nullptr;

@@ -21,6 +21,8 @@
 
 namespace altest {
 
+using namespace alpanel;
+
 // The value of a stored number, worked out from its six bytes alone so that
 // the check does not lean on the conversions under test.
 inline double ValueOf(const Float48& x) {

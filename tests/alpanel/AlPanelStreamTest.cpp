@@ -13,6 +13,7 @@
 #include "classlib/FormWriter.h"
 #include "formstream/TextForm.h"
 
+using namespace alpanel;
 using namespace cl;
 
 namespace {

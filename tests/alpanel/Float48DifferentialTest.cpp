@@ -31,6 +31,8 @@
 #include <cmath>
 #endif
 
+using namespace alpanel;
+
 namespace {
 
 #if defined(__x86_64__)

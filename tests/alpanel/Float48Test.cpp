@@ -14,6 +14,9 @@
 
 #include "base/SysUtils.h"
 
+namespace alpanel {
+
+// GoogleTest finds these by the types' namespace.
 void PrintTo(const Extended& value, std::ostream* os) {
   char text[48];
   std::snprintf(text, sizeof text, "%c%04X:%016llX", value.Sign() ? '-' : '+', value.Exponent(),
@@ -27,6 +30,10 @@ void PrintTo(const Float48& value, std::ostream* os) {
                 value.Bytes[2], value.Bytes[3], value.Bytes[4], value.Bytes[5]);
   *os << text;
 }
+
+}  // namespace alpanel
+
+using namespace alpanel;
 
 namespace {
 

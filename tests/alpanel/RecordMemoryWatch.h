@@ -18,9 +18,9 @@ class TRecordMemoryWatch {
  public:
   TRecordMemoryWatch() {
     State() = TState{};
-    FPrevious = TAligningPanel::SetGeometryMemory({&Allocate, &Release});
+    FPrevious = alpanel::TAligningPanel::SetGeometryMemory({&Allocate, &Release});
   }
-  ~TRecordMemoryWatch() { TAligningPanel::SetGeometryMemory(FPrevious); }
+  ~TRecordMemoryWatch() { alpanel::TAligningPanel::SetGeometryMemory(FPrevious); }
   TRecordMemoryWatch(const TRecordMemoryWatch&) = delete;
   TRecordMemoryWatch& operator=(const TRecordMemoryWatch&) = delete;
 
@@ -68,7 +68,7 @@ class TRecordMemoryWatch {
     cl::FreeMem(block);
   }
 
-  TAligningPanel::TGeometryMemory FPrevious;
+  alpanel::TAligningPanel::TGeometryMemory FPrevious;
 };
 
 }  // namespace altest

@@ -18,6 +18,8 @@
 
 namespace demotest {
 
+using namespace alpanel;
+
 // The window caption FormResize writes for a panel of that size.
 inline std::string PanelCaption(int width, int height) {
   return "Panel:(Width=" + std::to_string(width) + " ; Height=" + std::to_string(height) + ") ";
