@@ -59,7 +59,7 @@ int main() {
   auto* form = new cl::TForm(cl::Application);
   form->SetBounds(0, 0, 600, 400);
 
-  auto* panel = new TAligningPanel(form);
+  auto* panel = new alpanel::TAligningPanel(form);
   panel->SetParent(form);
   panel->SetAlign(cl::alClient);
   panel->SetSizePanelsBevels(true);
