@@ -11,6 +11,7 @@
 #include "classlib/Icon.h"
 #include "classlib/Label.h"
 #include "classlib/Resources.h"
+#include "classlib/ScopeExit.h"
 #include "classlib/Screen.h"
 
 namespace cl {
@@ -218,13 +219,8 @@ void TApplication::HandleException(TObject* sender) {
     return;
   ++FExceptionsReported;
   FShowing.push_back({cause, message, nullptr});
-  try {
-    ShowException(message);
-  } catch (...) {
-    FShowing.pop_back();
-    throw;
-  }
-  FShowing.pop_back();
+  TScopeExit shown([this] { FShowing.pop_back(); });
+  ShowException(message);
 }
 
 void TApplication::WriteReport(const std::string& cause, const std::string& message, bool counted) {
@@ -290,17 +286,12 @@ void TApplication::ShowException(const std::string& message) {
       !FShowing.empty() && FShowing.back().Box == nullptr ? &FShowing.back() : nullptr;
   if (report != nullptr)
     report->Box = box;
-  try {
-    box->ShowModal();
-  } catch (...) {
+  TScopeExit closed([report, box] {
     if (report != nullptr)
       report->Box = nullptr;
     Free(box);
-    throw;
-  }
-  if (report != nullptr)
-    report->Box = nullptr;
-  Free(box);
+  });
+  box->ShowModal();
 }
 
 }  // namespace cl
