@@ -17,6 +17,7 @@
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
 #include "classlib/SysUtils.h"
+#include "classlib/backend/BackendScope.h"
 
 namespace {
 
@@ -30,14 +31,15 @@ constexpr int CellWidth = ClientWidth / Columns;
 constexpr int CellHeight = ClientHeight / Rows;
 
 // The headless backend, an application and the form, for one benchmark.
+// The members end in reverse order: the application, and the form with it,
+// before the backend.
 struct TBigForm {
-  std::unique_ptr<TBackend> Previous;
+  TBackendScope Headless{std::make_unique<THeadlessBackend>()};
   std::unique_ptr<TApplicationScope> Scope;
   TForm* Form = nullptr;
   TButton* SomeButton = nullptr;
 
   TBigForm() {
-    Previous = SetBackend(std::make_unique<THeadlessBackend>());
     Scope = std::make_unique<TApplicationScope>();
     Form = new TForm(Application);
     TFrameExtents f = THeadlessBackend::Frame;
@@ -73,11 +75,6 @@ struct TBigForm {
       c->SetBounds(x, y, CellWidth - 2, CellHeight - 2);
     }
     Form->Show();
-  }
-
-  ~TBigForm() {
-    Scope.reset();
-    SetBackend(std::move(Previous));
   }
 };
 

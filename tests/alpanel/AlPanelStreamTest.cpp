@@ -12,6 +12,7 @@
 #include "classlib/stream/FormReader.h"
 #include "classlib/stream/FormWriter.h"
 #include "classlib/stream/TextForm.h"
+#include "support/HeadlessScope.h"
 
 using namespace cl;
 
@@ -46,7 +47,6 @@ const TClassInfo& TPanelHost::StaticClassInfo() {
 class AlPanelStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetBackend(std::make_unique<THeadlessBackend>());
     Scope = std::make_unique<TApplicationScope>();
     RegisterStandardClasses();
     RegisterClass(TAligningPanel::StaticClassInfo());
@@ -56,6 +56,7 @@ class AlPanelStreamTest : public ::testing::Test {
 
   TPanelHost* NewHost() { return new TPanelHost(Application); }
 
+  testsupport::THeadlessScope<> BackendScope;
   std::unique_ptr<TApplicationScope> Scope;
 };
 
