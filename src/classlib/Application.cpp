@@ -1,6 +1,7 @@
 #include "classlib/Application.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -281,14 +282,17 @@ void TApplication::ShowException(const std::string& message) {
     text += '.';
   TMessageForm* box = new TMessageForm(this, FTitle, text);
   // The report being shown, when HandleException asked for the box, learns
-  // which box shows it; the box is gone before the report is.
-  TShowing* report =
-      !FShowing.empty() && FShowing.back().Box == nullptr ? &FShowing.back() : nullptr;
-  if (report != nullptr)
-    report->Box = box;
-  TScopeExit closed([report, box] {
-    if (report != nullptr)
-      report->Box = nullptr;
+  // which box shows it; the box is gone before the report is. The report is
+  // held by its place in the list, not by its address: the reports raised
+  // while the box is up join the list, which may move it, and leave it
+  // again before the box ends.
+  const bool forReport = !FShowing.empty() && FShowing.back().Box == nullptr;
+  const std::size_t report = forReport ? FShowing.size() - 1 : 0;
+  if (forReport)
+    FShowing[report].Box = box;
+  TScopeExit closed([this, forReport, report, box] {
+    if (forReport)
+      FShowing[report].Box = nullptr;
     Free(box);
   });
   box->ShowModal();
