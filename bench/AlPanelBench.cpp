@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "alpanel/AlPanel.h"
+#include "backend/BackendScope.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "classlib/Application.h"
 #include "classlib/Bevel.h"
@@ -37,7 +38,6 @@ enum class Kind : std::uint8_t { Button, Label, Panel, Bevel };
 class Scene {
  public:
   explicit Scene(int count) {
-    FPrevious = cl::SetBackend(std::make_unique<cl::THeadlessBackend>());
     FScope = std::make_unique<cl::TApplicationScope>();
     FForm = new cl::TForm(cl::Application);
     FForm->SetBounds(0, 0, 1200, 900);
@@ -79,17 +79,14 @@ class Scene {
     Resize(0);
   }
 
-  ~Scene() {
-    FScope.reset();
-    cl::SetBackend(std::move(FPrevious));
-  }
-
   void Resize(int which) { FPanel->SetBounds(0, 0, kWidths[which], kHeights[which]); }
 
   TAligningPanel& Panel() { return *FPanel; }
 
  private:
-  std::unique_ptr<cl::TBackend> FPrevious;
+  // In this order, so that the application, and the form with it, ends
+  // before the backend.
+  cl::TBackendScope FBackend{std::make_unique<cl::THeadlessBackend>()};
   std::unique_ptr<cl::TApplicationScope> FScope;
   cl::TForm* FForm = nullptr;
   TAligningPanel* FPanel = nullptr;

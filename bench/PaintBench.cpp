@@ -9,6 +9,7 @@
 #include <string>
 
 #include "alpanel/AlPanel.h"
+#include "backend/BackendScope.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "base/SysUtils.h"
 #include "classlib/Application.h"
@@ -31,14 +32,15 @@ constexpr int CellWidth = ClientWidth / Columns;
 constexpr int CellHeight = ClientHeight / Rows;
 
 // The headless backend, an application and the form, for one benchmark.
+// The members end in reverse order: the application, and the form with it,
+// before the backend.
 struct TBigForm {
-  std::unique_ptr<TBackend> Previous;
+  TBackendScope Headless{std::make_unique<THeadlessBackend>()};
   std::unique_ptr<TApplicationScope> Scope;
   TForm* Form = nullptr;
   TButton* SomeButton = nullptr;
 
   TBigForm() {
-    Previous = SetBackend(std::make_unique<THeadlessBackend>());
     Scope = std::make_unique<TApplicationScope>();
     Form = new TForm(Application);
     TFrameExtents f = THeadlessBackend::Frame;
@@ -74,11 +76,6 @@ struct TBigForm {
       c->SetBounds(x, y, CellWidth - 2, CellHeight - 2);
     }
     Form->Show();
-  }
-
-  ~TBigForm() {
-    Scope.reset();
-    SetBackend(std::move(Previous));
   }
 };
 

@@ -1,6 +1,7 @@
 #include "classlib/Application.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "classlib/Icon.h"
 #include "classlib/Label.h"
 #include "classlib/Resources.h"
+#include "classlib/ScopeExit.h"
 #include "classlib/Screen.h"
 
 namespace cl {
@@ -255,13 +257,8 @@ void TApplication::HandleException(TObject* sender) {
     return;
   ++FExceptionsReported;
   FShowing.push_back({cause, message, nullptr});
-  try {
-    ShowException(message);
-  } catch (...) {
-    FShowing.pop_back();
-    throw;
-  }
-  FShowing.pop_back();
+  TScopeExit shown([this] { FShowing.pop_back(); });
+  ShowException(message);
 }
 
 void TApplication::WriteReport(const std::string& cause, const std::string& message, bool counted) {
@@ -322,24 +319,20 @@ void TApplication::ShowException(const std::string& message) {
     text += '.';
   TMessageForm* box = new TMessageForm(this, FTitle, text);
   // The report being shown, when HandleException asked for the box, learns
-  // which box shows it; the box is gone before the report is. It is kept
-  // by index, since a box inside this one adds reports, which may move them.
-  std::size_t report =
-      !FShowing.empty() && FShowing.back().Box == nullptr ? FShowing.size() - 1 : FShowing.size();
-  auto showing = [&](TForm* form) {
-    if (report < FShowing.size())
-      FShowing[report].Box = form;
-  };
-  showing(box);
-  try {
-    box->ShowModal();
-  } catch (...) {
-    showing(nullptr);
+  // which box shows it; the box is gone before the report is. The report is
+  // held by its place in the list, not by its address: the reports raised
+  // while the box is up join the list, which may move it, and leave it
+  // again before the box ends.
+  const bool forReport = !FShowing.empty() && FShowing.back().Box == nullptr;
+  const std::size_t report = forReport ? FShowing.size() - 1 : 0;
+  if (forReport)
+    FShowing[report].Box = box;
+  TScopeExit closed([this, forReport, report, box] {
+    if (forReport)
+      FShowing[report].Box = nullptr;
     Free(box);
-    throw;
-  }
-  showing(nullptr);
-  Free(box);
+  });
+  box->ShowModal();
 }
 
 }  // namespace cl

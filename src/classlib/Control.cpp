@@ -417,25 +417,11 @@ void TControl::Loaded() {
 }
 
 void TControl::ApplyFont(TCanvas& canvas) const {
-  TCanvasFont& f = canvas.Font();
-  f.Name = FFont->Name();
-  f.Height = FFont->Height();
-  f.Color = FFont->Color();
-  f.Bold = FFont->Style().Contains(fsBold);
-  f.Italic = FFont->Style().Contains(fsItalic);
-  f.Underline = FFont->Style().Contains(fsUnderline);
-  f.StrikeOut = FFont->Style().Contains(fsStrikeOut);
+  FFont->ApplyTo(canvas.Font());
 }
 
 TSize TControl::TextExtent(const std::string& text) const {
-  TFontDesc desc;
-  desc.Name = FFont->Name();
-  desc.Height = FFont->Height();
-  desc.Bold = FFont->Style().Contains(fsBold);
-  desc.Italic = FFont->Style().Contains(fsItalic);
-  desc.Underline = FFont->Style().Contains(fsUnderline);
-  desc.StrikeOut = FFont->Style().Contains(fsStrikeOut);
-  return Backend().TextExtent(desc, text);
+  return Backend().TextExtent(FFont->Desc(), text);
 }
 
 }  // namespace cl

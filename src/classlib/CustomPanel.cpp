@@ -84,9 +84,7 @@ void TCustomPanel::SetBorderStyle(TBorderStyle value) {
   // The client area changed while the outer bounds stayed: a window says so
   // with a size message, as it does when its frame style changes.
   if (HandleAllocated())
-    Perform(WM_SIZE, SIZE_RESTORED,
-            MakeLParam(static_cast<std::uint32_t>(ClientWidth()),
-                       static_cast<std::uint32_t>(ClientHeight())));
+    SendSizeMessage();
 }
 
 void TCustomPanel::FrameChanged() {

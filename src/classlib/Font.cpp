@@ -1,8 +1,10 @@
 #include "classlib/Font.h"
 
+#include "backend/Backend.h"
 #include "classlib/Idents.h"
 #include "classlib/Screen.h"
 #include "classlib/TypInfo.h"
+#include "graphics/Canvas.h"
 
 namespace cl {
 
@@ -36,6 +38,33 @@ void TFont::Assign(const TPersistent& source) {
     return;
   }
   TPersistent::Assign(source);
+}
+
+namespace {
+
+// The backend's face and the canvas's font share these fields, by name; the
+// mapping of a font to either is written here once.
+template <class TFace>
+void CopyFace(const TFont& font, TFace& face) {
+  face.Name = font.Name();
+  face.Height = font.Height();
+  face.Bold = font.Style().Contains(fsBold);
+  face.Italic = font.Style().Contains(fsItalic);
+  face.Underline = font.Style().Contains(fsUnderline);
+  face.StrikeOut = font.Style().Contains(fsStrikeOut);
+}
+
+}  // namespace
+
+TFontDesc TFont::Desc() const {
+  TFontDesc desc;
+  CopyFace(*this, desc);
+  return desc;
+}
+
+void TFont::ApplyTo(TCanvasFont& font) const {
+  CopyFace(*this, font);
+  font.Color = FColor;
 }
 
 void TFont::Changed() {

@@ -13,6 +13,9 @@ namespace cl {
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSet<TFontStyle>;
 
+struct TCanvasFont;
+struct TFontDesc;
+
 class TFont : public TPersistent {
   CL_CLASS(TFont)
  public:
@@ -37,6 +40,13 @@ class TFont : public TPersistent {
   void SetColor(TColor color);
   TFontStyles Style() const { return FStyle; }
   void SetStyle(TFontStyles style);
+
+  // The face this font names, as the backend measures text in it: name,
+  // height and the four styles (the colour is no part of a face).
+  TFontDesc Desc() const;
+  // Makes `font`, the font a canvas writes with, this one: the face and the
+  // colour. The canvas's other state stays.
+  void ApplyTo(TCanvasFont& font) const;
 
   // Called after every change; the owning control listens here.
   std::function<void()> OnChange;

@@ -10,6 +10,7 @@
 #include "classlib/FormReader.h"
 #include "classlib/Idents.h"
 #include "classlib/Resources.h"
+#include "classlib/ScopeExit.h"
 #include "classlib/Screen.h"
 #include "graphics/Canvas.h"
 
@@ -307,16 +308,16 @@ int TForm::ShowModal() {
   FModal = true;
   FModalResult = mrNone;
   TForm* previous = Screen().ActiveForm();
-  auto finish = [&] {
-    FModal = false;
-    Hide();
-    if (previous != nullptr && previous != this)
-      Screen().SetActiveForm(previous);
-  };
-  // Showing and painting can fail (a handler of the first size message
-  // raises, say); the modal state ends with the exception, or the form
-  // could never be shown modally again.
-  try {
+  {
+    // Showing and painting can fail (a handler of the first size message
+    // raises, say); the modal state ends with the exception, or the form
+    // could never be shown modally again.
+    TScopeExit finish([&] {
+      FModal = false;
+      Hide();
+      if (previous != nullptr && previous != this)
+        Screen().SetActiveForm(previous);
+    });
     Show();
     while (FModalResult == mrNone) {
       // Every form paints, not only this one: the windows behind a modal
@@ -334,11 +335,7 @@ int TForm::ShowModal() {
         break;
       }
     }
-  } catch (...) {
-    finish();
-    throw;
   }
-  finish();
   return FModalResult;
 }
 
@@ -515,25 +512,16 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
     case TBackendEventKind::Resized: {
       TRect f = BorderExtents();
       FFollowingNative = true;
-      try {
-        SetBounds(Left(), Top(), event.Width + f.Left + f.Right, event.Height + f.Top + f.Bottom);
-      } catch (...) {
-        FFollowingNative = false;
-        throw;
-      }
-      FFollowingNative = false;
+      TScopeExit followed([this] { FFollowingNative = false; });
+      SetBounds(Left(), Top(), event.Width + f.Left + f.Right, event.Height + f.Top + f.Bottom);
       return;
     }
-    case TBackendEventKind::Moved:
+    case TBackendEventKind::Moved: {
       FFollowingNative = true;
-      try {
-        SetBounds(event.X, event.Y, Width(), Height());
-      } catch (...) {
-        FFollowingNative = false;
-        throw;
-      }
-      FFollowingNative = false;
+      TScopeExit followed([this] { FFollowingNative = false; });
+      SetBounds(event.X, event.Y, Width(), Height());
       return;
+    }
     case TBackendEventKind::CloseRequested:
       Perform(WM_CLOSE);
       return;

@@ -7,6 +7,7 @@
 
 #include "classlib/Component.h"
 #include "classlib/Control.h"
+#include "classlib/ScopeExit.h"
 #include "classlib/WinControl.h"
 #include "formstream/FormCursor.h"
 #include "formstream/FormTree.h"
@@ -117,6 +118,9 @@ class TFormApplier {
   void Run(const std::uint8_t* data, std::size_t size) {
     bool wasLoading = FRoot.IsLoading();
     FRoot.SetLoading(true);
+    // The state goes back after Undo on the error path, which takes the
+    // partly read components away while the root still counts as loading.
+    TScopeExit loaded([this, wasLoading] { FRoot.SetLoading(wasLoading); });
     try {
       TFormCursor in(data, size);
       in.Signature();
@@ -125,10 +129,8 @@ class TFormApplier {
       FinishLoading();
     } catch (...) {
       Undo();
-      FRoot.SetLoading(wasLoading);
       throw;
     }
-    FRoot.SetLoading(wasLoading);
   }
 
  private:

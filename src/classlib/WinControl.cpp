@@ -4,6 +4,7 @@
 
 #include "base/Keys.h"
 #include "classlib/Form.h"
+#include "classlib/ScopeExit.h"
 
 namespace cl {
 
@@ -173,20 +174,14 @@ void TWinControl::DestroyWnd() {
 void TWinControl::CreateHandle() {
   if (FHandle != 0 || FCreatingHandle)
     return;
-  FCreatingHandle = true;
-  try {
+  {
+    FCreatingHandle = true;
+    TScopeExit created([this] { FCreatingHandle = false; });
     CreateWnd();
-  } catch (...) {
-    FCreatingHandle = false;
-    throw;
   }
-  FCreatingHandle = false;
   Perform(WM_CREATE);
-  Perform(WM_MOVE, 0,
-          MakeLParam(static_cast<std::uint32_t>(Left()), static_cast<std::uint32_t>(Top())));
-  Perform(WM_SIZE, SIZE_RESTORED,
-          MakeLParam(static_cast<std::uint32_t>(ClientWidth()),
-                     static_cast<std::uint32_t>(ClientHeight())));
+  SendMoveMessage();
+  SendSizeMessage();
   if (Parent() != nullptr && FHandle != 0)
     Parent()->Perform(WM_PARENTNOTIFY, WM_CREATE, static_cast<std::intptr_t>(FHandle));
   // By index: a handler may add children while we go.
@@ -233,12 +228,9 @@ void TWinControl::BoundsChanged(const TRect& old) {
   if (HandleAllocated()) {
     Invalidate();
     if (moved)
-      Perform(WM_MOVE, 0,
-              MakeLParam(static_cast<std::uint32_t>(Left()), static_cast<std::uint32_t>(Top())));
+      SendMoveMessage();
     if (sized)
-      Perform(WM_SIZE, SIZE_RESTORED,
-              MakeLParam(static_cast<std::uint32_t>(ClientWidth()),
-                         static_cast<std::uint32_t>(ClientHeight())));
+      SendSizeMessage();
     RequestAlign();
     return;
   }
@@ -293,45 +285,40 @@ void TWinControl::AlignControls(TRect rect) {
   if (!any)
     return;
   ++FAlignLevel;
-  try {
-    // Edges first, in the order top, bottom, left, right, each taking its
-    // strip off what is left; the client-filling ones get the rest.
-    for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
-      for (int i = 0; i < ControlCount(); ++i) {
-        TControl* c = Controls(i);
-        if (c->Align() != pass || !c->Visible())
-          continue;
-        switch (pass) {
-          case alTop:
-            c->SetBounds(rect.Left, rect.Top, rect.Width(), c->Height());
-            rect.Top += c->Height();
-            break;
-          case alBottom:
-            c->SetBounds(rect.Left, rect.Bottom - c->Height(), rect.Width(), c->Height());
-            rect.Bottom -= c->Height();
-            break;
-          case alLeft:
-            c->SetBounds(rect.Left, rect.Top, c->Width(), rect.Height());
-            rect.Left += c->Width();
-            break;
-          case alRight:
-            c->SetBounds(rect.Right - c->Width(), rect.Top, c->Width(), rect.Height());
-            rect.Right -= c->Width();
-            break;
-          case alClient:
-            c->SetBounds(rect.Left, rect.Top, rect.Width() < 0 ? 0 : rect.Width(),
-                         rect.Height() < 0 ? 0 : rect.Height());
-            break;
-          case alNone:
-            break;
-        }
+  TScopeExit aligned([this] { --FAlignLevel; });
+  // Edges first, in the order top, bottom, left, right, each taking its
+  // strip off what is left; the client-filling ones get the rest.
+  for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
+    for (int i = 0; i < ControlCount(); ++i) {
+      TControl* c = Controls(i);
+      if (c->Align() != pass || !c->Visible())
+        continue;
+      switch (pass) {
+        case alTop:
+          c->SetBounds(rect.Left, rect.Top, rect.Width(), c->Height());
+          rect.Top += c->Height();
+          break;
+        case alBottom:
+          c->SetBounds(rect.Left, rect.Bottom - c->Height(), rect.Width(), c->Height());
+          rect.Bottom -= c->Height();
+          break;
+        case alLeft:
+          c->SetBounds(rect.Left, rect.Top, c->Width(), rect.Height());
+          rect.Left += c->Width();
+          break;
+        case alRight:
+          c->SetBounds(rect.Right - c->Width(), rect.Top, c->Width(), rect.Height());
+          rect.Right -= c->Width();
+          break;
+        case alClient:
+          c->SetBounds(rect.Left, rect.Top, rect.Width() < 0 ? 0 : rect.Width(),
+                       rect.Height() < 0 ? 0 : rect.Height());
+          break;
+        case alNone:
+          break;
       }
     }
-  } catch (...) {
-    --FAlignLevel;
-    throw;
   }
-  --FAlignLevel;
 }
 
 void TWinControl::SetCtl3D(bool value) {
@@ -362,11 +349,20 @@ void TWinControl::ApplyCtl3D(bool value) {
   if (ClientRect() == oldClient)
     return;
   if (HandleAllocated())
-    Perform(WM_SIZE, SIZE_RESTORED,
-            MakeLParam(static_cast<std::uint32_t>(ClientWidth()),
-                       static_cast<std::uint32_t>(ClientHeight())));
+    SendSizeMessage();
   else
     Realign();
+}
+
+void TWinControl::SendMoveMessage() {
+  Perform(WM_MOVE, 0,
+          MakeLParam(static_cast<std::uint32_t>(Left()), static_cast<std::uint32_t>(Top())));
+}
+
+void TWinControl::SendSizeMessage() {
+  Perform(WM_SIZE, SIZE_RESTORED,
+          MakeLParam(static_cast<std::uint32_t>(ClientWidth()),
+                     static_cast<std::uint32_t>(ClientHeight())));
 }
 
 void TWinControl::SetTabOrder(int value) {

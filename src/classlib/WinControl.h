@@ -94,6 +94,15 @@ class TWinControl : public TControl {
   // bevels and border).
   virtual TRect AdjustClientRect(TRect rect) const { return rect; }
   void BoundsChanged(const TRect& old) override;
+  // Sends the control WM_MOVE with its position (Left in the low 16 bits of
+  // LParam, Top in the high ones), as the window system does after a move.
+  // Handlers run before it returns; what they raise goes to the caller.
+  void SendMoveMessage();
+  // Sends the control WM_SIZE, SIZE_RESTORED, with its client size (width in
+  // the low 16 bits of LParam, height in the high ones), as the window
+  // system does after any change of the client area. Handlers run before it
+  // returns; what they raise goes to the caller.
+  void SendSizeMessage();
   virtual void DoEnter();
   virtual void DoExit();
   // Key messages that reach the focused control.

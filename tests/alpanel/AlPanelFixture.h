@@ -18,6 +18,7 @@
 #include "classlib/Form.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
+#include "support/HeadlessScope.h"
 
 namespace altest {
 
@@ -51,19 +52,14 @@ inline Bounds BoundsOf(const cl::TControl& c) {
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<cl::THeadlessBackend>();
-    FPrevious = cl::SetBackend(std::move(backend));
     FScope = std::make_unique<cl::TApplicationScope>();
     FForm = new cl::TForm(cl::Application);
     FForm->SetBounds(0, 0, 1200, 900);
   }
 
   // The application goes first: it destroys the form, and with it every
-  // panel, while the backend is still there.
-  void TearDown() override {
-    FScope.reset();
-    cl::SetBackend(std::move(FPrevious));
-  }
+  // panel, while the backend is still there; that goes with the fixture.
+  void TearDown() override { FScope.reset(); }
 
   cl::TForm& Form() { return *FForm; }
 
@@ -125,7 +121,7 @@ class PanelTest : public ::testing::Test {
   }
 
  private:
-  std::unique_ptr<cl::TBackend> FPrevious;
+  testsupport::THeadlessScope<> FBackend;
   std::unique_ptr<cl::TApplicationScope> FScope;
   cl::TForm* FForm = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "classlib/FormReader.h"
 #include "classlib/FormWriter.h"
 #include "formstream/TextForm.h"
+#include "support/HeadlessScope.h"
 
 using namespace alpanel;
 using namespace cl;
@@ -47,7 +48,6 @@ const TClassInfo& TPanelHost::StaticClassInfo() {
 class AlPanelStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetBackend(std::make_unique<THeadlessBackend>());
     Scope = std::make_unique<TApplicationScope>();
     RegisterStandardClasses();
     RegisterClass(TAligningPanel::StaticClassInfo());
@@ -57,6 +57,7 @@ class AlPanelStreamTest : public ::testing::Test {
 
   TPanelHost* NewHost() { return new TPanelHost(Application); }
 
+  testsupport::THeadlessScope<> BackendScope;
   std::unique_ptr<TApplicationScope> Scope;
 };
 

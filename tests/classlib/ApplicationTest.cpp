@@ -321,7 +321,7 @@ class TFormWithFailingChild : public cl::TForm {
 }  // namespace
 
 TEST(ApplicationCreateFormTest, AnErrorOfAMessageDuringWindowCreationIsReported) {
-  cl::SetBackend(std::make_unique<cl::THeadlessBackend>());
+  testsupport::THeadlessScope<> backend;
   cl::TApplicationScope scope;
   std::vector<std::string> messages;
   cl::Application->OnException = [&](cl::TObject*, const std::string& message) {

@@ -284,8 +284,8 @@ TEST_F(FormTest, ScalingToTheScreenOnLoadingRaisesNoOnResizeBeforeOnCreate) {
     return true;
   }();
   ASSERT_TRUE(registered);
-  auto previous = cl::SetBackend(std::make_unique<THighDensityBackend>());
   {
+    testsupport::THeadlessScope<THighDensityBackend> highDensity;
     auto* form = new TScaledForm(cl::Application);
     form->AfterConstruction();
     // The client area, 427 by 273 under the headless frame, grows by 120/96.
@@ -296,7 +296,6 @@ TEST_F(FormTest, ScalingToTheScreenOnLoadingRaisesNoOnResizeBeforeOnCreate) {
     EXPECT_EQ(form->Events, (std::vector<std::string>{"create", "resize 542"}));
     cl::Free(form);
   }
-  cl::SetBackend(std::move(previous));
 }
 
 // The application object's end destroys its forms, running their OnDestroy
@@ -304,9 +303,8 @@ TEST_F(FormTest, ScalingToTheScreenOnLoadingRaisesNoOnResizeBeforeOnCreate) {
 TEST(FormLifetimeTest, TheApplicationsEndDestroysItsFormsWithTheirOnDestroy) {
   std::vector<std::string> events;
   EventLog = &events;
-  auto backend = std::make_unique<cl::THeadlessBackend>();
-  cl::THeadlessBackend* headless = backend.get();
-  auto previous = cl::SetBackend(std::move(backend));
+  testsupport::THeadlessScope<> backend;
+  cl::THeadlessBackend* headless = &backend.Headless();
   {
     cl::TApplicationScope scope;
     cl::Application->CreateForm(TestForm);
@@ -322,7 +320,6 @@ TEST(FormLifetimeTest, TheApplicationsEndDestroysItsFormsWithTheirOnDestroy) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0], "Otherdestroy children=1 window=0 button=0");
   EXPECT_EQ(events[1], "Maindestroy children=1 window=1 button=1");
-  cl::SetBackend(std::move(previous));
   EventLog = nullptr;
   TestForm = OtherForm = nullptr;
 }

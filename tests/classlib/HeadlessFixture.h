@@ -11,6 +11,7 @@
 #include "backend/Backend.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "classlib/Application.h"
+#include "support/HeadlessScope.h"
 
 namespace cltest {
 
@@ -22,25 +23,16 @@ E On(F function) {
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto backend = std::make_unique<cl::THeadlessBackend>();
-    FBackend = backend.get();
-    FPrevious = cl::SetBackend(std::move(backend));
-    FScope = std::make_unique<cl::TApplicationScope>();
-  }
+  void SetUp() override { FScope = std::make_unique<cl::TApplicationScope>(); }
 
   // The application goes first: its forms still talk to the backend while
-  // they are destroyed.
-  void TearDown() override {
-    FScope.reset();
-    cl::SetBackend(std::move(FPrevious));
-  }
+  // they are destroyed. The backend goes with the fixture.
+  void TearDown() override { FScope.reset(); }
 
-  cl::THeadlessBackend& Headless() { return *FBackend; }
+  cl::THeadlessBackend& Headless() { return FBackend.Headless(); }
 
  private:
-  cl::THeadlessBackend* FBackend = nullptr;
-  std::unique_ptr<cl::TBackend> FPrevious;
+  testsupport::THeadlessScope<> FBackend;
   std::unique_ptr<cl::TApplicationScope> FScope;
 };
 

@@ -15,6 +15,7 @@
 #include "backends/headless/HeadlessBackend.h"
 #include "classlib/Application.h"
 #include "demo/TestUnit.h"
+#include "support/HeadlessScope.h"
 
 namespace demotest {
 
@@ -59,17 +60,12 @@ inline std::string RecordText(const TChildGeometry& r) {
 class DemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<cl::THeadlessBackend>();
-    FBackend = backend.get();
-    FPrevious = cl::SetBackend(std::move(backend));
     FScope = std::make_unique<cl::TApplicationScope>();
     RegisterTestUnitClasses();
   }
 
-  void TearDown() override {
-    EndProgram();
-    cl::SetBackend(std::move(FPrevious));
-  }
+  // The backend goes with the fixture, after the program.
+  void TearDown() override { EndProgram(); }
 
   // The program's start: the application makes the main window.
   void CreateMainForm() { cl::Application->CreateForm(Form1); }
@@ -81,13 +77,13 @@ class DemoTest : public ::testing::Test {
     Form1 = nullptr;
   }
 
-  cl::THeadlessBackend& Headless() { return *FBackend; }
+  cl::THeadlessBackend& Headless() { return FBackend.Headless(); }
 
   // What the user sees of the main window; fails the test when it has none.
   const cl::THeadlessBackend::TWindowState& MainWindow() {
     const cl::THeadlessBackend::TWindowState* w = nullptr;
     if (Form1 != nullptr)
-      w = FBackend->Window(Form1->NativeWindow());
+      w = Headless().Window(Form1->NativeWindow());
     if (w == nullptr)
       throw std::logic_error("the main window has no native window");
     return *w;
@@ -96,15 +92,15 @@ class DemoTest : public ::testing::Test {
 
   // The user drags the window's border until its client area has that size.
   void ResizeClient(int clientWidth, int clientHeight) {
-    FBackend->ResizeWindow(Form1->NativeWindow(), clientWidth, clientHeight);
+    Headless().ResizeWindow(Form1->NativeWindow(), clientWidth, clientHeight);
     cl::Application->ProcessMessages();
   }
 
   // The user presses and releases the left button in the middle of `control`.
   void ClickOn(const cl::TControl& control) {
     cl::TPoint origin = control.ClientOrigin();
-    FBackend->ClickMouse(Form1->NativeWindow(), origin.X + control.Width() / 2,
-                         origin.Y + control.Height() / 2);
+    Headless().ClickMouse(Form1->NativeWindow(), origin.X + control.Width() / 2,
+                          origin.Y + control.Height() / 2);
     cl::Application->ProcessMessages();
   }
 
@@ -120,8 +116,7 @@ class DemoTest : public ::testing::Test {
   int Resizes() const { return FResizes; }
 
  private:
-  cl::THeadlessBackend* FBackend = nullptr;
-  std::unique_ptr<cl::TBackend> FPrevious;
+  testsupport::THeadlessScope<> FBackend;
   std::unique_ptr<cl::TApplicationScope> FScope;
   int FResizes = 0;
 };

@@ -13,6 +13,7 @@
 #include "demo/TestUnit.h"
 #include "graphics/Bitmap.h"
 #include "graphics/PngWriter.h"
+#include "support/HeadlessScope.h"
 
 using namespace cl;
 
@@ -103,9 +104,6 @@ void ExpectEdge(const TBitmap32& b, const TRect& r, std::uint32_t topLeft,
 class DemoPixelTest : public ::testing::TestWithParam<TSize> {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<THeadlessBackend>();
-    FBackend = backend.get();
-    FPrevious = SetBackend(std::move(backend));
     FScope = std::make_unique<TApplicationScope>();
     RegisterTestUnitClasses();
     Application->CreateForm(Form1);
@@ -113,13 +111,10 @@ class DemoPixelTest : public ::testing::TestWithParam<TSize> {
     Application->ProcessMessages();
   }
 
-  void TearDown() override {
-    FScope.reset();
-    SetBackend(std::move(FPrevious));
-  }
+  // The program ends first; the backend goes with the fixture.
+  void TearDown() override { FScope.reset(); }
 
-  THeadlessBackend* FBackend = nullptr;
-  std::unique_ptr<TBackend> FPrevious;
+  testsupport::THeadlessScope<> FBackend;
   std::unique_ptr<TApplicationScope> FScope;
 };
 
@@ -128,7 +123,7 @@ TEST_P(DemoPixelTest, EveryControlIsPaintedWhereTheLayoutPutsIt) {
   ASSERT_EQ(Form1->ClientWidth(), StartWidth);
   ASSERT_EQ(Form1->ClientHeight(), StartHeight);
   if (size.cx != StartWidth || size.cy != StartHeight) {
-    FBackend->ResizeWindow(Form1->NativeWindow(), size.cx, size.cy);
+    FBackend.Headless().ResizeWindow(Form1->NativeWindow(), size.cx, size.cy);
     Application->ProcessMessages();
   }
   ASSERT_EQ(Form1->ClientWidth(), size.cx);
