@@ -163,28 +163,37 @@ int Pixels(Window w, int argc, char** argv) {
   return 0;
 }
 
-int DarkPixels(Window w, char** argv) {
-  Display* d = Open();
-  cl::TBitmap32 b = Grab(d, w);
-  XCloseDisplay(d);
-  if (b.Empty())
-    return 1;
-  int left = std::max(std::atoi(argv[0]), 0), top = std::max(std::atoi(argv[1]), 0);
-  int right = std::min(std::atoi(argv[2]), b.Width());
-  int bottom = std::min(std::atoi(argv[3]), b.Height());
+// Prints how many pixels of the area L T R B (clamped to the image) match,
+// and the box around them: "COUNT L T R B".
+template <typename Match>
+void PrintMatches(const cl::TBitmap32& b, int left, int top, int right, int bottom, Match match) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, b.Width());
+  bottom = std::min(bottom, b.Height());
   int count = 0, l = right, t = bottom, r = left, bt = top;
   for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) {
-      std::uint32_t p = b.Pixel(x, y);
-      if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) {
+    for (int x = left; x < right; ++x)
+      if (match(b.Pixel(x, y) & 0xFFFFFFu)) {
         ++count;
         l = std::min(l, x);
         t = std::min(t, y);
         r = std::max(r, x + 1);
         bt = std::max(bt, y + 1);
       }
-    }
   std::printf("%d %d %d %d %d\n", count, l, t, r, bt);
+}
+
+int DarkPixels(Window w, char** argv) {
+  Display* d = Open();
+  cl::TBitmap32 b = Grab(d, w);
+  XCloseDisplay(d);
+  if (b.Empty())
+    return 1;
+  PrintMatches(b, std::atoi(argv[0]), std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]),
+               [](std::uint32_t p) {
+                 return ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+               });
   return 0;
 }
 
@@ -195,24 +204,11 @@ int FindColour(Window w, const char* colour, char** area) {
   if (b.Empty())
     return 1;
   std::uint32_t want = static_cast<std::uint32_t>(std::strtoul(colour, nullptr, 16)) & 0xFFFFFFu;
-  int left = 0, top = 0, right = b.Width(), bottom = b.Height();
-  if (area != nullptr) {
-    left = std::max(std::atoi(area[0]), 0);
-    top = std::max(std::atoi(area[1]), 0);
-    right = std::min(std::atoi(area[2]), b.Width());
-    bottom = std::min(std::atoi(area[3]), b.Height());
-  }
-  int count = 0, l = right, t = bottom, r = left, bt = top;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x)
-      if ((b.Pixel(x, y) & 0xFFFFFFu) == want) {
-        ++count;
-        l = std::min(l, x);
-        t = std::min(t, y);
-        r = std::max(r, x + 1);
-        bt = std::max(bt, y + 1);
-      }
-  std::printf("%d %d %d %d %d\n", count, l, t, r, bt);
+  if (area != nullptr)
+    PrintMatches(b, std::atoi(area[0]), std::atoi(area[1]), std::atoi(area[2]), std::atoi(area[3]),
+                 [want](std::uint32_t p) { return p == want; });
+  else
+    PrintMatches(b, 0, 0, b.Width(), b.Height(), [want](std::uint32_t p) { return p == want; });
   return 0;
 }
 

@@ -112,15 +112,11 @@ void THeadlessBackend::ResizeWindow(TNativeWindow window, int clientWidth, int c
 }
 
 void THeadlessBackend::DragWindow(TNativeWindow window, int clientWidth, int clientHeight) {
-  TBackendEvent e;
-  e.Kind = TBackendEventKind::Resized;
-  e.Window = window;
-  e.Width = clientWidth;
-  e.Height = clientHeight;
-  if (const TWindowState* w = Window(window))
-    SetNativeBounds(window, w->Desc.Left, w->Desc.Top, clientWidth, clientHeight);
+  // As ResizeWindow, and the host hears of the size at once, as during a
+  // drag that the platform's own loop runs.
+  ResizeWindow(window, clientWidth, clientHeight);
+  TBackendEvent e = FQueue.back();
   DeliverNow(e);
-  Post(e);
 }
 
 void THeadlessBackend::MoveWindow(TNativeWindow window, int left, int top) {
