@@ -1,0 +1,108 @@
+// The cost of building and destroying the children of an aligning panel on
+// a shown form, for 273, 1000 and 2730 children: what a form that makes its
+// content in code pays when it opens and when it closes.
+//
+// The form is shown once, with a client area of 1280 by 1024; every
+// iteration makes an aligning panel at (0,0) with `count` unnamed children
+// in it, a quarter each of buttons, labels whose focus control is the
+// button before them, raised panels and box bevels, and then frees the
+// panel, which takes the children with it. Messages that the building left
+// pending are handled outside the measured time, so that every iteration
+// starts from the same state.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "alpanel/AlPanel.h"
+#include "backend/BackendScope.h"
+#include "backends/headless/HeadlessBackend.h"
+#include "classlib/Application.h"
+#include "classlib/Bevel.h"
+#include "classlib/Button.h"
+#include "classlib/Form.h"
+#include "classlib/Label.h"
+#include "classlib/Panel.h"
+
+namespace {
+
+using namespace alpanel;
+using namespace cl;
+
+constexpr int ClientWidth = 1280;
+constexpr int ClientHeight = 1024;
+
+// The headless backend, an application and the shown form. The members end
+// in reverse order: the application, and the form with it, before the
+// backend.
+struct TShownForm {
+  TBackendScope Headless{std::make_unique<THeadlessBackend>()};
+  std::unique_ptr<TApplicationScope> Scope;
+  TForm* Form = nullptr;
+
+  TShownForm() {
+    Scope = std::make_unique<TApplicationScope>();
+    Form = new TForm(Application);
+    TFrameExtents f = THeadlessBackend::Frame;
+    Form->SetBounds(0, 0, ClientWidth + f.Left + f.Right, ClientHeight + f.Top + f.Bottom);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+};
+
+// Makes the panel and its `count` children on `form`.
+TAligningPanel* Build(TForm* form, int count) {
+  auto* panel = new TAligningPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(0, 0, ClientWidth, ClientHeight);
+  TButton* lastButton = nullptr;
+  for (int i = 0; i < count; ++i) {
+    const int left = 10 + (i * 37) % (ClientWidth - 120);
+    const int top = 10 + (i * 53) % (ClientHeight - 60);
+    TControl* c = nullptr;
+    switch (i % 4) {
+      case 0:
+        c = lastButton = new TButton(panel);
+        break;
+      case 1: {
+        auto* label = new TLabel(panel);
+        label->SetFocusControl(lastButton);
+        c = label;
+        break;
+      }
+      case 2: {
+        auto* p = new TPanel(panel);
+        p->SetBevelOuter(bvRaised);
+        c = p;
+        break;
+      }
+      default: {
+        auto* b = new TBevel(panel);
+        b->SetShape(bsBox);
+        c = b;
+        break;
+      }
+    }
+    c->SetParent(panel);
+    c->SetBounds(left, top, c->Width(), c->Height());
+  }
+  return panel;
+}
+
+void BM_BuildAndDestroy(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  TShownForm shown;
+  for (auto _ : state) {
+    TAligningPanel* panel = Build(shown.Form, count);
+    Free(panel);
+    state.PauseTiming();
+    Application->ProcessMessages();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["children"] = count;
+}
+BENCHMARK(BM_BuildAndDestroy)->Arg(273)->Arg(1000)->Arg(2730)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
