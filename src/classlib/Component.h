@@ -3,10 +3,15 @@
 // A component made with an owner is destroyed by that owner; destroying a
 // component (with Free, or by its owner) removes it from its owner's list and
 // tells every component that asked for free notification, so that no
-// reference to a destroyed component is left behind.
+// reference to a destroyed component is left behind. The news of an
+// insertion or a removal goes to the owner and to those watchers only, never
+// to the owner's other components: a component that keeps a reference to
+// another one asks for free notification. So building and destroying n
+// components costs time in proportion to n.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +33,7 @@ class TComponent : public TPersistent {
   void BeforeDestruction() override;
 
   TComponent* Owner() const { return FOwner; }
-  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  int ComponentCount() const;
   // The owned component at `index`, 0-based; EListError out of range.
   TComponent* Components(int index) const;
   int ComponentIndex() const;
@@ -60,24 +65,48 @@ class TComponent : public TPersistent {
 
  protected:
   // Told of components inserted into or removed from this component's owner
-  // list, and of the destruction of components it asked to watch. Overrides
-  // must call the inherited Notification.
+  // list, and of the destruction of components it asked to watch; nothing
+  // else reaches it. Overrides must call the inherited Notification.
   virtual void Notification(TComponent* component, TOperation operation);
   // Marks the component as being destroyed; idempotent.
   void Destroying();
   void DestroyComponents();
 
  private:
+  // One side of a free-notification pair: the other component, and the
+  // place in the other's list of the entry that names this one, so that
+  // either side takes both entries out without a search.
+  struct TFreeLink {
+    TComponent* Other;
+    std::size_t Back;
+  };
+  // The owned components and what finds them; made for the first one.
+  struct TOwnedList;
+
   void Insert(TComponent* component);
   void Remove(TComponent* component);
+  // The place of `other` in this component's free-notification list, or -1.
+  // Linear in this list; callers search the shorter side of a pair.
+  std::ptrdiff_t FindLink(const TComponent* other) const;
+  // Takes entry `index` of the free-notification list and its mirror on the
+  // other side out of both lists.
+  void Unlink(std::size_t index);
+  // Takes entry `index` out of this list alone, moving the last entry into
+  // its place and telling that entry's mirror where it now stands.
+  void DropLinkEntry(std::size_t index);
+  // Renames this component in its owner's name index, if the owner has one.
+  void Reindex(const std::string& oldName, const std::string& newName);
 
   // What every message and every bounds change reads comes first, so that it
   // shares a cache line with the object's start.
   TComponentState FComponentState;
   TComponent* FOwner = nullptr;
   std::intptr_t FTag = 0;
-  std::vector<TComponent*> FComponents;
-  std::vector<TComponent*> FFreeNotifies;
+  // This component's place in its owner's list, which may hold the gaps of
+  // components that left since the list was last compacted.
+  std::size_t FOwnerIndex = 0;
+  std::unique_ptr<TOwnedList> FOwned;
+  std::vector<TFreeLink> FFreeNotifies;
   std::string FName;
 };
 

@@ -129,16 +129,19 @@ void TWinControl::InsertControl(TControl* control) {
 
 void TWinControl::RemoveControl(TControl* control) {
   // The lists say which kind the child is: it may be half destroyed already
-  // (its destructor calls us), so its virtual functions are not asked.
-  auto w = std::find(FWinControls.begin(), FWinControls.end(), control);
-  if (w != FWinControls.end()) {
+  // (its destructor calls us), so its virtual functions are not asked. They
+  // are searched from the back, as children mostly go last first.
+  auto w = std::find(FWinControls.rbegin(), FWinControls.rend(), control);
+  if (w != FWinControls.rend()) {
     TWinControl* child = *w;
     // The child's window goes first, while it is still listed here, as a
     // window is destroyed before its control leaves the parent.
     child->DestroyHandle();
-    FWinControls.erase(std::find(FWinControls.begin(), FWinControls.end(), child));
+    FWinControls.erase(std::find(FWinControls.rbegin(), FWinControls.rend(), child).base() - 1);
   } else {
-    FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
+    auto c = std::find(FControls.rbegin(), FControls.rend(), control);
+    if (c != FControls.rend())
+      FControls.erase(c.base() - 1);
   }
   if (TForm* form = ParentForm())
     form->ControlRemoved(control);

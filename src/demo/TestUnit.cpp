@@ -65,10 +65,32 @@ void TForm1::FormCreate(TObject*) {
   FLabel->SetTop(90);
   FLabel->SetCaption("Label");
   FLabel->SetFocusControl(FPanel);
+  // The panel's children are not the window's own, so it asks to hear of
+  // their destruction instead of keeping references that could dangle.
+  for (TComponent* c : {static_cast<TComponent*>(FButton), static_cast<TComponent*>(FBevel),
+                        static_cast<TComponent*>(FPanel), static_cast<TComponent*>(FLabel)})
+    c->FreeNotification(this);
+}
+
+void TForm1::Notification(TComponent* component, TOperation operation) {
+  TForm::Notification(component, operation);
+  if (operation != TOperation::opRemove)
+    return;
+  if (component == FAligningPanel)
+    FAligningPanel = nullptr;
+  else if (component == FButton)
+    FButton = nullptr;
+  else if (component == FBevel)
+    FBevel = nullptr;
+  else if (component == FPanel)
+    FPanel = nullptr;
+  else if (component == FLabel)
+    FLabel = nullptr;
 }
 
 void TForm1::FormResize(TObject*) {
-  // Without the panel (FormCreate failed before making it) the caption
+  // Without the panel (FormCreate failed before making it, or it is gone)
+  // the caption
   // keeps what it shows; nothing touches a panel that does not exist.
   if (FAligningPanel == nullptr)
     return;

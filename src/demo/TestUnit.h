@@ -24,12 +24,18 @@ class TForm1 : public cl::TForm {
   void Button1Click(cl::TObject* Sender);
   void FormResize(cl::TObject* Sender);
 
-  // The components FormCreate made, for tests; none of them is owned here.
+  // The components FormCreate made, for tests; each reads null once it is
+  // destroyed. The window owns the panel, and the panel the other four.
   alpanel::TAligningPanel* AligningPanel() const { return FAligningPanel; }
   cl::TButton* Button() const { return FButton; }
   cl::TBevel* Bevel() const { return FBevel; }
   cl::TPanel* Panel() const { return FPanel; }
   cl::TLabel* Label() const { return FLabel; }
+
+ protected:
+  // Forgets each of the five components as it goes: the window hears of the
+  // panel as its owner, and of the other four because it asked.
+  void Notification(cl::TComponent* component, cl::TOperation operation) override;
 
  private:
   alpanel::TAligningPanel* FAligningPanel = nullptr;

@@ -14,25 +14,24 @@
 namespace demotest {
 namespace {
 
-// Refuses every component inserted into its own owner; an owner passes the
-// news of insertions further down its tree too, and those it lets by. While
-// a component is being inserted its own constructor is still at the
-// TComponent stage, so its class cannot be asked; on the main window that is
-// no loss, as the only component FormCreate inserts into the window is the
-// aligning panel (the four children go into the panel). The refusal
-// therefore fails FormCreate's first step.
+// Refuses every component inserted into the window it guards, which hands
+// it the news of each insertion. While a component is being inserted its
+// own constructor is still at the TComponent stage, so its class cannot be
+// asked; on the main window that is no loss, as the only component
+// FormCreate inserts into the window is the aligning panel (the four
+// children go into the panel). The refusal therefore fails FormCreate's
+// first step.
 class TInsertionGuard : public cl::TComponent {
  public:
   using cl::TComponent::TComponent;
   int Refusals = 0;
 
- protected:
-  void Notification(cl::TComponent* component, cl::TOperation operation) override {
-    cl::TComponent::Notification(component, operation);
-    if (operation == cl::TOperation::opInsert && component->Owner() == Owner()) {
-      ++Refusals;
-      throw cl::Exception("No panel on this window");
-    }
+  // Raises for every component but the guard itself.
+  void Inserted(cl::TComponent* component) {
+    if (component == this)
+      return;
+    ++Refusals;
+    throw cl::Exception("No panel on this window");
   }
 };
 
@@ -50,7 +49,15 @@ class TGuardedForm1 : public TForm1 {
     TForm1::AfterConstruction();
   }
 
-  TInsertionGuard* Guard;
+  TInsertionGuard* Guard = nullptr;
+
+ protected:
+  // The window is the owner, the one component told of an insertion.
+  void Notification(cl::TComponent* component, cl::TOperation operation) override {
+    TForm1::Notification(component, operation);
+    if (operation == cl::TOperation::opInsert && Guard != nullptr)
+      Guard->Inserted(component);
+  }
 };
 
 class FormCreateFailureTest : public DemoTest {

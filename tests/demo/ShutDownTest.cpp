@@ -102,5 +102,24 @@ TEST_F(ShutDownTest, ClosingEndsTheLoopAndFormDestroyFreesTheButtonFirst) {
   EXPECT_EQ(Headless().Window(window), nullptr);
 }
 
+// The window's references to what FormCreate made read null once each
+// component goes, whoever frees it; a resize after the panel is gone leaves
+// the caption as it was, and the end of the program frees nothing twice.
+TEST_F(ShutDownTest, TheWindowForgetsEachComponentThatGoes) {
+  CreateMainForm();
+  cl::Free(Form1->Label());
+  EXPECT_EQ(Form1->Label(), nullptr);
+  EXPECT_NE(Form1->Panel(), nullptr);
+  cl::Free(Form1->AligningPanel());
+  EXPECT_EQ(Form1->AligningPanel(), nullptr);
+  EXPECT_EQ(Form1->Button(), nullptr);
+  EXPECT_EQ(Form1->Bevel(), nullptr);
+  EXPECT_EQ(Form1->Panel(), nullptr);
+  const std::string caption = Form1->Caption();
+  ResizeClient(854, 546);
+  EXPECT_EQ(Form1->Caption(), caption);
+  EndProgram();
+}
+
 }  // namespace
 }  // namespace demotest
