@@ -9,9 +9,16 @@
 // panel, which takes the children with it. Messages that the building left
 // pending are handled outside the measured time, so that every iteration
 // starts from the same state.
+//
+// Reading a stored form names every component, and each name is checked
+// against the owner's other components: BM_ReadNamedChildren reads a panel
+// with 273, 1000 and 2730 named children of the same four kinds, each
+// label referring to its button by name, into a fresh panel.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "alpanel/AlPanel.h"
 #include "backend/BackendScope.h"
@@ -20,6 +27,8 @@
 #include "classlib/Bevel.h"
 #include "classlib/Button.h"
 #include "classlib/Form.h"
+#include "classlib/FormReader.h"
+#include "classlib/FormWriter.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
 
@@ -102,6 +111,54 @@ void BM_BuildAndDestroy(benchmark::State& state) {
   state.counters["children"] = count;
 }
 BENCHMARK(BM_BuildAndDestroy)->Arg(273)->Arg(1000)->Arg(2730)->Unit(benchmark::kMillisecond);
+
+// The stored form of a panel with `count` named children.
+std::vector<std::uint8_t> NamedChildrenForm(int count) {
+  auto* panel = new TPanel(nullptr);
+  panel->SetName("Root");
+  TButton* lastButton = nullptr;
+  for (int i = 0; i < count; ++i) {
+    TControl* c = nullptr;
+    switch (i % 4) {
+      case 0:
+        c = lastButton = new TButton(panel);
+        break;
+      case 1: {
+        auto* label = new TLabel(panel);
+        label->SetFocusControl(lastButton);
+        c = label;
+        break;
+      }
+      case 2:
+        c = new TPanel(panel);
+        break;
+      default:
+        c = new TBevel(panel);
+        break;
+    }
+    c->SetName(c->ClassName().substr(1) + IntToStr(i));
+    c->SetParent(panel);
+  }
+  std::vector<std::uint8_t> stored = WriteComponent(*panel);
+  Free(panel);
+  return stored;
+}
+
+void BM_ReadNamedChildren(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  TBackendScope headless{std::make_unique<THeadlessBackend>()};
+  RegisterStandardClasses();
+  const std::vector<std::uint8_t> stored = NamedChildrenForm(count);
+  for (auto _ : state) {
+    auto* panel = new TPanel(nullptr);
+    ReadComponent(*panel, stored.data(), stored.size());
+    benchmark::DoNotOptimize(panel->ComponentCount());
+    Free(panel);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["children"] = count;
+}
+BENCHMARK(BM_ReadNamedChildren)->Arg(273)->Arg(1000)->Arg(2730)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,11 +16,6 @@ const TClassInfo& TComponent::StaticClassInfo() {
   return *info;
 }
 
-// The components an owner holds, in creation order. A component that
-// leaves leaves a gap (null) where it stood, so that no removal shifts the
-// list or searches it; the gaps go at the next indexed read, or once they
-// are more than half the list. Removing the last one takes the gaps before
-// it too, so that destruction last first never leaves any.
 namespace {
 
 // Lists shorter than this are searched by name; longer ones get an index.
