@@ -45,6 +45,13 @@ class TProbe : public TComponent {
   std::vector<const TComponent*> FRemoved;
 };
 
+// `prefix` followed by the decimal digits of `n`, built in place.
+std::string Numbered(const char* prefix, int n) {
+  std::string s(prefix);
+  s += std::to_string(n);
+  return s;
+}
+
 TEST(ComponentTest, OwnerListsWhatItOwnsInCreationOrder) {
   std::vector<std::string> log;
   TProbe owner(nullptr, log, "owner");
@@ -239,7 +246,7 @@ TEST(ComponentTest, FreeNotificationPairsHoldWhileEntriesLeaveFromTheMiddle) {
   std::vector<std::string> log;
   std::vector<TProbe*> probes;
   for (int i = 0; i < kCount; ++i)
-    probes.push_back(new TProbe(nullptr, log, "p" + std::to_string(i)));
+    probes.push_back(new TProbe(nullptr, log, Numbered("p", i)));
   std::vector<bool> alive(kCount, true);
   std::set<std::pair<int, int>> pairs;  // (lower, higher)
   std::mt19937 random(20261218);
@@ -307,7 +314,7 @@ TEST(ComponentTest, TheOwnersListKeepsCreationOrderWhileComponentsLeaveFromAnywh
   for (int step = 0; step < 600; ++step) {
     unsigned what = random() % 8;
     if (what < 3 || model.empty()) {
-      std::string id = "c" + std::to_string(made++);
+      std::string id = Numbered("c", made++);
       model.emplace_back(new TProbe(owner, log, id), id);
     } else if (what < 6) {
       auto at = model.begin() + static_cast<std::ptrdiff_t>(random() % model.size());
@@ -346,12 +353,12 @@ TEST(ComponentTest, NamesAreFoundAlikeInShortAndLongLists) {
     std::vector<TComponent*> named;
     for (int i = 0; i < count; ++i) {
       named.push_back(new TComponent(&owner));
-      named.back()->SetName("Item" + std::to_string(i));
+      named.back()->SetName(Numbered("Item", i));
       new TComponent(&owner);  // unnamed ones between them
     }
     EXPECT_EQ(owner.FindComponent("item3"), named[3]);
-    EXPECT_EQ(owner.FindComponent("ITEM" + std::to_string(count - 1)), named.back());
-    EXPECT_EQ(owner.FindComponent("Item" + std::to_string(count)), nullptr);
+    EXPECT_EQ(owner.FindComponent(Numbered("ITEM", count - 1)), named.back());
+    EXPECT_EQ(owner.FindComponent(Numbered("Item", count)), nullptr);
     EXPECT_EQ(owner.FindComponent(""), nullptr);
 
     named[2]->SetName("Renamed");
