@@ -90,8 +90,8 @@ void TForm1::Notification(TComponent* component, TOperation operation) {
 
 void TForm1::FormResize(TObject*) {
   // Without the panel (FormCreate failed before making it, or it is gone)
-  // the caption
-  // keeps what it shows; nothing touches a panel that does not exist.
+  // the caption keeps what it shows; nothing touches a panel that does not
+  // exist.
   if (FAligningPanel == nullptr)
     return;
   Form1->SetCaption("Panel:(Width=" + IntToStr(FAligningPanel->Width()) +

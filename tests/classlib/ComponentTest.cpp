@@ -106,7 +106,7 @@ TEST(ComponentTest, APlainDeleteLeavesTheOwnerAsFreeDoes) {
   EXPECT_TRUE(owner.WasToldOfRemoval(a));
 }
 
-TEST(ComponentTest, ASiblingHearsOfARemovalOnlyWhenItAskedTo) {
+TEST(ComponentTest, ASiblingHearsOfARemovalOnlyWhenItWatches) {
   std::vector<std::string> log;
   TProbe owner(nullptr, log, "owner");
   auto* watcher = new TProbe(&owner, log, "watcher");
