@@ -55,6 +55,49 @@ TEST(BitmapTest, ResizeKeepsTheSharedPartAndFillsTheRest) {
   EXPECT_EQ(b.Height(), 0);
 }
 
+// A frame with room to grow: sizes within the capacity keep every row in
+// place and allocate nothing, pixels the new size adds are the fill even
+// where a larger size left others behind, and neither equality, copies nor
+// the PNG writer see the spare room.
+TEST(BitmapTest, SizesWithinTheCapacityKeepTheRowsInPlace) {
+  TBitmap32 b = Numbered(4, 3);
+  b.Reserve(8, 6);
+  ASSERT_EQ(b.CapacityWidth(), 8);
+  ASSERT_EQ(b.CapacityHeight(), 6);
+  EXPECT_EQ(b.Stride(), 32);
+  EXPECT_EQ(b, Numbered(4, 3));
+  const std::uint32_t* const rows = b.Scanline(0);
+
+  b.SetSize(7, 5, 0xFF00FF00u);  // grows within the room
+  b.SetSize(3, 2);               // shrinks: the cut pixels stay behind the size
+  b.SetSize(5, 4, 0xFF0000FFu);  // grows over them again
+  EXPECT_EQ(b.Scanline(0), rows);
+  EXPECT_EQ(b.Stride(), 32);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      EXPECT_EQ(b.Pixel(x, y), x < 3 && y < 2 ? At(x, y) : 0xFF0000FFu) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(b.Pixel(5, 0), 0u);  // beyond the size, inside the room
+
+  TBitmap32 copy = b;
+  EXPECT_EQ(copy.Stride(), 20);
+  EXPECT_EQ(copy, b);
+  b.Fill(0xFF123456u);
+  EXPECT_EQ(b, TBitmap32(5, 4, 0xFF123456u));
+  EXPECT_NE(copy, b);
+
+  // Past the capacity the bitmap is allocated anew, to the size exactly.
+  b.SetSize(9, 2);
+  EXPECT_EQ(b.Stride(), 36);
+  EXPECT_EQ(b.Pixel(4, 1), 0xFF123456u);
+  EXPECT_EQ(b.Pixel(5, 1), 0xFF000000u);
+
+  TBitmap32 moved = std::move(b);
+  EXPECT_EQ(moved.Width(), 9);
+  EXPECT_TRUE(b.Empty());  // NOLINT(bugprone-use-after-move): a moved-from bitmap is empty
+}
+
 TEST(BitmapTest, FillRectIsClippedToTheBitmap) {
   TBitmap32 b(5, 4, 0);
   b.FillRect(Rect(3, -2, 9, 2), 7);
