@@ -34,6 +34,21 @@ TBitmap32::TBitmap32(int width, int height, std::uint32_t fill)
   }
   FRowPixels = FWidth;
   FRows = FHeight;
+  FData = FPixels.data();
+}
+
+TBitmap32::TBitmap32(int width, int height, int rowPixels, int rows,
+                     std::shared_ptr<TPixelStore> store, std::uint32_t fill)
+    : FWidth(std::clamp(width, 0, rowPixels)),
+      FHeight(std::clamp(height, 0, rows)),
+      FRowPixels(rowPixels),
+      FRows(rows),
+      FData(store->Pixels()),
+      FStore(std::move(store)) {
+  if (FWidth == 0 || FHeight == 0) {
+    FWidth = FHeight = 0;
+  }
+  Fill(fill);
 }
 
 TBitmap32::TBitmap32(const TBitmap32& other)
@@ -42,6 +57,7 @@ TBitmap32::TBitmap32(const TBitmap32& other)
       FRowPixels(other.FWidth),
       FRows(other.FHeight),
       FPixels(static_cast<std::size_t>(other.FWidth) * other.FHeight) {
+  FData = FPixels.data();
   for (int y = 0; y < FHeight; ++y) {
     std::copy_n(other.Scanline(y), FWidth, Scanline(y));
   }
@@ -60,7 +76,9 @@ TBitmap32::TBitmap32(TBitmap32&& other) noexcept
       FHeight(std::exchange(other.FHeight, 0)),
       FRowPixels(std::exchange(other.FRowPixels, 0)),
       FRows(std::exchange(other.FRows, 0)),
-      FPixels(std::move(other.FPixels)) {
+      FData(std::exchange(other.FData, nullptr)),
+      FPixels(std::move(other.FPixels)),
+      FStore(std::move(other.FStore)) {
   other.FPixels.clear();
 }
 
@@ -70,10 +88,18 @@ TBitmap32& TBitmap32::operator=(TBitmap32&& other) noexcept {
     FHeight = std::exchange(other.FHeight, 0);
     FRowPixels = std::exchange(other.FRowPixels, 0);
     FRows = std::exchange(other.FRows, 0);
+    FData = std::exchange(other.FData, nullptr);
     FPixels = std::move(other.FPixels);
+    FStore = std::move(other.FStore);
     other.FPixels.clear();
   }
   return *this;
+}
+
+void TBitmap32::Own(std::vector<std::uint32_t> pixels) {
+  FPixels = std::move(pixels);
+  FData = FPixels.data();
+  FStore.reset();
 }
 
 bool operator==(const TBitmap32& a, const TBitmap32& b) {
@@ -93,7 +119,7 @@ void TBitmap32::Reallocate(int rowPixels, int rows) {
   for (int y = 0; y < FHeight; ++y) {
     std::copy_n(Scanline(y), FWidth, pixels.data() + static_cast<std::size_t>(y) * rowPixels);
   }
-  FPixels = std::move(pixels);
+  Own(std::move(pixels));
   FRowPixels = rowPixels;
   FRows = rows;
 }
@@ -125,7 +151,7 @@ void TBitmap32::SetSize(int width, int height, std::uint32_t fill) {
     for (int y = 0; y < keepHeight; ++y) {
       std::copy_n(Scanline(y), keepWidth, pixels.data() + static_cast<std::size_t>(y) * width);
     }
-    FPixels = std::move(pixels);
+    Own(std::move(pixels));
     FWidth = FRowPixels = width;
     FHeight = FRows = height;
     return;
@@ -151,7 +177,7 @@ void TBitmap32::SetSize(int width, int height, std::uint32_t fill) {
 
 void TBitmap32::Fill(std::uint32_t value) {
   if (FRowPixels == FWidth) {
-    FillPixels(FPixels.data(), static_cast<std::size_t>(FWidth) * FHeight, value);
+    FillPixels(FData, static_cast<std::size_t>(FWidth) * FHeight, value);
     return;
   }
   for (int y = 0; y < FHeight; ++y) {

@@ -10,16 +10,22 @@
 // needs while the window is resized. A bitmap made with a size, a copy and
 // the result of CopyRect have no spare room (a stride of Width() * 4).
 // Whatever reaches pixels goes through Scanline and Stride, never through
-// Bits() as one run of Width() * Height() values. Forms paint into one
+// Bits() as one run of Width() * Height() values. The pixels are the
+// bitmap's own, or a store's that a backend provides (PixelStore.h): a
+// frame in memory the display server reads, which is then shown without a
+// copy; such a bitmap holds its store until it allocates pixels of its own
+// (past its room) or goes. Forms paint into one
 // through TCanvas; backends present it and tools save it with SavePng.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/Types.h"  // TPoint, TSize, TRect
+#include "graphics/PixelStore.h"
 
 namespace cl {
 
@@ -33,7 +39,11 @@ class TBitmap32 {
   TBitmap32() = default;
   // A bitmap of the given size, every pixel `fill`. Negative sizes count as 0.
   TBitmap32(int width, int height, std::uint32_t fill = 0xFF000000u);
-  // A copy has the same size and pixels and no spare room.
+  // A bitmap of width x height over `store`'s pixels, which have room for
+  // rowPixels x rows (at least the size), every pixel of the size `fill`.
+  TBitmap32(int width, int height, int rowPixels, int rows, std::shared_ptr<TPixelStore> store,
+            std::uint32_t fill = 0xFF000000u);
+  // A copy has the same size and pixels, its own, and no spare room.
   TBitmap32(const TBitmap32& other);
   TBitmap32& operator=(const TBitmap32& other);
   // Moving takes the pixels and the capacity along; the source is empty.
@@ -67,22 +77,22 @@ class TBitmap32 {
 
   // The first row, the others following Stride() bytes apart; null for an
   // empty bitmap.
-  std::uint32_t* Bits() { return Empty() ? nullptr : FPixels.data(); }
-  const std::uint32_t* Bits() const { return Empty() ? nullptr : FPixels.data(); }
+  std::uint32_t* Bits() { return Empty() ? nullptr : FData; }
+  const std::uint32_t* Bits() const { return Empty() ? nullptr : FData; }
+  // The store the pixels are in; null while they are the bitmap's own.
+  TPixelStore* Store() const { return FStore.get(); }
   // Row `y`, which must lie inside the bitmap.
-  std::uint32_t* Scanline(int y) {
-    return FPixels.data() + static_cast<std::size_t>(y) * FRowPixels;
-  }
+  std::uint32_t* Scanline(int y) { return FData + static_cast<std::size_t>(y) * FRowPixels; }
   const std::uint32_t* Scanline(int y) const {
-    return FPixels.data() + static_cast<std::size_t>(y) * FRowPixels;
+    return FData + static_cast<std::size_t>(y) * FRowPixels;
   }
 
   // One pixel. Reading outside the bitmap gives 0; writing there is ignored,
   // so probing code need not clip.
-  std::uint32_t Pixel(int x, int y) const { return Inside(x, y) ? FPixels[Index(x, y)] : 0; }
+  std::uint32_t Pixel(int x, int y) const { return Inside(x, y) ? FData[Index(x, y)] : 0; }
   void SetPixel(int x, int y, std::uint32_t value) {
     if (Inside(x, y)) {
-      FPixels[Index(x, y)] = value;
+      FData[Index(x, y)] = value;
     }
   }
 
@@ -110,13 +120,18 @@ class TBitmap32 {
   // Allocates room for rowPixels x rows, copies the pixels of the current
   // size into it and takes it; the size stays.
   void Reallocate(int rowPixels, int rows);
+  // Takes `pixels` as the bitmap's own, letting go of any store.
+  void Own(std::vector<std::uint32_t> pixels);
 
   int FWidth = 0;
   int FHeight = 0;
   // The capacity: pixels from one row to the next, and rows.
   int FRowPixels = 0;
   int FRows = 0;
+  // The pixels: FPixels' own, or FStore's.
+  std::uint32_t* FData = nullptr;
   std::vector<std::uint32_t> FPixels;
+  std::shared_ptr<TPixelStore> FStore;
 };
 
 }  // namespace cl

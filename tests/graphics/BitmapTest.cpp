@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace cl {
 namespace {
 
@@ -96,6 +99,36 @@ TEST(BitmapTest, SizesWithinTheCapacityKeepTheRowsInPlace) {
   TBitmap32 moved = std::move(b);
   EXPECT_EQ(moved.Width(), 9);
   EXPECT_TRUE(b.Empty());  // NOLINT(bugprone-use-after-move): a moved-from bitmap is empty
+}
+
+// Pixels a backend keeps: the bitmap paints into them where they are and
+// holds their store while it uses them, and only while it does.
+TEST(BitmapTest, ABitmapOverAStoreUsesItsPixelsUntilItOutgrowsThem) {
+  class TVectorStore : public TPixelStore {
+   public:
+    std::uint32_t* Pixels() override { return FPixels.data(); }
+    std::vector<std::uint32_t> FPixels = std::vector<std::uint32_t>(8 * 4, 7u);
+  };
+  auto store = std::make_shared<TVectorStore>();
+  std::weak_ptr<TVectorStore> held = store;
+  std::uint32_t* const pixels = store->Pixels();
+  TBitmap32 b(5, 3, 8, 4, std::move(store), 0xFF112233u);
+  EXPECT_EQ(b.Store(), held.lock().get());
+  EXPECT_EQ(b.Scanline(1), pixels + 8);
+  EXPECT_EQ(b, TBitmap32(5, 3, 0xFF112233u));
+  EXPECT_EQ(pixels[5], 7u);  // beyond the size: untouched
+  b.SetPixel(4, 2, 1);
+  EXPECT_EQ(pixels[2 * 8 + 4], 1u);
+  b.SetSize(8, 4);
+  EXPECT_EQ(b.Scanline(3), pixels + 24);
+  EXPECT_EQ(TBitmap32(b).Store(), nullptr);  // a copy's pixels are its own
+
+  TBitmap32 moved = std::move(b);
+  EXPECT_FALSE(held.expired());
+  moved.SetSize(9, 4);  // past the room: pixels of its own, the store let go
+  EXPECT_EQ(moved.Store(), nullptr);
+  EXPECT_TRUE(held.expired());
+  EXPECT_EQ(moved.Pixel(4, 2), 1u);
 }
 
 TEST(BitmapTest, FillRectIsClippedToTheBitmap) {

@@ -14,6 +14,7 @@
 #include "backends/sdl/VideoStart.h"
 #include "backends/sdl/X11Events.h"
 #include "backends/sdl/X11Frame.h"
+#include "backends/sdl/X11ShmStore.h"
 #include "base/Keys.h"
 #include "base/SysUtils.h"
 #include "base/Types.h"
@@ -166,6 +167,9 @@ TSdlBackend::~TSdlBackend() {
   // The loop's signal handlers go before SDL's, which SDL takes back as it
   // quits only while they are the current ones.
   FX11.Detach();
+  // Frames that outlive the backend let their shared memory go without
+  // the display.
+  *FDisplayOpen = false;
   StopVideo();
 }
 
@@ -211,6 +215,7 @@ TNativeWindow TSdlBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
   // now, as SDL's queue is not read from then on.
   if (!FX11.Attached() && FX11.Attach(sdl)) {
     FX11Display = X11DisplayOf(sdl);
+    *FDisplayOpen = FX11Display != nullptr;
     SDL_SetEventFilter(&TSdlBackend::KeepEvent, this);
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
@@ -595,13 +600,28 @@ void TSdlBackend::LiveResize(TNativeWindow window) {
   FInWatch = false;
 }
 
+TBitmap32 TSdlBackend::NewFrame(int width, int height) {
+  // Frames are made seldom (a form keeps its frame while it is resized),
+  // so shared memory is simply tried each time; when it cannot be had
+  // (no such extension, a frame too large for the memory there is),
+  // ordinary memory serves, and raises std::bad_alloc where none is left.
+  if (FX11Display != nullptr && width > 0 && height > 0) {
+    if (std::shared_ptr<TX11ShmStore> store =
+            TX11ShmStore::Make(FX11Display, width, height, FDisplayOpen)) {
+      const int rowPixels = store->RowPixels(), rows = store->Rows();
+      return TBitmap32(width, height, rowPixels, rows, std::move(store));
+    }
+  }
+  return TBackend::NewFrame(width, height);
+}
+
 void TSdlBackend::Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) {
   TWindow* w = Find(window);
   if (w == nullptr || frame.Empty())
     return;
   if (FX11Display != nullptr && !w->ShmTried) {
     w->ShmTried = true;
-    w->Shm = std::make_unique<TX11ShmImage>(w->Sdl);
+    w->Shm = std::make_unique<TX11ShmImage>(w->Sdl, FDisplayOpen);
     if (!w->Shm->Usable())
       w->Shm.reset();
   }

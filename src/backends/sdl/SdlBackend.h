@@ -6,9 +6,9 @@
 // off before any window exists, because the accelerated path costs tens of
 // megabytes and re-creates the native window on first use. SDL's Wayland
 // driver has no other path, so there the hint is on (VideoStart.h). On X11
-// a frame goes through a shared-memory image of the backend's own, kept
-// across resizes (X11ShmImage.h), and only the dirty rectangle is copied
-// and sent. Elsewhere, and on an X server whose pixels are not the frame's
+// frames are made in memory shared with the server (NewFrame), which a
+// form keeps across resizes, and only the dirty rectangle is sent, with no
+// copy (X11ShmImage.h). Elsewhere, and on an X server whose pixels are not the frame's
 // own, a frame is converted into SDL's window surface (which SDL
 // re-creates after every resize, and which then gets the whole frame) and
 // only the dirty rectangle is sent to the display.
@@ -103,6 +103,10 @@ class TSdlBackend : public TBackend {
   TFrameExtents FrameExtents(TNativeWindow window) override;
   bool NextEvent(TBackendEvent& event, bool wait) override;
   void Wake() override;
+  // On X11, a frame in memory shared with the server (X11ShmStore.h),
+  // which Present puts into the window without a copy; elsewhere, and when
+  // that memory cannot be had, the default's.
+  TBitmap32 NewFrame(int width, int height) override;
   void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) override;
   TSize TextExtent(const TFontDesc& font, std::string_view text) override;
   TSize ScreenSize() const override;
@@ -181,6 +185,9 @@ class TSdlBackend : public TBackend {
   // writes one line to standard error, "resize_present_us W H US", the
   // microseconds from the event's delivery to the end of the present.
   bool FResizeProbe = false;
+  // Whether SDL's display connection is open, for the shared memory that
+  // frames and images hold (X11ShmStore.h), which may outlive the backend.
+  std::shared_ptr<bool> FDisplayOpen = std::make_shared<bool>(false);
 };
 
 }  // namespace cl

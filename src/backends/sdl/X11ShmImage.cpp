@@ -5,14 +5,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
 
+#include "backends/sdl/X11ShmStore.h"
 #include "base/SysUtils.h"
 #include "graphics/Bitmap.h"
 
@@ -20,29 +19,13 @@ namespace cl {
 
 namespace {
 
-// Errors of the requests below arrive after them; while one of them runs
-// with its reply awaited, they are caught here instead of going to the
-// handler that would end the program.
-bool GXShmError = false;
+// An error of a put arrives after it; while the put runs, with the reply
+// awaited, errors are noted here instead of going to the handler that
+// would end the program.
+bool GPutFailed = false;
 int NoteError(Display*, XErrorEvent*) {
-  GXShmError = true;
+  GPutFailed = true;
   return 0;
-}
-
-// Runs `request` and waits for the server, with errors noted rather than
-// fatal; true when the server raised none. With `settleFirst`, what was
-// sent before is waited for first, so that its errors are not taken for
-// the request's (a present, which runs for every frame, spares that wait).
-template <class F>
-bool Checked(Display* d, F request, bool settleFirst) {
-  if (settleFirst)
-    XSync(d, False);
-  GXShmError = false;
-  XErrorHandler old = XSetErrorHandler(NoteError);
-  request();
-  XSync(d, False);
-  XSetErrorHandler(old);
-  return !GXShmError;
 }
 
 // The room an image for `need` pixels of one side gets: rounded up to a
@@ -56,7 +39,8 @@ int Room(int need, int had) {
 
 }  // namespace
 
-TX11ShmImage::TX11ShmImage(SDL_Window* window) {
+TX11ShmImage::TX11ShmImage(SDL_Window* window, std::shared_ptr<const bool> displayOpen)
+    : FDisplayOpen(std::move(displayOpen)) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
@@ -73,14 +57,12 @@ TX11ShmImage::TX11ShmImage(SDL_Window* window) {
   // the window with a DirectColor visual (Xvfb's first 24-bit one); SDL's
   // own surface sends it the same pixel values, so the picture is the
   // same either way.
+  const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
   if ((a.visual->c_class != TrueColor && a.visual->c_class != DirectColor) ||
       (a.depth != 24 && a.depth != 32) || a.visual->red_mask != 0xFF0000 ||
-      a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF)
+      a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF ||
+      ImageByteOrder(FDisplay) != hostOrder)
     return;
-  const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-  if (ImageByteOrder(FDisplay) != hostOrder)
-    return;
-  FVisual = a.visual;
   FDepth = a.depth;
   FGc = XCreateGC(FDisplay, FWindow, 0, nullptr);
   if (FGc == nullptr)
@@ -90,110 +72,63 @@ TX11ShmImage::TX11ShmImage(SDL_Window* window) {
   XSetWindowAttributes set{};
   set.bit_gravity = NorthWestGravity;
   XChangeWindowAttributes(FDisplay, FWindow, CWBitGravity, &set);
-  FUsable = Allocate(std::max(a.width, 1), std::max(a.height, 1));
+  FUsable = true;
 }
 
 TX11ShmImage::~TX11ShmImage() {
-  Release();
+  FOwn.reset();
   if (FGc != nullptr)
     XFreeGC(FDisplay, FGc);
-}
-
-struct TX11ShmImage::TSegment {
-  XShmSegmentInfo Info{};
-};
-
-void TX11ShmImage::Release() {
-  if (FImage != nullptr) {
-    XShmDetach(FDisplay, &FSegment->Info);
-    // The pixels are the segment's, which XDestroyImage must not free.
-    FImage->data = nullptr;
-    XDestroyImage(FImage);
-    FImage = nullptr;
-    // Detached on the server's side first, so that it no longer reads it.
-    XSync(FDisplay, False);
-    shmdt(FSegment->Info.shmaddr);
-  }
-  FSegment.reset();
-  FRoomWidth = FRoomHeight = 0;
-}
-
-bool TX11ShmImage::Allocate(int width, int height) {
-  Release();
-  auto segment = std::make_unique<TSegment>();
-  XShmSegmentInfo& info = segment->Info;
-  XImage* image = XShmCreateImage(FDisplay, static_cast<Visual*>(FVisual),
-                                  static_cast<unsigned>(FDepth), ZPixmap, nullptr, &info,
-                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
-  if (image == nullptr)
-    return false;
-  if (image->bits_per_pixel != 32) {
-    XDestroyImage(image);
-    return false;
-  }
-  const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * height;
-  info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (info.shmid < 0) {
-    XDestroyImage(image);
-    return false;
-  }
-  void* addr = shmat(info.shmid, nullptr, 0);
-  if (addr == reinterpret_cast<void*>(-1)) {
-    shmctl(info.shmid, IPC_RMID, nullptr);
-    XDestroyImage(image);
-    return false;
-  }
-  info.shmaddr = image->data = static_cast<char*>(addr);
-  info.readOnly = False;
-  bool attached = Checked(
-      FDisplay, [&] { XShmAttach(FDisplay, &info); }, true);
-  // Both sides hold the segment now (or the server never will): marked for
-  // removal, it goes when the last of them lets go, also if this process
-  // ends without cleaning up.
-  shmctl(info.shmid, IPC_RMID, nullptr);
-  if (!attached) {
-    shmdt(addr);
-    image->data = nullptr;
-    XDestroyImage(image);
-    return false;
-  }
-  FImage = image;
-  FSegment = std::move(segment);
-  FRoomWidth = width;
-  FRoomHeight = height;
-  return true;
 }
 
 bool TX11ShmImage::Present(const TBitmap32& frame, const TRect& area) {
   if (!FUsable)
     return false;
-  if (frame.Width() > FRoomWidth || frame.Height() > FRoomHeight) {
-    if (!Allocate(Room(frame.Width(), FRoomWidth), Room(frame.Height(), FRoomHeight)) &&
-        !Allocate(frame.Width(), frame.Height())) {
+  const TRect a = IntersectRect(area, frame.BoundsRect());
+  auto* store = dynamic_cast<TX11ShmStore*>(frame.Store());
+  if (store != nullptr && store->Depth() == FDepth) {
+    if (!a.IsEmpty())
+      Put(*store, a);
+    return true;
+  }
+  if (FOwn == nullptr || frame.Width() > FOwn->RowPixels() || frame.Height() > FOwn->Rows()) {
+    const int hadWidth = FOwn != nullptr ? FOwn->RowPixels() : 0;
+    const int hadHeight = FOwn != nullptr ? FOwn->Rows() : 0;
+    FOwn.reset();
+    FOwn = TX11ShmStore::Make(FDisplay, Room(frame.Width(), hadWidth),
+                              Room(frame.Height(), hadHeight), FDisplayOpen);
+    if (FOwn == nullptr)
+      FOwn = TX11ShmStore::Make(FDisplay, frame.Width(), frame.Height(), FDisplayOpen);
+    if (FOwn == nullptr || FOwn->Depth() != FDepth) {
+      FOwn.reset();
       FUsable = false;
       return false;
     }
   }
-  const TRect a = IntersectRect(area, frame.BoundsRect());
   if (a.IsEmpty())
     return true;
   const std::size_t rowBytes = static_cast<std::size_t>(a.Width()) * 4;
+  std::uint32_t* pixels = FOwn->Pixels();
   for (int y = a.Top; y < a.Bottom; ++y)
-    std::memcpy(FImage->data + static_cast<std::ptrdiff_t>(y) * FImage->bytes_per_line +
-                    static_cast<std::ptrdiff_t>(a.Left) * 4,
+    std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * FOwn->RowPixels() + a.Left,
                 frame.Scanline(y) + a.Left, rowBytes);
-  // Waiting for the server both tells whether it showed the frame and
-  // keeps the next frame from being written while it still reads this one.
-  bool shown = Checked(
-      FDisplay,
-      [&] {
-        XShmPutImage(FDisplay, FWindow, FGc, FImage, a.Left, a.Top, a.Left, a.Top,
-                     static_cast<unsigned>(a.Width()), static_cast<unsigned>(a.Height()), False);
-      },
-      false);
-  if (!shown)
-    throw Exception("Cannot show the frame in the window: the X server refused the image");
+  Put(*FOwn, a);
   return true;
+}
+
+void TX11ShmImage::Put(const TX11ShmStore& store, const TRect& a) {
+  // Waiting for the server both tells whether it showed the frame and
+  // keeps the next frame from being written while it still reads this
+  // one. Errors of requests sent before are not waited for first: a
+  // present runs for every frame, and SDL's requests raise none.
+  GPutFailed = false;
+  XErrorHandler old = XSetErrorHandler(NoteError);
+  XShmPutImage(FDisplay, FWindow, FGc, store.Image(), a.Left, a.Top, a.Left, a.Top,
+               static_cast<unsigned>(a.Width()), static_cast<unsigned>(a.Height()), False);
+  XSync(FDisplay, False);
+  XSetErrorHandler(old);
+  if (GPutFailed)
+    throw Exception("Cannot show the frame in the window: the X server refused the image");
 }
 
 }  // namespace cl
