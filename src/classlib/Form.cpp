@@ -518,11 +518,13 @@ TForm::TFrameFit TForm::FitFrame(TSize size) {
   const long long room = static_cast<long long>(FFrame.CapacityWidth()) * FFrame.CapacityHeight();
   const long long area = static_cast<long long>(size.cx) * size.cy;
   // Within the room nothing is allocated, unless the frame has become far
-  // larger than the window needs (a window made small again after a large
-  // size): then a smaller one gives the memory back, when it can be had.
+  // larger than the window needs (a window made small again after a very
+  // large size): then a smaller one gives the memory back, when it can be
+  // had. Below 16 MB of room the frame is kept whatever the size, so that
+  // a window dragged to and fro does not allocate again and again.
   const bool fits =
       !FFrame.Empty() && size.cx <= FFrame.CapacityWidth() && size.cy <= FFrame.CapacityHeight();
-  const bool roomy = room > 4 * std::max(area, 256LL * 256);
+  const bool roomy = room > 4 * std::max(area, 1LL << 20);
   if (fits && !roomy) {
     FFrame.SetSize(size.cx, size.cy);
     return TFrameFit::Kept;
