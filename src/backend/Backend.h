@@ -141,8 +141,11 @@ class TBackend {
   // Wakes a NextEvent that is waiting (from a signal handler too).
   virtual void Wake() = 0;
 
-  // Makes the frame that a window's client area of width x height pixels is
-  // painted into before it is presented (every pixel opaque black). Raises
+  // Makes a frame of width x height pixels (every pixel opaque black) that
+  // a window's client area is painted into before it is presented; a form
+  // asks for more than its client area, to keep the frame while it is
+  // resized, and sizes it down (TBitmap32::SetSize) to the client area, so
+  // a frame presented may have a stride larger than its width. Raises
   // std::bad_alloc when the memory for it cannot be had, as under an
   // address-space cap; the form then reports that and goes back to a size it
   // can paint. The default allocates an ordinary bitmap; a backend overrides
@@ -150,7 +153,9 @@ class TBackend {
   virtual TBitmap32 NewFrame(int width, int height);
 
   // Shows `frame` (the whole client area) in the window; `dirty` is the part
-  // that changed since the last present. Raises cl::Exception when the
+  // that changed since the last present, empty when only the size changed
+  // and the new size exposed nothing (the part of the old picture that the
+  // new size keeps, at the top-left, is still right). Raises cl::Exception when the
   // frame cannot be shown, rather than leave an old picture in place.
   virtual void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) = 0;
 

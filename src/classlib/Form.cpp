@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <new>
 
 #include "base/Keys.h"
@@ -198,6 +199,9 @@ void TForm::DestroyWnd() {
     Backend().DestroyNativeWindow(FNative);
     FNative = 0;
   }
+  // Without a window no size message tells what a change of size exposes:
+  // the next paint starts from nothing kept.
+  FKeptExtent = {};
   TCustomControl::DestroyWnd();
 }
 
@@ -216,6 +220,13 @@ void TForm::BoundsChanged(const TRect& old) {
   FFollowingNative = false;
   if (FNative != 0 && !fromNative)
     Backend().SetNativeBounds(FNative, Left(), Top(), ClientWidth(), ClientHeight());
+  // A windowed control invalidates itself whole when its bounds change,
+  // before its size message. For a form whose size changed that would
+  // repaint the whole client area, where its size message invalidates
+  // what the new size exposed, and its children what they changed: that
+  // one invalidation is left out.
+  FSkipSizeInvalidate = HandleAllocated() && (old.Width() != Width() || old.Height() != Height());
+  TScopeExit done([this] { FSkipSizeInvalidate = false; });
   TCustomControl::BoundsChanged(old);
 }
 
@@ -350,6 +361,10 @@ void TForm::InvalidateRect(const TRect& rect) {
 }
 
 void TForm::Invalidate() {
+  if (FSkipSizeInvalidate) {
+    FSkipSizeInvalidate = false;
+    return;
+  }
   InvalidateRect(ClientRect());
 }
 
@@ -411,8 +426,18 @@ void TForm::PaintTo(TBitmap32& bitmap) {
 }
 
 void TForm::PaintPending() {
-  if (FInvalid.IsEmpty() || FNative == 0 || !Visible())
+  if (FNative == 0 || !Visible())
     return;
+  // A form made smaller has nothing to paint, but its frame takes the new
+  // size and is presented at it, as a frame presented is the whole client
+  // area.
+  if (FInvalid.IsEmpty()) {
+    if (FFrame.Empty())
+      return;
+    TRect client = ClientRect();
+    if (FFrame.Width() == client.Width() && FFrame.Height() == client.Height())
+      return;
+  }
   TRect dirty = FInvalid;
   // Painting may invalidate again (a control that changes while it paints);
   // that area is kept apart from the one painted now.
@@ -420,11 +445,28 @@ void TForm::PaintPending() {
   bool refused = false;
   try {
     // The frame keeps what was painted before, so only the invalid part is
-    // painted again and the frame presented is always whole. A frame of
-    // another size (the window was resized) is painted afresh.
+    // painted again and the frame presented is always whole. A new client
+    // size within the frame's room keeps the picture, and what the size
+    // exposed is invalid already (the size message said so); a frame that
+    // had to be allocated anew is painted whole.
     TRect client = ClientRect();
     if (FFrame.Width() != client.Width() || FFrame.Height() != client.Height()) {
-      if (!NewFrame({client.Width(), client.Height()})) {
+      // What lies beyond the picture the frame keeps is painted whether or
+      // not a size message said so (the size may have changed while the
+      // form had no window).
+      const TSize kept{std::min(FKeptExtent.cx, FFrame.Width()),
+                       std::min(FKeptExtent.cy, FFrame.Height())};
+      auto add = [&dirty](const TRect& r) {
+        if (!r.IsEmpty())
+          dirty = dirty.IsEmpty()
+                      ? r
+                      : TRect{std::min(dirty.Left, r.Left), std::min(dirty.Top, r.Top),
+                              std::max(dirty.Right, r.Right), std::max(dirty.Bottom, r.Bottom)};
+      };
+      add(IntersectRect({kept.cx, 0, client.Right, client.Bottom}, client));
+      add(IntersectRect({0, kept.cy, client.Right, client.Bottom}, client));
+      TFrameFit fit = FitFrame({client.Width(), client.Height()});
+      if (fit == TFrameFit::Refused) {
         refused = true;
         GoBackToPaintableSize({client.Width(), client.Height()});
         // What going back invalidated lies inside the whole client area,
@@ -432,11 +474,14 @@ void TForm::PaintPending() {
         FInvalid = {};
         client = ClientRect();
         if ((FFrame.Width() != client.Width() || FFrame.Height() != client.Height()) &&
-            !NewFrame({client.Width(), client.Height()}))
+            FitFrame({client.Width(), client.Height()}) == TFrameFit::Refused)
           throw EOutOfMemory(FrameRefused);
+        dirty = client;
+      } else if (fit == TFrameFit::Allocated) {
+        dirty = client;
       }
-      dirty = client;
     }
+    FKeptExtent = {client.Width(), client.Height()};
     PaintArea(*this, FFrame, dirty);
     Backend().Present(FNative, FFrame, dirty);
   } catch (...) {
@@ -452,13 +497,69 @@ void TForm::PaintPending() {
     throw EOutOfMemory(FrameRefused);
 }
 
-bool TForm::NewFrame(TSize size) {
-  try {
-    FFrame = Backend().NewFrame(size.cx, size.cy);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
+namespace {
+
+// The room a frame for `size` is allocated with: each side rounded up to a
+// step, and at least a quarter more than the room it had on a side that
+// grows past it, so that a window dragged larger allocates now and then
+// rather than at every size.
+int FrameRoom(int need, int had) {
+  constexpr int Step = 256;
+  long long room = need;
+  if (need > had)
+    room = std::max<long long>(room, had + had / 4LL);
+  room = (room + Step - 1) / Step * Step;
+  return static_cast<int>(std::min<long long>(room, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+TForm::TFrameFit TForm::FitFrame(TSize size) {
+  const long long room = static_cast<long long>(FFrame.CapacityWidth()) * FFrame.CapacityHeight();
+  const long long area = static_cast<long long>(size.cx) * size.cy;
+  // Within the room nothing is allocated, unless the frame has become far
+  // larger than the window needs (a window made small again after a very
+  // large size): then a smaller one gives the memory back, when it can be
+  // had. Below 16 MB of room the frame is kept whatever the size, so that
+  // a window dragged to and fro does not allocate again and again.
+  const bool fits =
+      !FFrame.Empty() && size.cx <= FFrame.CapacityWidth() && size.cy <= FFrame.CapacityHeight();
+  const bool roomy = room > 4 * std::max(area, 1LL << 20);
+  if (fits && !roomy) {
+    FFrame.SetSize(size.cx, size.cy);
+    return TFrameFit::Kept;
   }
+  // A frame with room to grow first; when that cannot be had, one of the
+  // size alone, which is all that painting needs.
+  const TSize rooms[] = {{FrameRoom(size.cx, fits ? 0 : FFrame.CapacityWidth()),
+                          FrameRoom(size.cy, fits ? 0 : FFrame.CapacityHeight())},
+                         size};
+  for (const TSize& r : rooms) {
+    try {
+      TBitmap32 frame = Backend().NewFrame(r.cx, r.cy);
+      frame.SetSize(size.cx, size.cy);
+      FFrame = std::move(frame);
+      return TFrameFit::Allocated;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (fits) {
+    FFrame.SetSize(size.cx, size.cy);
+    return TFrameFit::Kept;
+  }
+  return TFrameFit::Refused;
+}
+
+void TForm::InvalidateExposed() {
+  // The frame holds the form's picture up to the smallest client size since
+  // it was painted (what was invalidated while the form was smaller was cut
+  // to that size); whatever of the client area lies beyond it is new.
+  TRect client = ClientRect();
+  if (client.Right > FKeptExtent.cx)
+    InvalidateRect({FKeptExtent.cx, 0, client.Right, client.Bottom});
+  if (client.Bottom > FKeptExtent.cy)
+    InvalidateRect({0, FKeptExtent.cy, client.Right, client.Bottom});
+  FKeptExtent = {std::min(FKeptExtent.cx, client.Right), std::min(FKeptExtent.cy, client.Bottom)};
 }
 
 void TForm::GoBackToPaintableSize(TSize refused) {
@@ -502,6 +603,16 @@ void TForm::ControlRemoved(TControl* control) {
 void TForm::Dispatch(TMessage& message) {
   if (message.Msg == WM_CLOSE) {
     Close();
+    return;
+  }
+  if (message.Msg == WM_SIZE) {
+    // As for any windowed control, except that only what the new size
+    // exposed is painted again: the frame keeps the rest of the picture,
+    // and the children that move or change size with it invalidate
+    // themselves.
+    Realign();
+    Resize();
+    InvalidateExposed();
     return;
   }
   TCustomControl::Dispatch(message);

@@ -69,7 +69,11 @@ class TForm : public TCustomControl {
   // Painting: a part of the client area that must be painted again.
   void InvalidateRect(const TRect& rect);
   void Invalidate() override;
-  // Paints what is invalid and presents it; nothing when all is valid. A
+  // Paints what is invalid and presents it; nothing when all is valid and
+  // the frame has the client area's size (after a change of size that
+  // exposed nothing, the frame is presented at the new size). The frame
+  // keeps its picture across changes of size, and a size message
+  // invalidates only what the new size exposed. A
   // paint that raises keeps its area invalid, so that the next call paints
   // it again. When the frame for a new client size cannot be allocated, the
   // form goes back to the size of the frame it has (the last size whose
@@ -104,9 +108,16 @@ class TForm : public TCustomControl {
   virtual void DoDestroy();
 
  private:
-  // Replaces the frame with one of `size`; false, and the old frame kept,
-  // when the backend cannot allocate it.
-  bool NewFrame(TSize size);
+  enum class TFrameFit { Kept, Allocated, Refused };
+  // Gives the frame the size `size`: Kept when that fits the room the
+  // frame has, whose picture then stays in place (pixels beyond the old
+  // size are black); Allocated when a new frame, black, with room to grow,
+  // had to be had from the backend; Refused, and the old frame kept, when
+  // the backend cannot allocate one.
+  TFrameFit FitFrame(TSize size);
+  // Invalidates what of the client area lies beyond the picture the frame
+  // keeps (FKeptExtent), after a change of size.
+  void InvalidateExposed();
   // Sets the form back to a client size it can paint after a frame of
   // `refused` could not be had; see PaintPending.
   void GoBackToPaintableSize(TSize refused);
@@ -126,8 +137,15 @@ class TForm : public TCustomControl {
   bool FModal = false;
   TNativeWindow FNative = 0;
   bool FFollowingNative = false;
+  // Set while a change of size runs the windowed control's handling, whose
+  // first Invalidate, of the whole form, is left out (see BoundsChanged).
+  bool FSkipSizeInvalidate = false;
   TRect FInvalid;
   TBitmap32 FFrame;
+  // The part of the frame, from its top-left, that holds the form's
+  // picture apart from FInvalid: the smallest client size since the last
+  // paint, since invalidation is cut to the client area.
+  TSize FKeptExtent;
 };
 
 }  // namespace cl

@@ -64,7 +64,7 @@ void TCanvas::FillDevice(const TRect& d, std::uint32_t rgb) {
     return;
   }
   const int w = d.Width();
-  const std::size_t stride = static_cast<std::size_t>(FBitmap->Width());
+  const std::size_t stride = static_cast<std::size_t>(FBitmap->Stride()) / 4;
   std::uint32_t* row = FBitmap->Scanline(d.Top) + d.Left;
   std::uint32_t* const end = row + static_cast<std::size_t>(d.Height()) * stride;
   // Bevels and frames are mostly one-pixel columns and short rows; calling

@@ -12,6 +12,7 @@
 #include "HeadlessFixture.h"
 #include "base/Keys.h"
 #include "classlib/Application.h"
+#include "classlib/Bevel.h"
 #include "classlib/Button.h"
 #include "classlib/Panel.h"
 #include "classlib/Resources.h"
@@ -325,3 +326,102 @@ TEST(FormLifetimeTest, TheApplicationsEndDestroysItsFormsWithTheirOnDestroy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form with a button and a bevel at fixed places and, when asked, a
+// panel that fills its client area under them.
+class TResizedForm : public cl::TForm {
+ public:
+  TResizedForm(cl::TComponent* owner, bool clientPanel) : TForm(owner) {
+    SetBounds(0, 0, 308, 227);
+    SetColor(0xFF336699u);
+    if (clientPanel) {
+      auto* panel = new cl::TPanel(this);
+      panel->SetParent(this);
+      panel->SetAlign(cl::alClient);
+    }
+    Button = new cl::TButton(this);
+    Button->SetParent(this);
+    Button->SetBounds(20, 20, 75, 25);
+    auto* bevel = new cl::TBevel(this);
+    bevel->SetParent(this);
+    bevel->SetBounds(120, 60, 100, 50);
+  }
+  cl::TButton* Button = nullptr;
+};
+
+}  // namespace
+
+// A resized form keeps its picture in its frame and paints again only what
+// the resize exposed or changed; at every size the frame presented is what
+// a fresh paint at that size shows, also when a child moved while the form
+// was smaller, and when the frame had to grow past its room.
+TEST_F(FormTest, AResizedFormPresentsWhatAFreshPaintShows) {
+  struct TStep {
+    const char* Name;
+    int Width, Height;  // client size
+    bool Paint;
+    int ButtonLeft = -1;  // moves the button first, when set
+  };
+  const TStep steps[] = {
+      {"first paint", 300, 200, true},
+      {"wider", 340, 200, true},
+      {"taller", 340, 230, true},
+      {"smaller both ways", 250, 150, true},
+      {"smaller, unpainted", 120, 100, false, 110},
+      {"larger again: the button moved where the form was cut", 330, 220, true},
+      {"past the frame's room", 1100, 700, true},
+      {"moved and wider", 1150, 700, true, 400},
+  };
+  for (bool clientPanel : {false, true}) {
+    SCOPED_TRACE(clientPanel ? "with a client panel" : "fixed children only");
+    auto* form = new TResizedForm(cl::Application, clientPanel);
+    form->Show();
+    for (const TStep& step : steps) {
+      SCOPED_TRACE(step.Name);
+      if (step.ButtonLeft >= 0)
+        form->Button->SetLeft(step.ButtonLeft);
+      form->SetClientWidth(step.Width);
+      form->SetClientHeight(step.Height);
+      if (!step.Paint)
+        continue;
+      form->PaintPending();
+      const cl::THeadlessBackend::TWindowState& shown = *Headless().Window(form->NativeWindow());
+      cl::TBitmap32 fresh;
+      form->PaintTo(fresh);
+      ASSERT_EQ(shown.Frame.Width(), step.Width);
+      EXPECT_EQ(shown.Frame, fresh);
+    }
+    cl::Free(form);
+  }
+}
+
+// Growing only exposes a strip; without a child that changes, that strip
+// is all that is painted and said to have changed.
+TEST_F(FormTest, AFormThatGrowsPaintsOnlyWhatTheNewSizeExposed) {
+  auto* form = new TResizedForm(cl::Application, false);
+  form->Show();
+  form->SetClientWidth(300);
+  form->SetClientHeight(200);
+  form->PaintPending();
+  const cl::THeadlessBackend::TWindowState& shown = *Headless().Window(form->NativeWindow());
+  form->SetClientWidth(320);
+  form->PaintPending();
+  EXPECT_EQ(shown.Dirty, cl::Rect(300, 0, 320, 200));
+  form->SetClientHeight(210);
+  form->PaintPending();
+  EXPECT_EQ(shown.Dirty, cl::Rect(0, 200, 320, 210));
+  // Smaller exposes nothing: nothing is painted, and the frame is
+  // presented at the new size.
+  const int presents = shown.Presents;
+  form->SetClientWidth(310);
+  EXPECT_FALSE(form->HasPendingPaint());
+  form->PaintPending();
+  EXPECT_EQ(shown.Presents, presents + 1);
+  EXPECT_TRUE(shown.Dirty.IsEmpty());
+  EXPECT_EQ(shown.Frame.Width(), 310);
+  form->PaintPending();
+  EXPECT_EQ(shown.Presents, presents + 1);
+  cl::Free(form);
+}

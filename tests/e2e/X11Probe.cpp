@@ -34,6 +34,16 @@
 //                                    process PID once a second, and the
 //                                    milliseconds from the last resize
 //                                    until the window's title is TITLE
+//   x11probe resizetime WINDOW W1 H1 W2 H2 ROUNDS RRGGBB
+//                                    resizes the window to W1 x H1 and
+//                                    W2 x H2 by turns, ROUNDS times each,
+//                                    and after each resize waits until
+//                                    the window's bottom-right pixel at
+//                                    the new size shows RRGGBB (the new
+//                                    frame is on the screen); prints the
+//                                    microseconds of each wait, one a
+//                                    line, then their median; the
+//                                    window is moved to (0, 0) first
 //   x11probe frameready              whether the window manager answers a
 //                                    request for the frame of a new window
 //                                    (_NET_REQUEST_FRAME_EXTENTS) within a
@@ -385,6 +395,66 @@ int Storm(Window w, double seconds, pid_t pid, int width, int height, const std:
   return result;
 }
 
+// The colour of the window's pixel (x, y), or -1 when it cannot be read
+// (outside the window, which may not have taken its new size yet).
+long PixelAt(Display* d, Window w, int x, int y) {
+  GXError = false;
+  XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (img == nullptr)
+    return -1;
+  long p = static_cast<long>(XGetPixel(img, 0, 0) & 0xFFFFFFu);
+  XDestroyImage(img);
+  return GXError ? -1 : p;
+}
+
+int ResizeTime(Window w, const int* sizes, int rounds, const char* colour) {
+  long want = static_cast<long>(std::strtoul(colour, nullptr, 16) & 0xFFFFFFu);
+  Display* d = Open();
+  // Only what lies on the screen can be read back: the window goes to the
+  // screen's top-left first, where the screen holds the sizes asked for.
+  XMoveWindow(d, w, 0, 0);
+  XSync(d, False);
+  usleep(200000);
+  std::vector<double> waits;
+  for (int i = 0; i < 2 * rounds; ++i) {
+    int width = sizes[(i % 2) * 2], height = sizes[(i % 2) * 2 + 1];
+    // The old picture must not answer for the new one: the size it goes
+    // to has another colour there until the program paints.
+    if (PixelAt(d, w, width - 1, height - 1) == want) {
+      std::fprintf(stderr, "x11probe: the window shows %06lX at %dx%d before the resize\n", want,
+                   width, height);
+      XCloseDisplay(d);
+      return 1;
+    }
+    double start = Seconds();
+    XResizeWindow(d, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(d);
+    bool shown = false;
+    while (Seconds() - start < 10) {
+      if (PixelAt(d, w, width - 1, height - 1) == want) {
+        shown = true;
+        break;
+      }
+      // A short pause, so that the probe's own requests do not crowd out
+      // the program's at the server.
+      usleep(50);
+    }
+    if (!shown) {
+      std::fprintf(stderr, "x11probe: no frame at %dx%d within 10 s\n", width, height);
+      XCloseDisplay(d);
+      return 1;
+    }
+    waits.push_back((Seconds() - start) * 1e6);
+    std::printf("resize_us %d %d %.0f\n", width, height, waits.back());
+    // The program settles (its title, its idle state) before the next one.
+    usleep(20000);
+  }
+  std::sort(waits.begin(), waits.end());
+  std::printf("median_us %.0f\n", waits[waits.size() / 2]);
+  XCloseDisplay(d);
+  return 0;
+}
+
 int FrameReady() {
   Display* d = Open();
   Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
@@ -468,6 +538,10 @@ int main(int argc, char** argv) {
   if (cmd == "storm" && argc == 8)
     return Storm(ParseWindow(argv[2]), std::atof(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                  std::atoi(argv[6]), argv[7]);
+  if (cmd == "resizetime" && argc == 9) {
+    int sizes[4] = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
+    return ResizeTime(ParseWindow(argv[2]), sizes, std::max(std::atoi(argv[7]), 1), argv[8]);
+  }
   if (cmd == "frameready" && argc == 2)
     return FrameReady();
   if (cmd == "minimal" && argc == 2)
@@ -477,6 +551,6 @@ int main(int argc, char** argv) {
                "WINDOW L T R B |\n"
                "       find WINDOW RRGGBB [L T R B] | shot WINDOW FILE |\n"
                "       firstframe RRGGBB PROGRAM ARGS... | storm WINDOW SECONDS PID W H TITLE |\n"
-               "       frameready | minimal\n");
+               "       resizetime WINDOW W1 H1 W2 H2 ROUNDS RRGGBB | frameready | minimal\n");
   return 2;
 }

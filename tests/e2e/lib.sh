@@ -55,7 +55,8 @@ for tool in Xvfb xdotool xwininfo xprop xdpyinfo; do
 done
 
 # start_xvfb [DEPTH]: an X server of this run's own, 24 bits deep unless
-# DEPTH is given; sets DISPLAY.
+# DEPTH is given, with a screen of XVFB_SCREEN (1280x1024 unless set);
+# sets DISPLAY.
 start_xvfb() {
   local pid depth=${1:-24}
   # The server picks a free display number itself and writes it to the file
@@ -66,7 +67,7 @@ start_xvfb() {
   # the readiness check below (a window manager, the program) would find
   # no display.
   : >"$OUT/display"
-  Xvfb -displayfd 3 -noreset -screen 0 "1280x1024x$depth" -nolisten tcp 3>"$OUT/display" \
+  Xvfb -displayfd 3 -noreset -screen 0 "${XVFB_SCREEN:-1280x1024}x$depth" -nolisten tcp 3>"$OUT/display" \
     >"$OUT/xvfb.log" 2>&1 &
   pid=$!
   E2E_PIDS+=("$pid")

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace cl {
 namespace {
 
@@ -53,6 +56,79 @@ TEST(BitmapTest, ResizeKeepsTheSharedPartAndFillsTheRest) {
   b.SetSize(0, 10);
   EXPECT_TRUE(b.Empty());
   EXPECT_EQ(b.Height(), 0);
+}
+
+// A frame with room to grow: sizes within the capacity keep every row in
+// place and allocate nothing, pixels the new size adds are the fill even
+// where a larger size left others behind, and neither equality, copies nor
+// the PNG writer see the spare room.
+TEST(BitmapTest, SizesWithinTheCapacityKeepTheRowsInPlace) {
+  TBitmap32 b = Numbered(4, 3);
+  b.Reserve(8, 6);
+  ASSERT_EQ(b.CapacityWidth(), 8);
+  ASSERT_EQ(b.CapacityHeight(), 6);
+  EXPECT_EQ(b.Stride(), 32);
+  EXPECT_EQ(b, Numbered(4, 3));
+  const std::uint32_t* const rows = b.Scanline(0);
+
+  b.SetSize(7, 5, 0xFF00FF00u);  // grows within the room
+  b.SetSize(3, 2);               // shrinks: the cut pixels stay behind the size
+  b.SetSize(5, 4, 0xFF0000FFu);  // grows over them again
+  EXPECT_EQ(b.Scanline(0), rows);
+  EXPECT_EQ(b.Stride(), 32);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      EXPECT_EQ(b.Pixel(x, y), x < 3 && y < 2 ? At(x, y) : 0xFF0000FFu) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(b.Pixel(5, 0), 0u);  // beyond the size, inside the room
+
+  TBitmap32 copy = b;
+  EXPECT_EQ(copy.Stride(), 20);
+  EXPECT_EQ(copy, b);
+  b.Fill(0xFF123456u);
+  EXPECT_EQ(b, TBitmap32(5, 4, 0xFF123456u));
+  EXPECT_NE(copy, b);
+
+  // Past the capacity the bitmap is allocated anew, to the size exactly.
+  b.SetSize(9, 2);
+  EXPECT_EQ(b.Stride(), 36);
+  EXPECT_EQ(b.Pixel(4, 1), 0xFF123456u);
+  EXPECT_EQ(b.Pixel(5, 1), 0xFF000000u);
+
+  TBitmap32 moved = std::move(b);
+  EXPECT_EQ(moved.Width(), 9);
+  EXPECT_TRUE(b.Empty());  // NOLINT(bugprone-use-after-move): a moved-from bitmap is empty
+}
+
+// Pixels a backend keeps: the bitmap paints into them where they are and
+// holds their store while it uses them, and only while it does.
+TEST(BitmapTest, ABitmapOverAStoreUsesItsPixelsUntilItOutgrowsThem) {
+  class TVectorStore : public TPixelStore {
+   public:
+    std::uint32_t* Pixels() override { return FPixels.data(); }
+    std::vector<std::uint32_t> FPixels = std::vector<std::uint32_t>(8 * 4, 7u);
+  };
+  auto store = std::make_shared<TVectorStore>();
+  std::weak_ptr<TVectorStore> held = store;
+  std::uint32_t* const pixels = store->Pixels();
+  TBitmap32 b(5, 3, 8, 4, std::move(store), 0xFF112233u);
+  EXPECT_EQ(b.Store(), held.lock().get());
+  EXPECT_EQ(b.Scanline(1), pixels + 8);
+  EXPECT_EQ(b, TBitmap32(5, 3, 0xFF112233u));
+  EXPECT_EQ(pixels[5], 7u);  // beyond the size: untouched
+  b.SetPixel(4, 2, 1);
+  EXPECT_EQ(pixels[2 * 8 + 4], 1u);
+  b.SetSize(8, 4);
+  EXPECT_EQ(b.Scanline(3), pixels + 24);
+  EXPECT_EQ(TBitmap32(b).Store(), nullptr);  // a copy's pixels are its own
+
+  TBitmap32 moved = std::move(b);
+  EXPECT_FALSE(held.expired());
+  moved.SetSize(9, 4);  // past the room: pixels of its own, the store let go
+  EXPECT_EQ(moved.Store(), nullptr);
+  EXPECT_TRUE(held.expired());
+  EXPECT_EQ(moved.Pixel(4, 2), 1u);
 }
 
 TEST(BitmapTest, FillRectIsClippedToTheBitmap) {

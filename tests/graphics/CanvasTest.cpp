@@ -53,8 +53,10 @@ TRect InkBounds(const TBitmap32& b, std::uint32_t background) {
 
 int CountPixels(const TBitmap32& b, std::uint32_t value) {
   int n = 0;
-  for (int i = 0; i < b.Width() * b.Height(); ++i) {
-    n += b.Bits()[i] == value;
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) {
+      n += b.Scanline(y)[x] == value;
+    }
   }
   return n;
 }

@@ -48,6 +48,11 @@ TEST_F(PngWriterTest, RoundTripsEveryChannelIncludingAlpha) {
   file.read(signature, 8);
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
   EXPECT_EQ(LoadPng(path), b);
+  // A bitmap with room beyond its width is saved row by row at its stride.
+  TBitmap32 roomy = b;
+  roomy.Reserve(12, 9);
+  SavePng(roomy, PathOf("roomy.png"));
+  EXPECT_EQ(LoadPng(PathOf("roomy.png")), b);
 }
 
 TEST_F(PngWriterTest, FailuresRaiseAnExceptionNamingThePath) {

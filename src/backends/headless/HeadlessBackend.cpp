@@ -74,11 +74,13 @@ TBitmap32 THeadlessBackend::NewFrame(int width, int height) {
   return TBackend::NewFrame(width, height);
 }
 
-void THeadlessBackend::Present(TNativeWindow window, const TBitmap32& frame, const TRect&) {
+void THeadlessBackend::Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) {
   auto it = FWindows.find(window);
   if (it == FWindows.end())
     return;
+  // A copy has no spare room, whatever room the form keeps in its frame.
   it->second.Frame = frame;
+  it->second.Dirty = dirty;
   ++it->second.Presents;
 }
 

@@ -41,6 +41,7 @@ class THeadlessBackend : public TBackend {
     bool Visible = false;
     TIconImage Icon;
     TBitmap32 Frame;  // the last frame presented
+    TRect Dirty;      // the part of it that the last present said changed
     int Presents = 0;
   };
 

@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "backends/sdl/VideoStart.h"
 #include "backends/sdl/X11Events.h"
 #include "backends/sdl/X11Frame.h"
+#include "backends/sdl/X11ShmStore.h"
 #include "base/Keys.h"
 #include "base/SysUtils.h"
 #include "base/Types.h"
@@ -100,6 +103,12 @@ std::uint32_t ButtonFlag(int button) {
   return static_cast<std::uint32_t>(s.Mask());
 }
 
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 TSdlBackend::TSdlBackend() {
@@ -144,17 +153,23 @@ TSdlBackend::TSdlBackend() {
   StartVideo(order);
   FWakeEvent = SDL_RegisterEvents(1);
   SDL_AddEventWatch(&TSdlBackend::EventWatch, this);
+  FResizeProbe = std::getenv("ALIGN_RESIZE_PROBE") != nullptr;
 }
 
 TSdlBackend::~TSdlBackend() {
   SDL_DelEventWatch(&TSdlBackend::EventWatch, this);
   SDL_SetEventFilter(nullptr, nullptr);
-  for (auto& [id, w] : FWindows)
+  for (auto& [id, w] : FWindows) {
+    w.Shm.reset();
     SDL_DestroyWindow(w.Sdl);
+  }
   FWindows.clear();
   // The loop's signal handlers go before SDL's, which SDL takes back as it
   // quits only while they are the current ones.
   FX11.Detach();
+  // Frames that outlive the backend let their shared memory go without
+  // the display.
+  *FDisplayOpen = false;
   StopVideo();
 }
 
@@ -200,6 +215,7 @@ TNativeWindow TSdlBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
   // now, as SDL's queue is not read from then on.
   if (!FX11.Attached() && FX11.Attach(sdl)) {
     FX11Display = X11DisplayOf(sdl);
+    *FDisplayOpen = FX11Display != nullptr;
     SDL_SetEventFilter(&TSdlBackend::KeepEvent, this);
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
@@ -212,6 +228,7 @@ void TSdlBackend::DestroyNativeWindow(TNativeWindow window) {
   TWindow* w = Find(window);
   if (w == nullptr)
     return;
+  w->Shm.reset();
   SDL_DestroyWindow(w->Sdl);
   FWindows.erase(window);
   std::erase_if(FPending, [window](const TBackendEvent& e) { return e.Window == window; });
@@ -533,6 +550,8 @@ bool TSdlBackend::NextEvent(TBackendEvent& event, bool wait) {
   if (TWindow* w = Find(event.Window)) {
     if (event.Kind == TBackendEventKind::Resized) {
       SDL_GetWindowSize(w->Sdl, &event.Width, &event.Height);
+      if (FResizeProbe && w->ResizedAtNs == 0)
+        w->ResizedAtNs = NowNs();
     } else if (event.Kind == TBackendEventKind::Moved) {
       SDL_GetWindowPosition(w->Sdl, &event.X, &event.Y);
       event.X -= w->Frame.Left;
@@ -581,10 +600,45 @@ void TSdlBackend::LiveResize(TNativeWindow window) {
   FInWatch = false;
 }
 
+TBitmap32 TSdlBackend::NewFrame(int width, int height) {
+  // Frames are made seldom (a form keeps its frame while it is resized),
+  // so shared memory is simply tried each time; when it cannot be had
+  // (no such extension, a frame too large for the memory there is),
+  // ordinary memory serves, and raises std::bad_alloc where none is left.
+  if (FX11Display != nullptr && width > 0 && height > 0) {
+    if (std::shared_ptr<TX11ShmStore> store =
+            TX11ShmStore::Make(FX11Display, width, height, FDisplayOpen)) {
+      const int rowPixels = store->RowPixels(), rows = store->Rows();
+      return TBitmap32(width, height, rowPixels, rows, std::move(store));
+    }
+  }
+  return TBackend::NewFrame(width, height);
+}
+
 void TSdlBackend::Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) {
   TWindow* w = Find(window);
   if (w == nullptr || frame.Empty())
     return;
+  if (FX11Display != nullptr && !w->ShmTried) {
+    w->ShmTried = true;
+    w->Shm = std::make_unique<TX11ShmImage>(w->Sdl, FDisplayOpen);
+    if (!w->Shm->Usable())
+      w->Shm.reset();
+  }
+  if (w->Shm != nullptr) {
+    // The window counts as showing the image's picture only once a frame
+    // went in whole; after a failure the next present sends all of it.
+    TRect area = w->ShmShown ? dirty : frame.BoundsRect();
+    w->ShmShown = false;
+    if (w->Shm->Present(frame, area)) {
+      w->ShmShown = true;
+      ReportResizeProbe(*w, frame);
+      return;
+    }
+    // No image large enough can be had: SDL's window surface takes over,
+    // with the whole frame.
+    w->Shm.reset();
+  }
   // Each step that fails raises: the window would otherwise go on showing
   // an old picture (or none) while the program believes it is drawn.
   SDL_Surface* s = SDL_GetWindowSurface(w->Sdl);
@@ -617,6 +671,15 @@ void TSdlBackend::Present(TNativeWindow window, const TBitmap32& frame, const TR
   w->Surface = s;
   w->SurfaceWidth = s->w;
   w->SurfaceHeight = s->h;
+  ReportResizeProbe(*w, frame);
+}
+
+void TSdlBackend::ReportResizeProbe(TWindow& w, const TBitmap32& frame) {
+  if (w.ResizedAtNs == 0)
+    return;
+  std::fprintf(stderr, "resize_present_us %d %d %.0f\n", frame.Width(), frame.Height(),
+               static_cast<double>(NowNs() - w.ResizedAtNs) / 1000.0);
+  w.ResizedAtNs = 0;
 }
 
 TSize TSdlBackend::TextExtent(const TFontDesc& font, std::string_view text) {

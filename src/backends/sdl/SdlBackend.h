@@ -5,9 +5,13 @@
 // Presenting goes without OpenGL on X11: the framebuffer hint is switched
 // off before any window exists, because the accelerated path costs tens of
 // megabytes and re-creates the native window on first use. SDL's Wayland
-// driver has no other path, so there the hint is on (VideoStart.h). A frame is
-// converted into the window's surface (which SDL re-creates after every
-// resize) and only the dirty rectangle is sent to the display.
+// driver has no other path, so there the hint is on (VideoStart.h). On X11
+// frames are made in memory shared with the server (NewFrame), which a
+// form keeps across resizes, and only the dirty rectangle is sent, with no
+// copy (X11ShmImage.h). Elsewhere, and on an X server whose pixels are not the frame's
+// own, a frame is converted into SDL's window surface (which SDL
+// re-creates after every resize, and which then gets the whole frame) and
+// only the dirty rectangle is sent to the display.
 //
 // Sizes and positions: SDL places a window by its client area, the class
 // library by its outer bounds. Before a new window is mapped the backend
@@ -65,9 +69,11 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 
 #include "backend/Backend.h"
 #include "backends/sdl/X11Loop.h"
+#include "backends/sdl/X11ShmImage.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -97,6 +103,10 @@ class TSdlBackend : public TBackend {
   TFrameExtents FrameExtents(TNativeWindow window) override;
   bool NextEvent(TBackendEvent& event, bool wait) override;
   void Wake() override;
+  // On X11, a frame in memory shared with the server (X11ShmStore.h),
+  // which Present puts into the window without a copy; elsewhere, and when
+  // that memory cannot be had, the default's.
+  TBitmap32 NewFrame(int width, int height) override;
   void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) override;
   TSize TextExtent(const TFontDesc& font, std::string_view text) override;
   TSize ScreenSize() const override;
@@ -106,6 +116,17 @@ class TSdlBackend : public TBackend {
   struct TWindow {
     SDL_Window* Sdl = nullptr;
     TFrameExtents Frame;
+    // On X11, the image frames are presented through (X11ShmImage.h);
+    // null before the first present and where SDL's window surface serves
+    // instead (ShmTried then tells it was tried).
+    std::unique_ptr<TX11ShmImage> Shm;
+    bool ShmTried = false;
+    // The window shows a whole frame of the image's, so that a present
+    // sends only the dirty part.
+    bool ShmShown = false;
+    // When the Resized event that the next present answers was delivered,
+    // for the resize probe (see FResizeProbe); 0 for none.
+    std::int64_t ResizedAtNs = 0;
     // The surface the last frame went into; a different one (SDL made a
     // new one after a resize) gets the whole frame, not just the dirty part.
     SDL_Surface* Surface = nullptr;
@@ -137,6 +158,9 @@ class TSdlBackend : public TBackend {
   static int EventWatch(void* self, SDL_Event* e);
   // Hands the window's new size to the host from inside SDL's pump.
   void LiveResize(TNativeWindow window);
+  // Writes the resize probe's line for a present of `frame` to `w` that
+  // answers a Resized event, if one is waiting for it.
+  void ReportResizeProbe(TWindow& w, const TBitmap32& frame);
 
   // How long a new window waits for the window manager to name its frame.
   static constexpr int FrameAnswerMs = 500;
@@ -157,6 +181,13 @@ class TSdlBackend : public TBackend {
   // SDL's connection to the X server; null on other drivers.
   _XDisplay* FX11Display = nullptr;
   bool FInWatch = false;
+  // ALIGN_RESIZE_PROBE is set: each present that follows a Resized event
+  // writes one line to standard error, "resize_present_us W H US", the
+  // microseconds from the event's delivery to the end of the present.
+  bool FResizeProbe = false;
+  // Whether SDL's display connection is open, for the shared memory that
+  // frames and images hold (X11ShmStore.h), which may outlive the backend.
+  std::shared_ptr<bool> FDisplayOpen = std::make_shared<bool>(false);
 };
 
 }  // namespace cl
