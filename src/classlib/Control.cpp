@@ -122,6 +122,7 @@ void TControl::SetParent(TWinControl* parent) {
     FParent->RemoveControl(this);
   }
   FParent = parent;
+  PlaceInTree();
   if (parent != nullptr) {
     ParentChanged();
     parent->InsertControl(this);
@@ -139,6 +140,11 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   FTop = top;
   FWidth = width;
   FHeight = height;
+  // A windowed control that moved carries its client area, and every window
+  // inside it, along: their origins follow before any message of the move
+  // runs.
+  if ((left != old.Left || top != old.Top) && IsWindowed())
+    static_cast<TWinControl*>(this)->PlaceClientOrigins();
   BoundsChanged(old);
 }
 
@@ -162,17 +168,31 @@ void TControl::SetClientHeight(int value) {
 }
 
 TPoint TControl::ClientOrigin() const {
+  if (IsWindowed())
+    return static_cast<const TWinControl*>(this)->FClientOrigin;
   if (FParent == nullptr)
     return {0, 0};
-  TPoint p = FParent->ClientOrigin();
-  p.X += FLeft;
-  p.Y += FTop;
-  if (IsWindowed()) {
-    TRect b = static_cast<const TWinControl*>(this)->BorderExtents();
-    p.X += b.Left;
-    p.Y += b.Top;
+  return {FParent->FClientOrigin.X + FLeft, FParent->FClientOrigin.Y + FTop};
+}
+
+void TControl::PlaceInTree() {
+  if (FParent != nullptr) {
+    FForm = FParent->FForm;
+    FShowing = FVisible && FParent->FShowing;
+  } else {
+    // Only here, when a control becomes the root of its tree, is its class
+    // asked; every control below takes the answer from its parent.
+    FForm = const_cast<TForm*>(dynamic_cast<const TForm*>(this));
+    FShowing = FVisible;
   }
-  return p;
+  if (!IsWindowed())
+    return;
+  auto* self = static_cast<TWinControl*>(this);
+  self->PlaceOwnClientOrigin();
+  for (TControl* c : self->FControls)
+    c->PlaceInTree();
+  for (TWinControl* c : self->FWinControls)
+    c->PlaceInTree();
 }
 
 void TControl::SetAlign(TAlign value) {
@@ -188,6 +208,7 @@ void TControl::SetVisible(bool value) {
   if (!value)
     Invalidate();
   FVisible = value;
+  PlaceInTree();
   VisibleChanged();
   if (value)
     Invalidate();
@@ -196,13 +217,6 @@ void TControl::SetVisible(bool value) {
 }
 
 void TControl::VisibleChanged() {}
-
-bool TControl::IsShowing() const {
-  for (const TControl* c = this; c != nullptr; c = c->FParent)
-    if (!c->FVisible)
-      return false;
-  return true;
-}
 
 void TControl::SetEnabled(bool value) {
   if (value == FEnabled)
@@ -392,21 +406,14 @@ void TControl::Resize() {
     FEvents->OnResize(this);
 }
 
-TForm* TControl::ParentForm() const {
-  const TControl* c = this;
-  while (c->FParent != nullptr)
-    c = c->FParent;
-  return const_cast<TForm*>(dynamic_cast<const TForm*>(c));
-}
-
 void TControl::Invalidate() {
-  if (FParent == nullptr || !IsShowing())
+  // The form, the showing state and the parent's client origin are kept up
+  // to date as the tree changes, so that the many writes of a re-layout pay
+  // a few loads and one union each.
+  if (FParent == nullptr || !FShowing || FForm == nullptr)
     return;
-  TForm* form = ParentForm();
-  if (form == nullptr)
-    return;
-  TPoint origin = FParent->ClientOrigin();
-  form->InvalidateRect(OffsetRect(BoundsRect(), origin.X, origin.Y));
+  const TPoint origin = FParent->FClientOrigin;
+  FForm->InvalidateRect(OffsetRect(BoundsRect(), origin.X, origin.Y));
 }
 
 void TControl::Paint(TCanvas&) {}

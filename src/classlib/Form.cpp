@@ -54,6 +54,9 @@ const TClassInfo& TForm::StaticClassInfo() {
 }
 
 TForm::TForm(TComponent* owner) : TCustomControl(owner) {
+  // A form without a parent is its own form: the controls placed on it take
+  // it from here.
+  FForm = this;
   // A form is hidden until shown, keeps its own font and colour, and has
   // the size a new window gets.
   SetVisible(false);
@@ -171,6 +174,14 @@ TForm::~TForm() {
   Destroying();
   DestroyHandle();
   Screen().RemoveForm(this);
+  // From here on the object is a form no more, and the controls inside it,
+  // which the destructors below free, belong to whatever form holds this
+  // one, if any.
+  FForm = Parent() != nullptr ? Parent()->FForm : nullptr;
+  for (TControl* c : GraphicControls())
+    c->PlaceInTree();
+  for (TWinControl* c : WinControls())
+    c->PlaceInTree();
 }
 
 void TForm::SetPixelsPerInch(int value) {
@@ -188,6 +199,8 @@ void TForm::CreateWnd() {
   desc.ClientHeight = ClientHeight();
   desc.Title = Caption();
   FNative = Backend().CreateNativeWindow(desc);
+  FNativeFrame = Backend().FrameExtents(FNative);
+  BorderChanged();
   if (Application != nullptr && Application->Icon().Width > 0)
     Backend().SetNativeIcon(FNative, Application->Icon());
   FInvalid = ClientRect();
@@ -197,13 +210,24 @@ void TForm::DestroyWnd() {
   if (FNative != 0) {
     Backend().DestroyNativeWindow(FNative);
     FNative = 0;
+    BorderChanged();
   }
   TCustomControl::DestroyWnd();
 }
 
 TRect TForm::BorderExtents() const {
-  TFrameExtents f = Backend().FrameExtents(FNative);
+  TFrameExtents f = FNative != 0 ? FNativeFrame : Backend().FrameExtents(0);
   return {f.Left, f.Top, f.Right, f.Bottom};
+}
+
+void TForm::RefreshFrame() {
+  if (FNative == 0)
+    return;
+  TFrameExtents f = Backend().FrameExtents(FNative);
+  if (f == FNativeFrame)
+    return;
+  FNativeFrame = f;
+  BorderChanged();
 }
 
 void TForm::BoundsChanged(const TRect& old) {
@@ -228,6 +252,7 @@ void TForm::VisibleChanged() {
   if (Visible()) {
     HandleNeeded();
     Backend().ShowNativeWindow(FNative, true);
+    RefreshFrame();
     Screen().SetActiveForm(this);
     // A form that is shown takes keys at once: the first control in tab
     // order gets the focus unless one was chosen before (by code, or on an
@@ -237,6 +262,7 @@ void TForm::VisibleChanged() {
     InvalidateRect(ClientRect());
   } else if (FNative != 0) {
     Backend().ShowNativeWindow(FNative, false);
+    RefreshFrame();
     if (Screen().ActiveForm() == this)
       Screen().SetActiveForm(nullptr);
   }
@@ -508,6 +534,9 @@ void TForm::Dispatch(TMessage& message) {
 }
 
 void TForm::HandleBackendEvent(const TBackendEvent& event) {
+  // The frame is taken before the event is looked at, as a Resized one is
+  // figured against it.
+  RefreshFrame();
   switch (event.Kind) {
     case TBackendEventKind::Resized: {
       TRect f = BorderExtents();

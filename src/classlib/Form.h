@@ -110,6 +110,13 @@ class TForm : public TCustomControl {
   // Sets the form back to a client size it can paint after a frame of
   // `refused` could not be had; see PaintPending.
   void GoBackToPaintableSize(TSize refused);
+  // Takes the native window's frame from the backend again, and lets the
+  // client origins inside follow when it changed. A window's frame changes
+  // only as the backend reports (with Resized and Moved events, also when it
+  // is shown), so the form asks after creating its window, after showing or
+  // hiding it, and at each event for it; between those, BorderExtents and
+  // ClientRect are arithmetic on the kept frame.
+  void RefreshFrame();
   void RouteMouse(const TBackendEvent& event);
   void RouteKey(const TBackendEvent& event);
 
@@ -125,6 +132,7 @@ class TForm : public TCustomControl {
   int FModalResult = mrNone;
   bool FModal = false;
   TNativeWindow FNative = 0;
+  TFrameExtents FNativeFrame;  // the frame of FNative while it exists
   bool FFollowingNative = false;
   TRect FInvalid;
   TBitmap32 FFrame;

@@ -213,6 +213,27 @@ void TWinControl::DestroyChildHandlesQuietly() {
   }
 }
 
+void TWinControl::PlaceOwnClientOrigin() {
+  if (Parent() == nullptr) {
+    FClientOrigin = {0, 0};
+    return;
+  }
+  TRect b = BorderExtents();
+  FClientOrigin = {Parent()->FClientOrigin.X + Left() + b.Left,
+                   Parent()->FClientOrigin.Y + Top() + b.Top};
+}
+
+void TWinControl::PlaceClientOrigins() {
+  // A window inside keeps its place relative to this one: when this origin
+  // stays, so do all of theirs (a form moved on the screen, say).
+  TPoint old = FClientOrigin;
+  PlaceOwnClientOrigin();
+  if (FClientOrigin == old)
+    return;
+  for (TWinControl* c : FWinControls)
+    c->PlaceClientOrigins();
+}
+
 TRect TWinControl::ClientRect() const {
   TRect b = BorderExtents();
   // In 64 bits: a size near the bottom of the int range, which a stored
@@ -341,7 +362,10 @@ void TWinControl::SetParentCtl3D(bool value) {
 
 void TWinControl::ApplyCtl3D(bool value) {
   TRect oldClient = ClientRect();
+  TRect oldBorder = BorderExtents();
   FCtl3D = value;
+  if (BorderExtents() != oldBorder)
+    BorderChanged();
   Invalidate();
   // A frame drawn in 3-D can be wider than a flat one (a bordered panel's
   // is): the aligned children follow the new client area, and a window is
