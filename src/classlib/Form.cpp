@@ -216,7 +216,7 @@ void TForm::DestroyWnd() {
 }
 
 TRect TForm::BorderExtents() const {
-  TFrameExtents f = FNative != 0 ? FNativeFrame : Backend().FrameExtents(0);
+  TFrameExtents f = Frame();
   return {f.Left, f.Top, f.Right, f.Bottom};
 }
 
@@ -363,16 +363,6 @@ int TForm::ShowModal() {
     }
   }
   return FModalResult;
-}
-
-void TForm::InvalidateRect(const TRect& rect) {
-  TRect r = IntersectRect(rect, ClientRect());
-  if (r.IsEmpty())
-    return;
-  FInvalid = FInvalid.IsEmpty()
-                 ? r
-                 : TRect{std::min(FInvalid.Left, r.Left), std::min(FInvalid.Top, r.Top),
-                         std::max(FInvalid.Right, r.Right), std::max(FInvalid.Bottom, r.Bottom)};
 }
 
 void TForm::Invalidate() {

@@ -9,6 +9,7 @@
 // cannot run inside TForm's constructor.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "backend/Backend.h"
@@ -66,8 +67,20 @@ class TForm : public TCustomControl {
   void SetModalResult(int value) { FModalResult = value; }
   bool IsModal() const { return FModal; }
 
-  // Painting: a part of the client area that must be painted again.
-  void InvalidateRect(const TRect& rect);
+  // Painting: a part of the client area that must be painted again. Inline
+  // and without a virtual call, since every bounds write of every control
+  // on the form comes here.
+  void InvalidateRect(const TRect& rect) {
+    const TRect c = ClientRect();
+    const TRect r{std::max(rect.Left, c.Left), std::max(rect.Top, c.Top),
+                  std::min(rect.Right, c.Right), std::min(rect.Bottom, c.Bottom)};
+    if (r.IsEmpty())
+      return;
+    FInvalid = FInvalid.IsEmpty()
+                   ? r
+                   : TRect{std::min(FInvalid.Left, r.Left), std::min(FInvalid.Top, r.Top),
+                           std::max(FInvalid.Right, r.Right), std::max(FInvalid.Bottom, r.Bottom)};
+  }
   void Invalidate() override;
   // Paints what is invalid and presents it; nothing when all is valid. A
   // paint that raises keeps its area invalid, so that the next call paints
@@ -82,6 +95,17 @@ class TForm : public TCustomControl {
   void PaintTo(TBitmap32& bitmap);
   bool HasPendingPaint() const { return !FInvalid.IsEmpty(); }
 
+  // The outer size less the frame. Final, as is BorderExtents: a form's
+  // client area is what the backend's frame leaves, and InvalidateRect
+  // counts on that without asking through the virtual table.
+  TRect ClientRect() const final {
+    const TFrameExtents f = Frame();
+    // In 64 bits, as for any windowed control: see TWinControl::ClientRect.
+    const long long w = static_cast<long long>(Width()) - f.Left - f.Right;
+    const long long h = static_cast<long long>(Height()) - f.Top - f.Bottom;
+    return {0, 0, w < 0 ? 0 : static_cast<int>(w), h < 0 ? 0 : static_cast<int>(h)};
+  }
+
   // The native window, 0 while the form has no window.
   TNativeWindow NativeWindow() const { return FNative; }
   // What the user did to the native window.
@@ -95,7 +119,7 @@ class TForm : public TCustomControl {
   void CreateWnd() override;
   bool IsTopLevel() const override { return Parent() == nullptr; }
   void DestroyWnd() override;
-  TRect BorderExtents() const override;
+  TRect BorderExtents() const final;
   void BoundsChanged(const TRect& old) override;
   void TextChanged() override;
   void VisibleChanged() override;
@@ -117,6 +141,9 @@ class TForm : public TCustomControl {
   // hiding it, and at each event for it; between those, BorderExtents and
   // ClientRect are arithmetic on the kept frame.
   void RefreshFrame();
+  // The frame: the kept one while the native window exists, otherwise the
+  // one the backend expects a new window to get.
+  TFrameExtents Frame() const { return FNative != 0 ? FNativeFrame : Backend().FrameExtents(0); }
   void RouteMouse(const TBackendEvent& event);
   void RouteKey(const TBackendEvent& event);
 
