@@ -80,11 +80,8 @@ TWinControl::~TWinControl() {
   }
 }
 
-TControl* TWinControl::Controls(int index) const {
-  std::size_t i = static_cast<std::size_t>(index);
-  if (index < 0 || i >= FControls.size() + FWinControls.size())
-    throw EListError("Control index out of bounds (" + IntToStr(index) + ")");
-  return i < FControls.size() ? FControls[i] : FWinControls[i - FControls.size()];
+void TWinControl::ControlIndexError(int index) {
+  throw EListError("Control index out of bounds (" + IntToStr(index) + ")");
 }
 
 bool TWinControl::ContainsControl(const TControl* control) const {

@@ -32,7 +32,16 @@ class TWinControl : public TControl {
   // Children in the window system's order: every non-windowed child first,
   // then every windowed child, each group in the order it got this parent.
   int ControlCount() const { return static_cast<int>(FControls.size() + FWinControls.size()); }
-  TControl* Controls(int index) const;
+  // Inline: a re-layout reads every child through it at every pass.
+  TControl* Controls(int index) const {
+    // A negative index turns into a huge one, which both tests refuse.
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (i < FControls.size())
+      return FControls[i];
+    if (i - FControls.size() < FWinControls.size())
+      return FWinControls[i - FControls.size()];
+    ControlIndexError(index);
+  }
   // Whether `control` is among the children (directly).
   bool ContainsControl(const TControl* control) const;
   // The deepest visible child at `p` (client coordinates), or null.
@@ -119,6 +128,7 @@ class TWinControl : public TControl {
   friend class TControl;
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
+  [[noreturn]] static void ControlIndexError(int index);
   void CreateHandle();
   void DestroyChildHandlesQuietly();
   // Sets FClientOrigin from the parent's, the position and the frame.
