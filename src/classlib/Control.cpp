@@ -134,7 +134,9 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   if (left == FLeft && top == FTop && width == FWidth && height == FHeight)
     return;
   TRect old = BoundsRect();
-  if (FParent != nullptr && IsShowing())
+  // Where the old area is marked together with the new one, BoundsChanged
+  // does both at once.
+  if (FParent != nullptr && FShowing && !UnitesBoundsChanges())
     Invalidate();
   FLeft = left;
   FTop = top;
@@ -149,7 +151,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TControl::BoundsChanged(const TRect& old) {
-  Invalidate();
+  InvalidateBoundsChange(old, true);
   if (old.Width() != FWidth || old.Height() != FHeight)
     Resize();
   RequestAlign();
@@ -404,6 +406,24 @@ void TControl::Resize() {
     return;
   if (FEvents && FEvents->OnResize)
     FEvents->OnResize(this);
+}
+
+void TControl::InvalidateBoundsChange(const TRect& old, bool now) {
+  if (!UnitesBoundsChanges()) {
+    if (now)
+      Invalidate();
+    return;
+  }
+  // The parent's origin, the form and the showing state are those the
+  // control had before the change: a change of its own bounds moves none
+  // of them. So the two areas go into the form's as the two calls of
+  // Invalidate before and after the change would put them.
+  if (FParent == nullptr || !FShowing || FForm == nullptr)
+    return;
+  const TPoint origin = FParent->FClientOrigin;
+  FForm->InvalidateRect(OffsetRect(old, origin.X, origin.Y));
+  if (now)
+    FForm->InvalidateRect(OffsetRect(BoundsRect(), origin.X, origin.Y));
 }
 
 void TControl::Invalidate() {

@@ -169,8 +169,21 @@ class TControl : public TComponent {
   void Loaded() override;
 
  protected:
-  // Called after the bounds changed; `old` are the previous bounds.
+  // Called after the bounds changed; `old` are the previous bounds. The
+  // default marks both the old and the new area for painting (see
+  // UnitesBoundsChanges); an override calls the inherited one.
   virtual void BoundsChanged(const TRect& old);
+  // Whether Invalidate marks the control's own bounds on its form, as the
+  // default does. Then a change of bounds marks the area before and the
+  // area after in one step, in BoundsChanged; a class whose Invalidate marks
+  // something else answers false, and SetBounds calls its Invalidate before
+  // the change and BoundsChanged after it.
+  virtual bool UnitesBoundsChanges() const { return true; }
+  // Marks, as Invalidate does, the area `old` (bounds of this control that
+  // it had in its parent) and, with `now`, the bounds it has. Does what
+  // Invalidate does instead when UnitesBoundsChanges is false, or nothing
+  // there with `now` false.
+  void InvalidateBoundsChange(const TRect& old, bool now);
   // Raises OnResize (never while a stored form is being read).
   virtual void Resize();
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);

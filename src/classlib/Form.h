@@ -121,6 +121,8 @@ class TForm : public TCustomControl {
   void DestroyWnd() override;
   TRect BorderExtents() const final;
   void BoundsChanged(const TRect& old) override;
+  // A form's Invalidate marks its whole client area, not its bounds.
+  bool UnitesBoundsChanges() const override { return false; }
   void TextChanged() override;
   void VisibleChanged() override;
   void Paint(TCanvas& canvas) override;

@@ -244,7 +244,7 @@ void TWinControl::BoundsChanged(const TRect& old) {
   bool moved = old.Left != Left() || old.Top != Top();
   bool sized = old.Width() != Width() || old.Height() != Height();
   if (HandleAllocated()) {
-    Invalidate();
+    InvalidateBoundsChange(old, true);
     if (moved)
       SendMoveMessage();
     if (sized)
@@ -253,7 +253,10 @@ void TWinControl::BoundsChanged(const TRect& old) {
     return;
   }
   // Without a window there are no messages, but the layout must hold all
-  // the same, so that the first messages find it in place.
+  // the same, so that the first messages find it in place. Only the area
+  // the control left is marked for painting: without a window it shows
+  // nothing new.
+  InvalidateBoundsChange(old, false);
   if (sized) {
     Realign();
     Resize();
