@@ -421,9 +421,11 @@ void TControl::InvalidateBoundsChange(const TRect& old, bool now) {
   if (FParent == nullptr || !FShowing || FForm == nullptr)
     return;
   const TPoint origin = FParent->FClientOrigin;
-  FForm->InvalidateRect(OffsetRect(old, origin.X, origin.Y));
   if (now)
-    FForm->InvalidateRect(OffsetRect(BoundsRect(), origin.X, origin.Y));
+    FForm->InvalidateRects(OffsetRect(old, origin.X, origin.Y),
+                           OffsetRect(BoundsRect(), origin.X, origin.Y));
+  else
+    FForm->InvalidateRect(OffsetRect(old, origin.X, origin.Y));
 }
 
 void TControl::Invalidate() {

@@ -71,15 +71,18 @@ class TForm : public TCustomControl {
   // and without a virtual call, since every bounds write of every control
   // on the form comes here.
   void InvalidateRect(const TRect& rect) {
-    const TRect c = ClientRect();
-    const TRect r{std::max(rect.Left, c.Left), std::max(rect.Top, c.Top),
-                  std::min(rect.Right, c.Right), std::min(rect.Bottom, c.Bottom)};
-    if (r.IsEmpty())
-      return;
-    FInvalid = FInvalid.IsEmpty()
-                   ? r
-                   : TRect{std::min(FInvalid.Left, r.Left), std::min(FInvalid.Top, r.Top),
-                           std::max(FInvalid.Right, r.Right), std::max(FInvalid.Bottom, r.Bottom)};
+    TRect invalid = FInvalid;
+    UniteClipped(invalid, rect, ClientRect());
+    FInvalid = invalid;
+  }
+  // Both parts, as InvalidateRect(a) and then InvalidateRect(b) mark them:
+  // the area a control left and the one it went to.
+  void InvalidateRects(const TRect& a, const TRect& b) {
+    const TRect client = ClientRect();
+    TRect invalid = FInvalid;
+    UniteClipped(invalid, a, client);
+    UniteClipped(invalid, b, client);
+    FInvalid = invalid;
   }
   void Invalidate() override;
   // Paints what is invalid and presents it; nothing when all is valid. A
@@ -133,6 +136,17 @@ class TForm : public TCustomControl {
   // Replaces the frame with one of `size`; false, and the old frame kept,
   // when the backend cannot allocate it.
   bool NewFrame(TSize size);
+  // Grows `invalid` to take in the part of `rect` inside `client`.
+  static void UniteClipped(TRect& invalid, const TRect& rect, const TRect& client) {
+    const TRect r{std::max(rect.Left, client.Left), std::max(rect.Top, client.Top),
+                  std::min(rect.Right, client.Right), std::min(rect.Bottom, client.Bottom)};
+    if (r.IsEmpty())
+      return;
+    invalid = invalid.IsEmpty()
+                  ? r
+                  : TRect{std::min(invalid.Left, r.Left), std::min(invalid.Top, r.Top),
+                          std::max(invalid.Right, r.Right), std::max(invalid.Bottom, r.Bottom)};
+  }
   // Sets the form back to a client size it can paint after a frame of
   // `refused` could not be had; see PaintPending.
   void GoBackToPaintableSize(TSize refused);
