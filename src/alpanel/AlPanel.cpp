@@ -162,19 +162,34 @@ void TAligningPanel::HandleParentNotify(TMessage& message) {
 
 namespace {
 
+// What the pass needs to know of a child's class: whether it is a panel or
+// a bevel (which SizePanelsBevels sizes) or a label (which may be glued).
+// The kinds cannot overlap, as each class has one line of ancestors.
+enum class TChildKind { Other, PanelOrBevel, Label };
+
 // The class tests go through the class library's own class information,
 // which accepts derived classes as dynamic_cast does. dynamic_cast compares
 // type names at every level of these deep hierarchies and took more of a pass
 // than all its arithmetic; the class information is a walk up a few parent
-// pointers.
-bool IsPanelOrBevel(const TControl& c) {
-  return c.InheritsFrom(TCustomPanel::StaticClassInfo()) ||
-         c.InheritsFrom(TBevel::StaticClassInfo());
+// pointers, and one walk answers all three tests. It stops at TControl, the
+// first ancestor that every child has and none of the three is.
+TChildKind KindOf(const TControl& c) {
+  static const TClassInfo* const panel = &TCustomPanel::StaticClassInfo();
+  static const TClassInfo* const bevel = &TBevel::StaticClassInfo();
+  static const TClassInfo* const label = &TLabel::StaticClassInfo();
+  static const TClassInfo* const control = &TControl::StaticClassInfo();
+  for (const TClassInfo* i = &c.ClassInfo(); i != nullptr && i != control; i = i->Parent()) {
+    if (i == panel || i == bevel)
+      return TChildKind::PanelOrBevel;
+    if (i == label)
+      return TChildKind::Label;
+  }
+  return TChildKind::Other;
 }
 
 // The child as a label that names a focus control, or null.
-TLabel* GluedLabel(TControl& c) {
-  if (!c.InheritsFrom(TLabel::StaticClassInfo()))
+TLabel* GluedLabel(TControl& c, TChildKind kind) {
+  if (kind != TChildKind::Label)
     return nullptr;
   auto* label = static_cast<TLabel*>(&c);
   return label->FocusControl() != nullptr ? label : nullptr;
@@ -317,11 +332,12 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48>& horizontal,
   for (int i = 0; i < start.ChildCount; ++i) {
     TControl& child = *Controls(i);
     TChildGeometry& r = FGeometry[i];
+    const TChildKind kind = KindOf(child);
     // A glued label's offsets from its focus control are captured, where
     // still zero, before this pass moves the label; the glue pass puts it
     // back at them.
     if (FGlueLabels) {
-      if (TLabel* label = GluedLabel(child)) {
+      if (TLabel* label = GluedLabel(child, kind)) {
         TWinControl& focus = *label->FocusControl();
         CaptureOffset(r.Height, focus.Top(), label->Top());
         CaptureOffset(r.Width, focus.Left(), label->Left());
@@ -329,7 +345,7 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48>& horizontal,
     }
     // Panels and bevels grow and shrink with the panel when SizePanelsBevels
     // is on; every other child keeps its size and only moves.
-    const bool sized = FSizePanelsBevels && IsPanelOrBevel(child);
+    const bool sized = FSizePanelsBevels && kind == TChildKind::PanelOrBevel;
     if (horizontal) {
       if (!ScaleBound(child, TBound::Left, r.Left, *horizontal, start))
         return false;
@@ -374,7 +390,8 @@ bool TAligningPanel::GlueLabelsToFocusControls(const TPassStart& start) {
   // whatever the move flags say: the label keeps its pixel distance from
   // the control it names however far that control was moved.
   for (int i = 0; i < start.ChildCount; ++i) {
-    TLabel* label = GluedLabel(*Controls(i));
+    TControl& child = *Controls(i);
+    TLabel* label = GluedLabel(child, KindOf(child));
     if (label == nullptr)
       continue;
     const TChildGeometry& r = FGeometry[i];

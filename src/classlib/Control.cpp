@@ -122,6 +122,7 @@ void TControl::SetParent(TWinControl* parent) {
     FParent->RemoveControl(this);
   }
   FParent = parent;
+  PlaceInTree();
   if (parent != nullptr) {
     ParentChanged();
     parent->InsertControl(this);
@@ -133,17 +134,24 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   if (left == FLeft && top == FTop && width == FWidth && height == FHeight)
     return;
   TRect old = BoundsRect();
-  if (FParent != nullptr && IsShowing())
+  // Where the old area is marked together with the new one, BoundsChanged
+  // does both at once.
+  if (FParent != nullptr && FShowing && !UnitesBoundsChanges())
     Invalidate();
   FLeft = left;
   FTop = top;
   FWidth = width;
   FHeight = height;
+  // A windowed control that moved carries its client area, and every window
+  // inside it, along: their origins follow before any message of the move
+  // runs.
+  if ((left != old.Left || top != old.Top) && IsWindowed())
+    static_cast<TWinControl*>(this)->PlaceClientOrigins();
   BoundsChanged(old);
 }
 
 void TControl::BoundsChanged(const TRect& old) {
-  Invalidate();
+  InvalidateBoundsChange(old, true);
   if (old.Width() != FWidth || old.Height() != FHeight)
     Resize();
   RequestAlign();
@@ -162,17 +170,31 @@ void TControl::SetClientHeight(int value) {
 }
 
 TPoint TControl::ClientOrigin() const {
+  if (IsWindowed())
+    return static_cast<const TWinControl*>(this)->FClientOrigin;
   if (FParent == nullptr)
     return {0, 0};
-  TPoint p = FParent->ClientOrigin();
-  p.X += FLeft;
-  p.Y += FTop;
-  if (IsWindowed()) {
-    TRect b = static_cast<const TWinControl*>(this)->BorderExtents();
-    p.X += b.Left;
-    p.Y += b.Top;
+  return {FParent->FClientOrigin.X + FLeft, FParent->FClientOrigin.Y + FTop};
+}
+
+void TControl::PlaceInTree() {
+  if (FParent != nullptr) {
+    FForm = FParent->FForm;
+    FShowing = FVisible && FParent->FShowing;
+  } else {
+    // Only here, when a control becomes the root of its tree, is its class
+    // asked; every control below takes the answer from its parent.
+    FForm = const_cast<TForm*>(dynamic_cast<const TForm*>(this));
+    FShowing = FVisible;
   }
-  return p;
+  if (!IsWindowed())
+    return;
+  auto* self = static_cast<TWinControl*>(this);
+  self->PlaceOwnClientOrigin();
+  for (TControl* c : self->FControls)
+    c->PlaceInTree();
+  for (TWinControl* c : self->FWinControls)
+    c->PlaceInTree();
 }
 
 void TControl::SetAlign(TAlign value) {
@@ -188,6 +210,7 @@ void TControl::SetVisible(bool value) {
   if (!value)
     Invalidate();
   FVisible = value;
+  PlaceInTree();
   VisibleChanged();
   if (value)
     Invalidate();
@@ -196,13 +219,6 @@ void TControl::SetVisible(bool value) {
 }
 
 void TControl::VisibleChanged() {}
-
-bool TControl::IsShowing() const {
-  for (const TControl* c = this; c != nullptr; c = c->FParent)
-    if (!c->FVisible)
-      return false;
-  return true;
-}
 
 void TControl::SetEnabled(bool value) {
   if (value == FEnabled)
@@ -392,21 +408,34 @@ void TControl::Resize() {
     FEvents->OnResize(this);
 }
 
-TForm* TControl::ParentForm() const {
-  const TControl* c = this;
-  while (c->FParent != nullptr)
-    c = c->FParent;
-  return const_cast<TForm*>(dynamic_cast<const TForm*>(c));
+void TControl::InvalidateBoundsChange(const TRect& old, bool now) {
+  if (!UnitesBoundsChanges()) {
+    if (now)
+      Invalidate();
+    return;
+  }
+  // The parent's origin, the form and the showing state are those the
+  // control had before the change: a change of its own bounds moves none
+  // of them. So the two areas go into the form's as the two calls of
+  // Invalidate before and after the change would put them.
+  if (FParent == nullptr || !FShowing || FForm == nullptr)
+    return;
+  const TPoint origin = FParent->FClientOrigin;
+  if (now)
+    FForm->InvalidateRects(OffsetRect(old, origin.X, origin.Y),
+                           OffsetRect(BoundsRect(), origin.X, origin.Y));
+  else
+    FForm->InvalidateRect(OffsetRect(old, origin.X, origin.Y));
 }
 
 void TControl::Invalidate() {
-  if (FParent == nullptr || !IsShowing())
+  // The form, the showing state and the parent's client origin are kept up
+  // to date as the tree changes, so that the many writes of a re-layout pay
+  // a few loads and one union each.
+  if (FParent == nullptr || !FShowing || FForm == nullptr)
     return;
-  TForm* form = ParentForm();
-  if (form == nullptr)
-    return;
-  TPoint origin = FParent->ClientOrigin();
-  form->InvalidateRect(OffsetRect(BoundsRect(), origin.X, origin.Y));
+  const TPoint origin = FParent->FClientOrigin;
+  FForm->InvalidateRect(OffsetRect(BoundsRect(), origin.X, origin.Y));
 }
 
 void TControl::Paint(TCanvas&) {}

@@ -75,7 +75,10 @@ class TControl : public TComponent {
   int ClientHeight() const { return ClientRect().Height(); }
   void SetClientWidth(int value);
   void SetClientHeight(int value);
-  // Converts between this control's client coordinates and its form's.
+  // Converts between this control's client coordinates and its form's (the
+  // root of its parent chain's client area; (0, 0) for a control without a
+  // parent). Kept up to date as controls move, change parent or border, so
+  // that reading it walks nothing.
   TPoint ClientOrigin() const;
 
   TAlign Align() const { return FAlign; }
@@ -86,8 +89,10 @@ class TControl : public TComponent {
   void SetVisible(bool value);
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }
-  // Visible, and every parent up to the form visible as well.
-  bool IsShowing() const;
+  // Visible, and every parent up to the form visible as well. Kept with the
+  // control as parents and visibility change, so that reading it walks
+  // nothing.
+  bool IsShowing() const { return FShowing; }
   bool Enabled() const { return FEnabled; }
   virtual void SetEnabled(bool value);
   const std::string& Caption() const { return FText; }
@@ -156,14 +161,29 @@ class TControl : public TComponent {
   virtual void Paint(TCanvas& canvas);
   // True for windowed controls, which hold a window of their own.
   virtual bool IsWindowed() const { return false; }
-  // The form that shows this control, or null.
-  TForm* ParentForm() const;
+  // The form that shows this control (the root of its parent chain when that
+  // is a form; a form without a parent is its own), or null. Kept with the
+  // control as it changes parent, so that reading it walks nothing.
+  TForm* ParentForm() const { return FForm; }
 
   void Loaded() override;
 
  protected:
-  // Called after the bounds changed; `old` are the previous bounds.
+  // Called after the bounds changed; `old` are the previous bounds. The
+  // default marks both the old and the new area for painting (see
+  // UnitesBoundsChanges); an override calls the inherited one.
   virtual void BoundsChanged(const TRect& old);
+  // Whether Invalidate marks the control's own bounds on its form, as the
+  // default does. Then a change of bounds marks the area before and the
+  // area after in one step, in BoundsChanged; a class whose Invalidate marks
+  // something else answers false, and SetBounds calls its Invalidate before
+  // the change and BoundsChanged after it.
+  virtual bool UnitesBoundsChanges() const { return true; }
+  // Marks, as Invalidate does, the area `old` (bounds of this control that
+  // it had in its parent) and, with `now`, the bounds it has. Does what
+  // Invalidate does instead when UnitesBoundsChanges is false, or nothing
+  // there with `now` false.
+  void InvalidateBoundsChange(const TRect& old, bool now);
   // Raises OnResize (never while a stored form is being read).
   virtual void Resize();
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -190,6 +210,7 @@ class TControl : public TComponent {
 
  private:
   friend class TWinControl;
+  friend class TForm;
   void RequestAlign();
   // A value that children may follow changed by the control's own writer:
   // each child takes what its Parent* flags ask for.
@@ -198,27 +219,37 @@ class TControl : public TComponent {
   bool IsFontStored() const { return !FParentFont; }
   bool IsShowHintStored() const { return !FParentShowHint; }
 
+  // Re-derives what the control keeps of its place (its form, whether it is
+  // showing, and for windowed controls the client origin) from its parent,
+  // and then the same for everything inside it. Runs whenever the parent
+  // chain or a visibility changes.
+  void PlaceInTree();
+
+  // The flags first and together: the control is small, and a re-layout of
+  // thousands of children pays for every padding byte in cache misses.
+  bool FVisible = true;
+  bool FEnabled = true;
+  bool FShowing = true;  // FVisible and the parent showing (IsShowing)
+  bool FParentColor = false;
+  bool FParentFont = true;
+  bool FTakingParentFont = false;
+  bool FShowHint = false;
+  bool FParentShowHint = true;
   TWinControl* FParent = nullptr;
+  TForm* FForm = nullptr;  // ParentForm()
   int FLeft = 0;
   int FTop = 0;
   int FWidth = 0;
   int FHeight = 0;
   TAlign FAlign = alNone;
-  bool FVisible = true;
-  bool FEnabled = true;
-  std::string FText;
   TColor FColor = clBtnFace;
-  bool FParentColor = false;
-  std::unique_ptr<TFont> FFont;
-  bool FParentFont = true;
-  bool FTakingParentFont = false;
   TCursor FCursor = crDefault;
   TCursor FDragCursor = crDrag;
   TDragMode FDragMode = dmManual;
-  std::string FHint;
-  bool FShowHint = false;
-  bool FParentShowHint = true;
   int FHelpContext = 0;
+  std::string FText;
+  std::string FHint;
+  std::unique_ptr<TFont> FFont;
   TPopupMenu* FPopupMenu = nullptr;
 
   // The events live apart from the control and are made when the first one

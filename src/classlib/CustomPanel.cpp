@@ -80,6 +80,7 @@ void TCustomPanel::SetBorderStyle(TBorderStyle value) {
   if (value == FBorderStyle)
     return;
   FBorderStyle = value;
+  BorderChanged();
   FrameChanged();
   // The client area changed while the outer bounds stayed: a window says so
   // with a size message, as it does when its frame style changes.

@@ -36,6 +36,7 @@ class TCustomPanel : public TCustomControl {
   void SetLocked(bool value) { FLocked = value; }
 
  protected:
+  // Reads BorderStyle and Ctl3D; their writers call BorderChanged.
   TRect BorderExtents() const override;
   TRect AdjustClientRect(TRect rect) const override;
   void Paint(TCanvas& canvas) override;

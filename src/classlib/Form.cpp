@@ -55,6 +55,9 @@ const TClassInfo& TForm::StaticClassInfo() {
 }
 
 TForm::TForm(TComponent* owner) : TCustomControl(owner) {
+  // A form without a parent is its own form: the controls placed on it take
+  // it from here.
+  FForm = this;
   // A form is hidden until shown, keeps its own font and colour, and has
   // the size a new window gets.
   SetVisible(false);
@@ -172,6 +175,14 @@ TForm::~TForm() {
   Destroying();
   DestroyHandle();
   Screen().RemoveForm(this);
+  // From here on the object is a form no more, and the controls inside it,
+  // which the destructors below free, belong to whatever form holds this
+  // one, if any.
+  FForm = Parent() != nullptr ? Parent()->FForm : nullptr;
+  for (TControl* c : GraphicControls())
+    c->PlaceInTree();
+  for (TWinControl* c : WinControls())
+    c->PlaceInTree();
 }
 
 void TForm::SetPixelsPerInch(int value) {
@@ -189,6 +200,8 @@ void TForm::CreateWnd() {
   desc.ClientHeight = ClientHeight();
   desc.Title = Caption();
   FNative = Backend().CreateNativeWindow(desc);
+  FNativeFrame = Backend().FrameExtents(FNative);
+  BorderChanged();
   if (Application != nullptr && Application->Icon().Width > 0)
     Backend().SetNativeIcon(FNative, Application->Icon());
   FInvalid = ClientRect();
@@ -198,6 +211,7 @@ void TForm::DestroyWnd() {
   if (FNative != 0) {
     Backend().DestroyNativeWindow(FNative);
     FNative = 0;
+    BorderChanged();
   }
   // Without a window no size message tells what a change of size exposes:
   // the next paint starts from nothing kept.
@@ -206,8 +220,18 @@ void TForm::DestroyWnd() {
 }
 
 TRect TForm::BorderExtents() const {
-  TFrameExtents f = Backend().FrameExtents(FNative);
+  TFrameExtents f = Frame();
   return {f.Left, f.Top, f.Right, f.Bottom};
+}
+
+void TForm::RefreshFrame() {
+  if (FNative == 0)
+    return;
+  TFrameExtents f = Backend().FrameExtents(FNative);
+  if (f == FNativeFrame)
+    return;
+  FNativeFrame = f;
+  BorderChanged();
 }
 
 void TForm::BoundsChanged(const TRect& old) {
@@ -239,6 +263,7 @@ void TForm::VisibleChanged() {
   if (Visible()) {
     HandleNeeded();
     Backend().ShowNativeWindow(FNative, true);
+    RefreshFrame();
     Screen().SetActiveForm(this);
     // A form that is shown takes keys at once: the first control in tab
     // order gets the focus unless one was chosen before (by code, or on an
@@ -248,6 +273,7 @@ void TForm::VisibleChanged() {
     InvalidateRect(ClientRect());
   } else if (FNative != 0) {
     Backend().ShowNativeWindow(FNative, false);
+    RefreshFrame();
     if (Screen().ActiveForm() == this)
       Screen().SetActiveForm(nullptr);
   }
@@ -348,16 +374,6 @@ int TForm::ShowModal() {
     }
   }
   return FModalResult;
-}
-
-void TForm::InvalidateRect(const TRect& rect) {
-  TRect r = IntersectRect(rect, ClientRect());
-  if (r.IsEmpty())
-    return;
-  FInvalid = FInvalid.IsEmpty()
-                 ? r
-                 : TRect{std::min(FInvalid.Left, r.Left), std::min(FInvalid.Top, r.Top),
-                         std::max(FInvalid.Right, r.Right), std::max(FInvalid.Bottom, r.Bottom)};
 }
 
 void TForm::Invalidate() {
@@ -619,6 +635,9 @@ void TForm::Dispatch(TMessage& message) {
 }
 
 void TForm::HandleBackendEvent(const TBackendEvent& event) {
+  // The frame is taken before the event is looked at, as a Resized one is
+  // figured against it.
+  RefreshFrame();
   switch (event.Kind) {
     case TBackendEventKind::Resized: {
       TRect f = BorderExtents();

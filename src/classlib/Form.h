@@ -9,6 +9,7 @@
 // cannot run inside TForm's constructor.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "backend/Backend.h"
@@ -66,8 +67,23 @@ class TForm : public TCustomControl {
   void SetModalResult(int value) { FModalResult = value; }
   bool IsModal() const { return FModal; }
 
-  // Painting: a part of the client area that must be painted again.
-  void InvalidateRect(const TRect& rect);
+  // Painting: a part of the client area that must be painted again. Inline
+  // and without a virtual call, since every bounds write of every control
+  // on the form comes here.
+  void InvalidateRect(const TRect& rect) {
+    TRect invalid = FInvalid;
+    UniteClipped(invalid, rect, ClientRect());
+    FInvalid = invalid;
+  }
+  // Both parts, as InvalidateRect(a) and then InvalidateRect(b) mark them:
+  // the area a control left and the one it went to.
+  void InvalidateRects(const TRect& a, const TRect& b) {
+    const TRect client = ClientRect();
+    TRect invalid = FInvalid;
+    UniteClipped(invalid, a, client);
+    UniteClipped(invalid, b, client);
+    FInvalid = invalid;
+  }
   void Invalidate() override;
   // Paints what is invalid and presents it; nothing when all is valid and
   // the frame has the client area's size (after a change of size that
@@ -86,6 +102,17 @@ class TForm : public TCustomControl {
   void PaintTo(TBitmap32& bitmap);
   bool HasPendingPaint() const { return !FInvalid.IsEmpty(); }
 
+  // The outer size less the frame. Final, as is BorderExtents: a form's
+  // client area is what the backend's frame leaves, and InvalidateRect
+  // counts on that without asking through the virtual table.
+  TRect ClientRect() const final {
+    const TFrameExtents f = Frame();
+    // In 64 bits, as for any windowed control: see TWinControl::ClientRect.
+    const long long w = static_cast<long long>(Width()) - f.Left - f.Right;
+    const long long h = static_cast<long long>(Height()) - f.Top - f.Bottom;
+    return {0, 0, w < 0 ? 0 : static_cast<int>(w), h < 0 ? 0 : static_cast<int>(h)};
+  }
+
   // The native window, 0 while the form has no window.
   TNativeWindow NativeWindow() const { return FNative; }
   // What the user did to the native window.
@@ -99,8 +126,10 @@ class TForm : public TCustomControl {
   void CreateWnd() override;
   bool IsTopLevel() const override { return Parent() == nullptr; }
   void DestroyWnd() override;
-  TRect BorderExtents() const override;
+  TRect BorderExtents() const final;
   void BoundsChanged(const TRect& old) override;
+  // A form's Invalidate marks its whole client area, not its bounds.
+  bool UnitesBoundsChanges() const override { return false; }
   void TextChanged() override;
   void VisibleChanged() override;
   void Paint(TCanvas& canvas) override;
@@ -118,9 +147,30 @@ class TForm : public TCustomControl {
   // Invalidates what of the client area lies beyond the picture the frame
   // keeps (FKeptExtent), after a change of size.
   void InvalidateExposed();
+  // Grows `invalid` to take in the part of `rect` inside `client`.
+  static void UniteClipped(TRect& invalid, const TRect& rect, const TRect& client) {
+    const TRect r{std::max(rect.Left, client.Left), std::max(rect.Top, client.Top),
+                  std::min(rect.Right, client.Right), std::min(rect.Bottom, client.Bottom)};
+    if (r.IsEmpty())
+      return;
+    invalid = invalid.IsEmpty()
+                  ? r
+                  : TRect{std::min(invalid.Left, r.Left), std::min(invalid.Top, r.Top),
+                          std::max(invalid.Right, r.Right), std::max(invalid.Bottom, r.Bottom)};
+  }
   // Sets the form back to a client size it can paint after a frame of
   // `refused` could not be had; see PaintPending.
   void GoBackToPaintableSize(TSize refused);
+  // Takes the native window's frame from the backend again, and lets the
+  // client origins inside follow when it changed. A window's frame changes
+  // only as the backend reports (with Resized and Moved events, also when it
+  // is shown), so the form asks after creating its window, after showing or
+  // hiding it, and at each event for it; between those, BorderExtents and
+  // ClientRect are arithmetic on the kept frame.
+  void RefreshFrame();
+  // The frame: the kept one while the native window exists, otherwise the
+  // one the backend expects a new window to get.
+  TFrameExtents Frame() const { return FNative != 0 ? FNativeFrame : Backend().FrameExtents(0); }
   void RouteMouse(const TBackendEvent& event);
   void RouteKey(const TBackendEvent& event);
 
@@ -136,6 +186,7 @@ class TForm : public TCustomControl {
   int FModalResult = mrNone;
   bool FModal = false;
   TNativeWindow FNative = 0;
+  TFrameExtents FNativeFrame;  // the frame of FNative while it exists
   bool FFollowingNative = false;
   // Set while a change of size runs the windowed control's handling, whose
   // first Invalidate, of the whole form, is left out (see BoundsChanged).

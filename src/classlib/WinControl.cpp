@@ -80,11 +80,8 @@ TWinControl::~TWinControl() {
   }
 }
 
-TControl* TWinControl::Controls(int index) const {
-  std::size_t i = static_cast<std::size_t>(index);
-  if (index < 0 || i >= FControls.size() + FWinControls.size())
-    throw EListError("Control index out of bounds (" + IntToStr(index) + ")");
-  return i < FControls.size() ? FControls[i] : FWinControls[i - FControls.size()];
+void TWinControl::ControlIndexError(int index) {
+  throw EListError("Control index out of bounds (" + IntToStr(index) + ")");
 }
 
 bool TWinControl::ContainsControl(const TControl* control) const {
@@ -216,6 +213,27 @@ void TWinControl::DestroyChildHandlesQuietly() {
   }
 }
 
+void TWinControl::PlaceOwnClientOrigin() {
+  if (Parent() == nullptr) {
+    FClientOrigin = {0, 0};
+    return;
+  }
+  TRect b = BorderExtents();
+  FClientOrigin = {Parent()->FClientOrigin.X + Left() + b.Left,
+                   Parent()->FClientOrigin.Y + Top() + b.Top};
+}
+
+void TWinControl::PlaceClientOrigins() {
+  // A window inside keeps its place relative to this one: when this origin
+  // stays, so do all of theirs (a form moved on the screen, say).
+  TPoint old = FClientOrigin;
+  PlaceOwnClientOrigin();
+  if (FClientOrigin == old)
+    return;
+  for (TWinControl* c : FWinControls)
+    c->PlaceClientOrigins();
+}
+
 TRect TWinControl::ClientRect() const {
   TRect b = BorderExtents();
   // In 64 bits: a size near the bottom of the int range, which a stored
@@ -229,7 +247,7 @@ void TWinControl::BoundsChanged(const TRect& old) {
   bool moved = old.Left != Left() || old.Top != Top();
   bool sized = old.Width() != Width() || old.Height() != Height();
   if (HandleAllocated()) {
-    Invalidate();
+    InvalidateBoundsChange(old, true);
     if (moved)
       SendMoveMessage();
     if (sized)
@@ -238,7 +256,10 @@ void TWinControl::BoundsChanged(const TRect& old) {
     return;
   }
   // Without a window there are no messages, but the layout must hold all
-  // the same, so that the first messages find it in place.
+  // the same, so that the first messages find it in place. Only the area
+  // the control left is marked for painting: without a window it shows
+  // nothing new.
+  InvalidateBoundsChange(old, false);
   if (sized) {
     Realign();
     Resize();
@@ -344,7 +365,10 @@ void TWinControl::SetParentCtl3D(bool value) {
 
 void TWinControl::ApplyCtl3D(bool value) {
   TRect oldClient = ClientRect();
+  TRect oldBorder = BorderExtents();
   FCtl3D = value;
+  if (BorderExtents() != oldBorder)
+    BorderChanged();
   Invalidate();
   // A frame drawn in 3-D can be wider than a flat one (a bordered panel's
   // is): the aligned children follow the new client area, and a window is

@@ -32,7 +32,16 @@ class TWinControl : public TControl {
   // Children in the window system's order: every non-windowed child first,
   // then every windowed child, each group in the order it got this parent.
   int ControlCount() const { return static_cast<int>(FControls.size() + FWinControls.size()); }
-  TControl* Controls(int index) const;
+  // Inline: a re-layout reads every child through it at every pass.
+  TControl* Controls(int index) const {
+    // A negative index turns into a huge one, which both tests refuse.
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (i < FControls.size())
+      return FControls[i];
+    if (i - FControls.size() < FWinControls.size())
+      return FWinControls[i - FControls.size()];
+    ControlIndexError(index);
+  }
   // Whether `control` is among the children (directly).
   bool ContainsControl(const TControl* control) const;
   // The deepest visible child at `p` (client coordinates), or null.
@@ -88,8 +97,14 @@ class TWinControl : public TControl {
   // Whether the control may have a window without a parent (forms).
   virtual bool IsTopLevel() const { return false; }
   virtual void DestroyWnd();
-  // The frame around the client area, per side.
+  // The frame around the client area, per side. A class whose frame can
+  // change calls BorderChanged after each change.
   virtual TRect BorderExtents() const { return {}; }
+  // Tells the control that what BorderExtents gives may have changed, so
+  // that the client origins it keeps for itself and the windows inside it
+  // follow. Call it right after the state that BorderExtents reads changes,
+  // before any message or painting of the change.
+  void BorderChanged() { PlaceClientOrigins(); }
   // Where aligned children go, from the client rect (panels take off their
   // bevels and border).
   virtual TRect AdjustClientRect(TRect rect) const { return rect; }
@@ -113,8 +128,14 @@ class TWinControl : public TControl {
   friend class TControl;
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
+  [[noreturn]] static void ControlIndexError(int index);
   void CreateHandle();
   void DestroyChildHandlesQuietly();
+  // Sets FClientOrigin from the parent's, the position and the frame.
+  void PlaceOwnClientOrigin();
+  // PlaceOwnClientOrigin for this control and every windowed one inside it
+  // whose origin moves with it.
+  void PlaceClientOrigins();
   void AlignControls(TRect rect);
   // Stores a new Ctl3D and lets the client area follow; the caller decides
   // about ParentCtl3D and the children.
@@ -124,12 +145,15 @@ class TWinControl : public TControl {
   THandle FHandle = 0;  // first: read by every bounds change
   int FAlignLevel = 0;
   bool FCreatingHandle = false;
-  std::vector<TControl*> FControls;        // non-windowed children
-  std::vector<TWinControl*> FWinControls;  // windowed children
   bool FCtl3D = true;
   bool FParentCtl3D = true;
-  int FTabOrder = -1;
   bool FTabStop = false;
+  int FTabOrder = -1;
+  // Where the client area's top-left lies in the client coordinates of the
+  // root of the parent chain (ClientOrigin); (0, 0) for the root itself.
+  TPoint FClientOrigin;
+  std::vector<TControl*> FControls;        // non-windowed children
+  std::vector<TWinControl*> FWinControls;  // windowed children
   TNotifyEvent FOnEnter;
   TNotifyEvent FOnExit;
 };

@@ -50,8 +50,9 @@ void THeadlessBackend::SetNativeIcon(TNativeWindow window, const TIconImage& ico
     it->second.Icon = icon;
 }
 
-TFrameExtents THeadlessBackend::FrameExtents(TNativeWindow) {
-  return Frame;
+TFrameExtents THeadlessBackend::FrameExtents(TNativeWindow window) {
+  auto it = FWindows.find(window);
+  return it == FWindows.end() ? Frame : it->second.Extents;
 }
 
 bool THeadlessBackend::NextEvent(TBackendEvent& event, bool wait) {
@@ -132,6 +133,27 @@ void THeadlessBackend::MoveWindow(TNativeWindow window, int left, int top) {
   if (const TWindowState* w = Window(window))
     SetNativeBounds(window, left, top, w->Desc.ClientWidth, w->Desc.ClientHeight);
   Post(e);
+}
+
+void THeadlessBackend::SetWindowFrame(TNativeWindow window, const TFrameExtents& frame) {
+  auto it = FWindows.find(window);
+  if (it == FWindows.end())
+    return;
+  it->second.Extents = frame;
+  // The client area keeps its size and the window its place; what changes
+  // is the outer size, which the program learns from the reports.
+  TBackendEvent resized;
+  resized.Kind = TBackendEventKind::Resized;
+  resized.Window = window;
+  resized.Width = it->second.Desc.ClientWidth;
+  resized.Height = it->second.Desc.ClientHeight;
+  Post(resized);
+  TBackendEvent moved;
+  moved.Kind = TBackendEventKind::Moved;
+  moved.Window = window;
+  moved.X = it->second.Desc.Left;
+  moved.Y = it->second.Desc.Top;
+  Post(moved);
 }
 
 namespace {

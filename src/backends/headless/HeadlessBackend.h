@@ -5,7 +5,7 @@
 // display. Its metrics are fixed so that every run lays out the same:
 //  - the frame around a window's client area is 4 pixels on the left, right
 //    and bottom and 23 at the top (a 19-pixel caption bar over a 4-pixel
-//    border);
+//    border), unless a test gives a window another (SetWindowFrame);
 //  - the screen is 1280 by 1024 at 96 pixels per inch;
 //  - text is measured with a fixed metric: each character (UTF-8 code
 //    point) is (h + 1) / 2 pixels wide and a line is h + 2 pixels high,
@@ -43,6 +43,7 @@ class THeadlessBackend : public TBackend {
     TBitmap32 Frame;  // the last frame presented
     TRect Dirty;      // the part of it that the last present said changed
     int Presents = 0;
+    TFrameExtents Extents = THeadlessBackend::Frame;  // what FrameExtents reports
   };
 
   const char* Name() const override { return "headless"; }
@@ -71,6 +72,12 @@ class THeadlessBackend : public TBackend {
   // Resized event is queued as well, as such a platform also queues it.
   void DragWindow(TNativeWindow window, int clientWidth, int clientHeight);
   void MoveWindow(TNativeWindow window, int left, int top);
+  // The window manager draws another frame around the window (a theme
+  // changed, the window was docked): FrameExtents reports `frame` for it
+  // from now on, and the change is told as a real backend tells it, with a
+  // Resized event of the client size it keeps and a Moved event of its
+  // position, queued in that order. Unknown windows are ignored.
+  void SetWindowFrame(TNativeWindow window, const TFrameExtents& frame);
   void CloseWindow(TNativeWindow window);
   void PressMouse(TNativeWindow window, int x, int y, int button = 0);
   void ReleaseMouse(TNativeWindow window, int x, int y, int button = 0);
