@@ -370,9 +370,15 @@ void PaintTree(TControl& control, TCanvas& canvas, TPoint origin, const TRect& c
   if (!control.IsWindowed())
     return;
   auto& w = static_cast<TWinControl&>(control);
+  // Most windowed controls (buttons, the panels of a layout) have no
+  // children; their client area is not asked for.
+  if (w.ControlCount() == 0)
+    return;
   TPoint offset = w.ClientOffset();
   TPoint client{origin.X + offset.X, origin.Y + offset.Y};
-  TRect inner = IntersectRect(area, Bounds(client.X, client.Y, w.ClientWidth(), w.ClientHeight()));
+  TRect clientRect = w.ClientRect();
+  TRect inner =
+      IntersectRect(area, Bounds(client.X, client.Y, clientRect.Width(), clientRect.Height()));
   for (TControl* c : w.GraphicControls())
     if (c->Visible())
       PaintTree(*c, canvas, {client.X + c->Left(), client.Y + c->Top()}, inner);

@@ -352,6 +352,79 @@ TEST(CanvasTest, HugeLinesCostOnlyTheirVisiblePart) {
 
 // Text tests need a font; without one the canvas draws no text by design,
 // which FontEngineTest covers.
+// What writing `text` with `face`, its cell's top-left at (x, y), in the
+// opaque colour `rgb` must make of `b` inside `clip`: each glyph in turn,
+// each of its pixels the source over the destination by its coverage,
+// every channel rounded to the nearest value. Worked out here pixel by
+// pixel, apart from the canvas's way of doing it.
+void ReferenceText(TBitmap32& b, TFontFace& face, int x, int y, const std::string& text,
+                   std::uint32_t rgb, const TRect& clip) {
+  const int baseline = y + face.Metrics().Ascent;
+  int pen = x;
+  const TGlyph* previous = nullptr;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const TGlyph& g = face.Glyph(DecodeUtf8(text, pos));
+    if (previous != nullptr) {
+      pen += face.Kerning(*previous, g);
+    }
+    previous = &g;
+    for (int j = 0; j < g.Height; ++j) {
+      for (int i = 0; i < g.Width; ++i) {
+        const int px = pen + g.Left + i;
+        const int py = baseline - g.Top + j;
+        if (!clip.Contains(px, py)) {
+          continue;
+        }
+        const unsigned a = g.Coverage[static_cast<std::size_t>(j) * g.Width + i];
+        std::uint32_t& d = b.Scanline(py)[px];
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const unsigned src = (rgb >> shift) & 0xFF;
+          const unsigned dst = (d >> shift) & 0xFF;
+          out |= ((src * a + dst * (255 - a) + 127) / 255) << shift;
+        }
+        d = out;
+      }
+    }
+    pen += g.Advance;
+  }
+}
+
+// Whether two glyphs of `text` ink a common column: then one is drawn over
+// the other.
+bool GlyphsShareColumns(TFontFace& face, const std::string& text) {
+  int pen = 0;
+  int inkEnd = INT32_MIN;
+  bool shared = false;
+  const TGlyph* previous = nullptr;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const TGlyph& g = face.Glyph(DecodeUtf8(text, pos));
+    if (previous != nullptr) {
+      pen += face.Kerning(*previous, g);
+    }
+    previous = &g;
+    if (g.Width > 0) {
+      shared = shared || pen + g.Left < inkEnd;
+      inkEnd = std::max(inkEnd, pen + g.Left + g.Width);
+    }
+    pen += g.Advance;
+  }
+  return shared;
+}
+
+// A background of every value, alpha included, that blending could meet.
+TBitmap32 Noise(int width, int height) {
+  TBitmap32 b(width, height);
+  std::uint32_t state = 12345;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      b.Scanline(y)[x] = state;
+    }
+  }
+  return b;
+}
+
 class CanvasTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -501,6 +574,68 @@ TEST_F(CanvasTextTest, DisabledTextIsEmbossedInTheBevelColours) {
     }
   }
   EXPECT_EQ(lowestHighlight, lowestShadow + 1);
+}
+
+// Glyphs over a background of any colours, with no overlap, over each
+// other (italic, kerned pairs, a slash into its neighbours), and cut by
+// the bitmap's edges: every pixel is the exactly rounded blend.
+TEST_F(CanvasTextTest, GlyphsBlendExactlyOverAnyBackground) {
+  const std::string texts[] = {"0123456789", "AVAWTo fj//", "Wolf"};
+  for (const bool italic : {false, true}) {
+    TFontFace& face = TFontEngine::Default().Face("MS Sans Serif", -13, false, italic);
+    for (const std::string& text : texts) {
+      for (const TPoint at : {TPoint{3, 5}, TPoint{-4, -6}, TPoint{150, 30}}) {
+        TBitmap32 got = Noise(180, 40);
+        TBitmap32 want = got;
+        TCanvas c(got);
+        UseFont(c);
+        c.Font().Italic = italic;
+        c.Brush().Style = TBrushStyle::Clear;
+        c.TextOut(at.X, at.Y, text);
+        ReferenceText(want, face, at.X, at.Y, text, Red, want.BoundsRect());
+        EXPECT_EQ(got, want) << text << (italic ? " italic" : "") << " at " << at.X;
+      }
+    }
+  }
+}
+
+// TextRect fills its rectangle and then writes on a background it knows;
+// the pixels are the same as blending over that fill, for text whose
+// glyphs overlap and text whose glyphs do not, for embossed text (whose
+// second copy lies over the first), and where the rectangle cuts glyphs.
+TEST_F(CanvasTextTest, TextOverItsOwnFillIsTheBlendOverThatFill) {
+  const std::string texts[] = {"0123456789", "AVAWTo fj//"};
+  TFontFace& italic = TFontEngine::Default().Face("MS Sans Serif", -13, false, true);
+  bool overlapMet = false;
+  for (const std::string& text : texts) {
+    overlapMet = overlapMet || GlyphsShareColumns(italic, text);
+  }
+  EXPECT_TRUE(overlapMet) << "no text of the test draws one glyph over another";
+  for (const bool isItalic : {false, true}) {
+    TFontFace& face = TFontEngine::Default().Face("MS Sans Serif", -13, false, isItalic);
+    for (const std::string& text : texts) {
+      for (const TTextFlags flags : {TTextFlags{tfLeft}, TTextFlags{tfLeft | tfDisabled}}) {
+        for (const TRect& r : {Rect(2, 3, 170, 35), Rect(6, 7, 40, 14)}) {
+          TBitmap32 got = Noise(180, 40);
+          TBitmap32 want = got;
+          TCanvas c(got);
+          UseFont(c);
+          c.Font().Italic = isItalic;
+          c.Brush().Color = clYellow;
+          c.TextRect(r, text, flags);
+          want.FillRect(r, ColorToRGB(clYellow));
+          if ((flags & tfDisabled) != 0) {
+            ReferenceText(want, face, r.Left + 1, r.Top + 1, text, ColorToRGB(clBtnHighlight), r);
+            ReferenceText(want, face, r.Left, r.Top, text, ColorToRGB(clBtnShadow), r);
+          } else {
+            ReferenceText(want, face, r.Left, r.Top, text, Red, r);
+          }
+          EXPECT_EQ(got, want) << text << (isItalic ? " italic" : "") << " flags " << flags
+                               << " width " << r.Width();
+        }
+      }
+    }
+  }
 }
 
 TEST_F(CanvasTextTest, UnderlineAndStrikeOutRunTheWholeExtent) {
