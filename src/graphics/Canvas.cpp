@@ -401,6 +401,7 @@ const TCanvas::TBlendTable& TCanvas::BlendTable(std::uint32_t background, std::u
     }
   }
   if (FBlendTables.size() < Tables) {
+    FBlendTables.reserve(Tables);
     FBlendTables.emplace_back();
     FNextBlendTable = FBlendTables.size() - 1;
   }

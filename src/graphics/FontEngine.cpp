@@ -472,8 +472,7 @@ const TFontMatch& TFontEngine::Match(std::string_view family, bool bold, bool it
 }
 
 TFontFace& TFontEngine::Face(std::string_view family, int height, bool bold, bool italic) {
-  if (auto it = FRequests.find(std::make_tuple(family, height, bold, italic));
-      it != FRequests.end()) {
+  if (auto it = FRequests.find(TRequestView{family, height, bold, italic}); it != FRequests.end()) {
     return *it->second;
   }
   auto requestKey = std::make_tuple(std::string(family), height, bold, italic);

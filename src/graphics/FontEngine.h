@@ -23,7 +23,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -183,7 +182,20 @@ class TFontEngine {
   // Requests (family as given, height, bold, italic) to their face. The
   // comparison is transparent, so that a request is looked up by the name as
   // it comes, without copying it into a key.
-  std::map<std::tuple<std::string, int, bool, bool>, TFontFace*, std::less<>> FRequests;
+  using TRequest = std::tuple<std::string, int, bool, bool>;
+  using TRequestView = std::tuple<std::string_view, int, bool, bool>;
+  struct TRequestLess {
+    using is_transparent = void;
+    static TRequestView View(const TRequest& r) {
+      return {std::get<0>(r), std::get<1>(r), std::get<2>(r), std::get<3>(r)};
+    }
+    static TRequestView View(const TRequestView& r) { return r; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return View(a) < View(b);
+    }
+  };
+  std::map<TRequest, TFontFace*, TRequestLess> FRequests;
 };
 
 }  // namespace cl
