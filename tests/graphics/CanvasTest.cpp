@@ -203,6 +203,42 @@ TEST(CanvasTest, Frame3DStopsWhenTheRectIsUsedUp) {
   EXPECT_EQ(CountPixels(b, ColorToRGB(clBlack)), 3);
 }
 
+// A clipped bevel is the unclipped one seen through the clip, for rings
+// of every shape (one pixel wide or high included) and clips that cut any
+// of their edges, the corners' colours included.
+TEST(CanvasTest, Frame3DThroughAClipIsTheWholeBevelCut) {
+  const TRect shapes[] = {Rect(1, 1, 9, 8), Rect(2, 1, 3, 9), Rect(1, 4, 9, 5), Rect(3, 3, 5, 5)};
+  for (const TRect& shape : shapes) {
+    TBitmap32 whole(10, 10, White);
+    TCanvas w(whole);
+    TRect all = shape;
+    w.Frame3D(all, clBlue, clRed, 3);
+    for (int left = 0; left < 10; left += 3) {
+      for (int top = 0; top < 10; top += 2) {
+        for (const TSize size : {TSize{1, 10}, TSize{10, 1}, TSize{4, 5}, TSize{10, 10}}) {
+          const TRect clip = Bounds(left, top, size.cx, size.cy);
+          TBitmap32 got(10, 10, White);
+          TCanvas c(got);
+          c.SetClipRect(clip);
+          TRect r = shape;
+          c.Frame3D(r, clBlue, clRed, 3);
+          EXPECT_EQ(r, all);
+          TBitmap32 want(10, 10, White);
+          for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x) {
+              if (clip.Contains(x, y)) {
+                want.SetPixel(x, y, whole.Pixel(x, y));
+              }
+            }
+          }
+          EXPECT_EQ(got, want) << "ring " << shape.Left << "," << shape.Top << " clip " << left
+                               << "," << top << " " << size.cx << "x" << size.cy;
+        }
+      }
+    }
+  }
+}
+
 TEST(CanvasTest, FocusRectIsDottedAndErasesItself) {
   TBitmap32 b(8, 6, White);
   TCanvas c(b);
