@@ -295,33 +295,10 @@ void TCanvas::Frame3D(TRect& rect, TColor topLeft, TColor bottomRight, int width
       rect = InflateRect(rect, -1, -1);
       continue;
     }
-    // The edges are drawn top, bottom, left, right. The rows share no pixel
-    // with the columns, so only the order top before bottom (a ring one
-    // pixel high) and left before right (one pixel wide) counts, and the
-    // two columns are drawn in one walk down the rows they share.
     FillDevice(Meet(Rect(r.Left, r.Top, r.Right - 1, r.Top + 1), clip), light);
+    FillDevice(Meet(Rect(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1), clip), light);
+    FillDevice(Meet(Rect(r.Right - 1, r.Top, r.Right, r.Bottom), clip), dark);
     FillDevice(Meet(Rect(r.Left, r.Bottom - 1, r.Right - 1, r.Bottom), clip), dark);
-    const TRect left = Meet(Rect(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1), clip);
-    const TRect right = Meet(Rect(r.Right - 1, r.Top, r.Right, r.Bottom), clip);
-    if (left.IsEmpty() || right.IsEmpty() || !Visible(light) || !Visible(dark)) {
-      FillDevice(left, light);
-      FillDevice(right, dark);
-    } else {
-      // The left column's rows lie within the right one's.
-      const std::size_t stride =
-          static_cast<std::size_t>(FBitmap->Stride()) / sizeof(std::uint32_t);
-      for (int y = right.Top; y < left.Top; ++y) {
-        FBitmap->Scanline(y)[right.Left] = dark;
-      }
-      std::uint32_t* row = FBitmap->Scanline(left.Top);
-      for (int y = left.Top; y < left.Bottom; ++y, row += stride) {
-        row[left.Left] = light;
-        row[right.Left] = dark;
-      }
-      for (int y = left.Bottom; y < right.Bottom; ++y) {
-        FBitmap->Scanline(y)[right.Left] = dark;
-      }
-    }
     rect = InflateRect(rect, -1, -1);
   }
 }
