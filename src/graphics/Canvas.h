@@ -179,8 +179,8 @@ class TCanvas {
   void DeviceLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                   std::uint32_t rgb);
   TFontFace& CurrentFace();
-  // Lays `text` out in the current face into FRun and returns its width, the
-  // same as TextExtent's.
+  // Lays `text` out in `face` into FRun (and FRunEnd, FRunApart) and returns
+  // its width, the same as the face's TextExtent gives.
   int LayOut(TFontFace& face, std::string_view text);
   // Draws the glyphs of FRun, laid out in `face`, (and the underline or
   // strike-out) with no background, the line's pen starting at (x, y).
