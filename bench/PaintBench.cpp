@@ -2,7 +2,10 @@
 // filled by an aligning panel with 2730 children (the most the panel takes),
 // a quarter each panels, bevels, buttons and labels, painted with
 // TForm::PaintTo. The second case is what a click costs: one button
-// invalidated and only that part painted and presented.
+// invalidated and only that part painted and presented. The third is a
+// frame of a drag: the panel, active, resized between two sizes inside the
+// same client area, so that every child moves, and what that invalidated
+// painted and presented.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -40,14 +43,20 @@ struct TBigForm {
   TForm* Form = nullptr;
   TButton* SomeButton = nullptr;
 
-  TBigForm() {
+  // With `aligning`, the panel keeps the client area's size without being
+  // aligned to it, and lays its children out again when it is resized.
+  explicit TBigForm(bool aligning = false) {
     Scope = std::make_unique<TApplicationScope>();
     Form = new TForm(Application);
     TFrameExtents f = THeadlessBackend::Frame;
     Form->SetBounds(0, 0, ClientWidth + f.Left + f.Right, ClientHeight + f.Top + f.Bottom);
     auto* panel = new TAligningPanel(Form);
     panel->SetParent(Form);
-    panel->SetAlign(alClient);
+    if (aligning)
+      panel->SetBounds(0, 0, ClientWidth, ClientHeight);
+    else
+      panel->SetAlign(alClient);
+    Panel = panel;
     for (int i = 0; i < Columns * Rows; ++i) {
       int x = (i % Columns) * CellWidth + 1, y = (i / Columns) * CellHeight + 1;
       TControl* c = nullptr;
@@ -76,7 +85,10 @@ struct TBigForm {
       c->SetBounds(x, y, CellWidth - 2, CellHeight - 2);
     }
     Form->Show();
+    if (aligning)
+      panel->SetAligningActive(true);
   }
+  TAligningPanel* Panel = nullptr;
 };
 
 void BM_FullRepaint(benchmark::State& state) {
@@ -100,6 +112,20 @@ void BM_RepaintOneButton(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RepaintOneButton)->Unit(benchmark::kMicrosecond);
+
+void BM_ReLayoutAndRepaint(benchmark::State& state) {
+  TBigForm big(true);
+  big.Form->PaintPending();
+  bool smaller = false;
+  for (auto _ : state) {
+    smaller = !smaller;
+    big.Panel->SetBounds(0, 0, smaller ? ClientWidth - 16 : ClientWidth,
+                         smaller ? ClientHeight - 12 : ClientHeight);
+    big.Form->PaintPending();
+  }
+  state.counters["children"] = Columns * Rows;
+}
+BENCHMARK(BM_ReLayoutAndRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

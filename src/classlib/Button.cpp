@@ -125,17 +125,23 @@ void TButton::Paint(TCanvas& canvas) {
     canvas.Frame3D(r, cl3DLight, clBtnShadow, 1);
   }
   canvas.Brush().Color = Color();
-  canvas.FillRect(r);
   ApplyFont(canvas);
-  // The caption moves down and right while pressed; drawn without a
-  // background, so that its rectangle does not cover the pressed edge. The
-  // canvas goes on to the next control, so the brush is made solid again.
-  canvas.Brush().Style = TBrushStyle::Clear;
-  TRect text = FPressed ? OffsetRect(r, 1, 1) : r;
   unsigned flags = tfCenter | tfVCenter;
   if (!Enabled())
     flags |= tfDisabled;
-  canvas.TextRect(text, Caption(), flags);
+  if (FPressed) {
+    // The caption moves down and right while pressed; drawn without a
+    // background, so that its rectangle does not cover the pressed edge.
+    canvas.FillRect(r);
+    canvas.Brush().Style = TBrushStyle::Clear;
+    canvas.TextRect(OffsetRect(r, 1, 1), Caption(), flags);
+  } else {
+    // The caption's rectangle is the face: TextRect fills it, and then
+    // knows what lies under the text.
+    canvas.TextRect(r, Caption(), flags);
+  }
+  // The canvas goes on to the next control, so the brush is made solid
+  // again.
   canvas.Brush().Style = TBrushStyle::Solid;
   if (focused)
     canvas.DrawFocusRect(InflateRect(r, -2, -2));

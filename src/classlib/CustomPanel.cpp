@@ -140,15 +140,18 @@ void TCustomPanel::Paint(TCanvas& canvas) {
     canvas.Frame3D(r, Color(), Color(), FBorderWidth);
   PanelBevel(canvas, r, FBevelInner, FBevelWidth);
   canvas.Brush().Color = Color();
-  canvas.FillRect(r);
-  if (!Caption().empty()) {
-    ApplyFont(canvas);
-    unsigned flags = tfVCenter;
-    flags |= FAlignment == taCenter ? tfCenter : FAlignment == taRightJustify ? tfRight : tfLeft;
-    if (!Enabled())
-      flags |= tfDisabled;
-    canvas.TextRect(r, Caption(), flags);
+  // With a caption, TextRect fills the same rectangle with the same brush
+  // before it writes.
+  if (Caption().empty()) {
+    canvas.FillRect(r);
+    return;
   }
+  ApplyFont(canvas);
+  unsigned flags = tfVCenter;
+  flags |= FAlignment == taCenter ? tfCenter : FAlignment == taRightJustify ? tfRight : tfLeft;
+  if (!Enabled())
+    flags |= tfDisabled;
+  canvas.TextRect(r, Caption(), flags);
 }
 
 }  // namespace cl

@@ -386,6 +386,27 @@ void TForm::Invalidate() {
 
 namespace {
 
+void PaintTree(TControl& control, TCanvas& canvas, TPoint origin, const TRect& clip);
+
+// Paints the visible controls of `children` whose client area starts at
+// `client` (in the bitmap), within `clip`. A child the clip misses is passed
+// over here, at the cost of reading its bounds: a small repaint of a big
+// form walks every child, and nearly all of them lie outside it.
+template <class TChild>
+void PaintChildren(const std::vector<TChild*>& children, TCanvas& canvas, TPoint client,
+                   const TRect& clip) {
+  for (TChild* c : children) {
+    if (!c->Visible())
+      continue;
+    TPoint origin{client.X + c->Left(), client.Y + c->Top()};
+    TRect bounds = Bounds(origin.X, origin.Y, c->Width(), c->Height());
+    if (std::max(bounds.Left, clip.Left) >= std::min(bounds.Right, clip.Right) ||
+        std::max(bounds.Top, clip.Top) >= std::min(bounds.Bottom, clip.Bottom))
+      continue;
+    PaintTree(*c, canvas, origin, clip);
+  }
+}
+
 // Paints `control` (at `origin`, the top-left of its outer bounds in the
 // bitmap) and everything inside it. A windowed control paints itself, then
 // its non-windowed children, then its windowed children, so that child
@@ -401,15 +422,17 @@ void PaintTree(TControl& control, TCanvas& canvas, TPoint origin, const TRect& c
   if (!control.IsWindowed())
     return;
   auto& w = static_cast<TWinControl&>(control);
+  // Most windowed controls (buttons, the panels of a layout) have no
+  // children; their client area is not asked for.
+  if (w.ControlCount() == 0)
+    return;
   TPoint offset = w.ClientOffset();
   TPoint client{origin.X + offset.X, origin.Y + offset.Y};
-  TRect inner = IntersectRect(area, Bounds(client.X, client.Y, w.ClientWidth(), w.ClientHeight()));
-  for (TControl* c : w.GraphicControls())
-    if (c->Visible())
-      PaintTree(*c, canvas, {client.X + c->Left(), client.Y + c->Top()}, inner);
-  for (TWinControl* c : w.WinControls())
-    if (c->Visible())
-      PaintTree(*c, canvas, {client.X + c->Left(), client.Y + c->Top()}, inner);
+  TRect clientRect = w.ClientRect();
+  TRect inner =
+      IntersectRect(area, Bounds(client.X, client.Y, clientRect.Width(), clientRect.Height()));
+  PaintChildren(w.GraphicControls(), canvas, client, inner);
+  PaintChildren(w.WinControls(), canvas, client, inner);
 }
 
 }  // namespace
@@ -424,12 +447,8 @@ void PaintArea(TForm& form, TBitmap32& bitmap, const TRect& area) {
   canvas.SetOrigin({0, 0});
   canvas.SetClipRect(area);
   static_cast<TControl&>(form).Paint(canvas);
-  for (TControl* c : form.GraphicControls())
-    if (c->Visible())
-      PaintTree(*c, canvas, {c->Left(), c->Top()}, area);
-  for (TWinControl* c : form.WinControls())
-    if (c->Visible())
-      PaintTree(*c, canvas, {c->Left(), c->Top()}, area);
+  PaintChildren(form.GraphicControls(), canvas, {0, 0}, area);
+  PaintChildren(form.WinControls(), canvas, {0, 0}, area);
 }
 
 }  // namespace

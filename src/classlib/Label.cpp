@@ -149,17 +149,23 @@ void TLabel::AdjustBounds() {
 
 void TLabel::Paint(TCanvas& canvas) {
   TRect r{0, 0, Width(), Height()};
-  if (!FTransparent) {
+  // An opaque label's background is the fill TextRect gives its rectangle
+  // with the brush, in the label's colour.
+  if (!FTransparent)
     canvas.Brush().Color = Color();
-    canvas.FillRect(r);
-  }
   ApplyFont(canvas);
   unsigned flags = FAlignment == taCenter         ? tfCenter
                    : FAlignment == taRightJustify ? tfRight
                                                   : tfLeft;
   if (!Enabled())
     flags |= tfDisabled;
-  canvas.TextRect(r, DisplayText(), flags);
+  // Most captions have no accelerator mark; they are drawn as they are,
+  // without a copy.
+  const std::string& caption = Caption();
+  if (FShowAccelChar && caption.find('&') != std::string::npos)
+    canvas.TextRect(r, DisplayText(), flags);
+  else
+    canvas.TextRect(r, caption, flags);
 }
 
 }  // namespace cl

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cl {
 
@@ -27,6 +32,64 @@ int ClampToInt(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// The common part of two rectangles, left as it comes out when empty: the
+// fills only ask whether it is, and this runs several times for each control
+// painted.
+TRect Meet(const TRect& a, const TRect& b) {
+  return TRect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+               std::min(a.Bottom, b.Bottom)};
+}
+
+// Puts the opaque colour `rgb` over the `count` pixels from `dst` on, pixel i
+// with the coverage cov[i]: the same as Blend for each of them. Blend gives
+// the destination itself for coverage 0 and the source for 255, so the four
+// pixels a step takes need no test of their own; steps with no coverage or
+// full coverage only skip the arithmetic.
+void BlendSpan(std::uint32_t* dst, const std::uint8_t* cov, int count, std::uint32_t rgb) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Each channel in a 16-bit lane, two pixels to a register, with the same
+  // arithmetic as Blend's: no lane can carry into the next, as the largest
+  // sum, 255 * 255 + 128 + 254, is below 65536.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i solid = _mm_set1_epi32(static_cast<int>(rgb));
+  const __m128i src = _mm_unpacklo_epi8(solid, zero);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i half = _mm_set1_epi16(128);
+  const auto mix = [&](__m128i d, __m128i a) {
+    const __m128i t = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))), half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  for (; i + 4 <= count; i += 4) {
+    std::uint32_t four;
+    std::memcpy(&four, cov + i, sizeof four);
+    if (four == 0) {
+      continue;
+    }
+    auto* p = reinterpret_cast<__m128i*>(dst + i);
+    if (four == 0xFFFFFFFFu) {
+      _mm_storeu_si128(p, solid);
+      continue;
+    }
+    __m128i a = _mm_cvtsi32_si128(static_cast<int>(four));
+    a = _mm_unpacklo_epi8(a, a);
+    a = _mm_unpacklo_epi16(a, a);  // each coverage byte four times, pixel by pixel
+    const __m128i d = _mm_loadu_si128(p);
+    const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a, zero));
+    const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a, zero));
+    _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < count; ++i) {
+    if (cov[i] == 255) {
+      dst[i] = rgb;
+    } else if (cov[i] != 0) {
+      dst[i] = Blend(dst[i], rgb, cov[i]);
+    }
+  }
+}
+
 }  // namespace
 
 TCanvas::TCanvas(TBitmap32& bitmap, TFontEngine& fonts)
@@ -37,7 +100,8 @@ TRect TCanvas::ClipRect() const {
 }
 
 void TCanvas::SetClipRect(const TRect& r) {
-  FClip = IntersectRect(ToDeviceUnclipped(r), FBitmap->BoundsRect());
+  const TRect c = Meet(ToDeviceUnclipped(r), FBitmap->BoundsRect());
+  FClip = c.IsEmpty() ? TRect{} : c;
 }
 
 void TCanvas::IntersectClipRect(const TRect& r) {
@@ -56,7 +120,8 @@ TRect TCanvas::ToDeviceUnclipped(const TRect& r) const {
 }
 
 TRect TCanvas::ToDevice(const TRect& r) const {
-  return IntersectRect(ToDeviceUnclipped(r), Clip());
+  const TRect c = Meet(ToDeviceUnclipped(r), Clip());
+  return c.IsEmpty() ? TRect{} : c;
 }
 
 void TCanvas::FillDevice(const TRect& d, std::uint32_t rgb) {
@@ -64,7 +129,7 @@ void TCanvas::FillDevice(const TRect& d, std::uint32_t rgb) {
     return;
   }
   const int w = d.Width();
-  const std::size_t stride = static_cast<std::size_t>(FBitmap->Stride()) / 4;
+  const std::size_t stride = static_cast<std::size_t>(FBitmap->Stride()) / sizeof(std::uint32_t);
   std::uint32_t* row = FBitmap->Scanline(d.Top) + d.Left;
   std::uint32_t* const end = row + static_cast<std::size_t>(d.Height()) * stride;
   // Bevels and frames are mostly one-pixel columns and short rows; calling
@@ -74,6 +139,20 @@ void TCanvas::FillDevice(const TRect& d, std::uint32_t rgb) {
       *row = rgb;
     }
   } else if (w <= 16) {
+#if defined(__SSE2__)
+    // Four pixels a store; the last store of a row may overlap the one
+    // before it, which writes the same value again.
+    if (w >= 4) {
+      const __m128i four = _mm_set1_epi32(static_cast<int>(rgb));
+      for (; row != end; row += stride) {
+        for (int x = 0; x < w - 4; x += 4) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + w - 4), four);
+      }
+      return;
+    }
+#endif
     for (; row != end; row += stride) {
       for (int x = 0; x < w; ++x) {
         row[x] = rgb;
@@ -203,12 +282,23 @@ void TCanvas::DeviceLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std:
 void TCanvas::Frame3D(TRect& rect, TColor topLeft, TColor bottomRight, int width) {
   const std::uint32_t light = ColorToRGB(topLeft);
   const std::uint32_t dark = ColorToRGB(bottomRight);
+  // The clip is taken once for all rings, and each edge is moved to the
+  // bitmap as a whole ring is: an edge's ends lie one pixel inside the
+  // ring's, which is the same in bitmap coordinates wherever the ring
+  // reaches into the bitmap (and the clip drops the rest).
+  const TRect clip = Clip();
   for (int ring = 0; ring < width && !rect.IsEmpty(); ++ring) {
-    const TRect& r = rect;
-    FillColor(Rect(r.Left, r.Top, r.Right - 1, r.Top + 1), light);
-    FillColor(Rect(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1), light);
-    FillColor(Rect(r.Right - 1, r.Top, r.Right, r.Bottom), dark);
-    FillColor(Rect(r.Left, r.Bottom - 1, r.Right - 1, r.Bottom), dark);
+    const TRect r = ToDeviceUnclipped(rect);
+    // Every edge lies inside the ring; a ring the clip misses (or one that
+    // the int range squeezed to nothing) has nothing to draw.
+    if (Meet(r, clip).IsEmpty()) {
+      rect = InflateRect(rect, -1, -1);
+      continue;
+    }
+    FillDevice(Meet(Rect(r.Left, r.Top, r.Right - 1, r.Top + 1), clip), light);
+    FillDevice(Meet(Rect(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1), clip), light);
+    FillDevice(Meet(Rect(r.Right - 1, r.Top, r.Right, r.Bottom), clip), dark);
+    FillDevice(Meet(Rect(r.Left, r.Bottom - 1, r.Right - 1, r.Bottom), clip), dark);
     rect = InflateRect(rect, -1, -1);
   }
 }
@@ -276,12 +366,60 @@ TSize TCanvas::TextExtent(std::string_view text) {
   return CurrentFace().TextExtent(text);
 }
 
-void TCanvas::DrawText(int x, int y, std::string_view text, std::uint32_t rgb) {
+int TCanvas::LayOut(TFontFace& face, std::string_view text) {
+  FRun.clear();
+  FRunApart = true;
+  std::int64_t pen = 0;
+  std::int64_t inkEnd = INT64_MIN;  // right of the rightmost column inked so far
+  const TGlyph* previous = nullptr;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    const char32_t ch = lead < 0x80 ? (++pos, char32_t{lead}) : DecodeUtf8(text, pos);
+    const TGlyph& g = face.Glyph(ch);
+    if (previous != nullptr) {
+      pen += face.Kerning(*previous, g);
+    }
+    previous = &g;
+    FRun.push_back(TPlacedGlyph{&g, pen});
+    if (g.Width > 0) {
+      const std::int64_t left = pen + g.Left;
+      FRunApart = FRunApart && left >= inkEnd;
+      inkEnd = std::max(inkEnd, left + g.Width);
+    }
+    pen += g.Advance;
+  }
+  FRunEnd = pen;
+  // TFontFace::TextExtent adds the same steps in an int.
+  return static_cast<int>(static_cast<std::uint32_t>(pen));
+}
+
+const TCanvas::TBlendTable& TCanvas::BlendTable(std::uint32_t background, std::uint32_t rgb) {
+  constexpr std::size_t Tables = 4;
+  for (const TBlendTable& table : FBlendTables) {
+    if (table.Color == rgb && table.Background == background) {
+      return table;
+    }
+  }
+  if (FBlendTables.size() < Tables) {
+    FBlendTables.reserve(Tables);
+    FBlendTables.emplace_back();
+    FNextBlendTable = FBlendTables.size() - 1;
+  }
+  TBlendTable& table = FBlendTables[FNextBlendTable];
+  FNextBlendTable = (FNextBlendTable + 1) % Tables;
+  table.Background = background;
+  table.Color = rgb;
+  for (std::uint32_t a = 0; a < table.Pixel.size(); ++a) {
+    table.Pixel[a] = Blend(background, rgb, a);
+  }
+  return table;
+}
+
+void TCanvas::DrawRun(TFontFace& face, int x, int y, std::uint32_t rgb, std::uint32_t background) {
   const TRect clip = Clip();
-  if (!Visible(rgb) || clip.IsEmpty() || text.empty()) {
+  if (!Visible(rgb) || clip.IsEmpty() || FRun.empty()) {
     return;
   }
-  TFontFace& face = CurrentFace();
   // Without a font there is nothing to draw, not even an underline: a line
   // with no letters on it would only look like a rendering fault.
   if (!face.HasGlyphs()) {
@@ -290,17 +428,15 @@ void TCanvas::DrawText(int x, int y, std::string_view text, std::uint32_t rgb) {
   const TFontMetrics& metrics = face.Metrics();
   const std::int64_t baseline = std::int64_t{y} + FOrigin.Y + metrics.Ascent;
   const std::int64_t startX = std::int64_t{x} + FOrigin.X;
-  std::int64_t pen = startX;
-  const TGlyph* previous = nullptr;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const TGlyph& g = face.Glyph(DecodeUtf8(text, pos));
-    if (previous != nullptr) {
-      pen += face.Kerning(*previous, g);
-    }
-    previous = &g;
-    const std::int64_t gx = pen + g.Left;
+  // Over a background of one colour, with no glyph over another, every pixel
+  // a glyph touches still has the background colour: blending it is looking
+  // its coverage up, with no test of the coverage and no arithmetic.
+  const std::uint32_t* table =
+      background != 0 && FRunApart ? BlendTable(background, rgb).Pixel.data() : nullptr;
+  for (const TPlacedGlyph& placed : FRun) {
+    const TGlyph& g = *placed.Glyph;
+    const std::int64_t gx = startX + placed.Pen + g.Left;
     const std::int64_t gy = baseline - g.Top;
-    pen += g.Advance;
     if (g.Width == 0 || gx >= clip.Right || gy >= clip.Bottom || gx + g.Width <= clip.Left ||
         gy + g.Height <= clip.Top) {
       continue;
@@ -309,18 +445,22 @@ void TCanvas::DrawText(int x, int y, std::string_view text, std::uint32_t rgb) {
     const int x1 = static_cast<int>(std::min<std::int64_t>(gx + g.Width, clip.Right));
     const int y0 = static_cast<int>(std::max<std::int64_t>(gy, clip.Top));
     const int y1 = static_cast<int>(std::min<std::int64_t>(gy + g.Height, clip.Bottom));
-    for (int py = y0; py < y1; ++py) {
-      const std::uint8_t* cov = g.Coverage.data() + (py - gy) * g.Width + (x0 - gx);
-      std::uint32_t* dst = FBitmap->Scanline(py) + x0;
-      for (int px = x0; px < x1; ++px, ++cov, ++dst) {
-        if (*cov == 255) {
-          *dst = rgb;
-        } else if (*cov != 0) {
-          *dst = Blend(*dst, rgb, *cov);
+    const std::uint8_t* cov = g.Coverage.data() + (y0 - gy) * g.Width + (x0 - gx);
+    const int n = x1 - x0;
+    if (table != nullptr) {
+      for (int py = y0; py < y1; ++py, cov += g.Width) {
+        std::uint32_t* dst = FBitmap->Scanline(py) + x0;
+        for (int i = 0; i < n; ++i) {
+          dst[i] = table[cov[i]];
         }
       }
+      continue;
+    }
+    for (int py = y0; py < y1; ++py, cov += g.Width) {
+      BlendSpan(FBitmap->Scanline(py) + x0, cov, n, rgb);
     }
   }
+  const std::int64_t pen = startX + FRunEnd;
   const auto decoration = [&](std::int64_t top) {
     FillDevice(IntersectRect(TRect{ClampToInt(startX), ClampToInt(top), ClampToInt(pen),
                                    ClampToInt(top + metrics.UnderlineThickness)},
@@ -333,6 +473,15 @@ void TCanvas::DrawText(int x, int y, std::string_view text, std::uint32_t rgb) {
   if (FFont.StrikeOut) {
     decoration(baseline - metrics.StrikeOutPosition);
   }
+}
+
+void TCanvas::DrawText(int x, int y, std::string_view text, std::uint32_t rgb) {
+  if (!Visible(rgb) || text.empty()) {
+    return;
+  }
+  TFontFace& face = CurrentFace();
+  LayOut(face, text);
+  DrawRun(face, x, y, rgb);
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
@@ -349,7 +498,9 @@ void TCanvas::TextRect(const TRect& r, std::string_view text, TTextFlags flags) 
     IntersectClipRect(r);
   }
   FillRect(r);
-  const TSize extent = TextExtent(text);
+  // The text is laid out once, for its extent and for drawing it.
+  TFontFace& face = CurrentFace();
+  const TSize extent{LayOut(face, text), face.Metrics().LineHeight};
   int x = r.Left;
   if ((flags & tfCenter) != 0) {
     x = r.Left + (r.Width() - extent.cx) / 2;
@@ -362,11 +513,15 @@ void TCanvas::TextRect(const TRect& r, std::string_view text, TTextFlags flags) 
   } else if ((flags & tfBottom) != 0) {
     y = r.Bottom - extent.cy;
   }
+  // Clipped to `r` and filled, the clip rectangle has the brush colour all
+  // over until the first text is drawn.
+  const std::uint32_t background =
+      (flags & tfNoClip) == 0 && FBrush.Style == TBrushStyle::Solid ? ColorToRGB(FBrush.Color) : 0;
   if ((flags & tfDisabled) != 0) {
-    DrawText(x + 1, y + 1, text, ColorToRGB(clBtnHighlight));
-    DrawText(x, y, text, ColorToRGB(clBtnShadow));
+    DrawRun(face, x + 1, y + 1, ColorToRGB(clBtnHighlight), background);
+    DrawRun(face, x, y, ColorToRGB(clBtnShadow));
   } else {
-    DrawText(x, y, text, ColorToRGB(FFont.Color));
+    DrawRun(face, x, y, ColorToRGB(FFont.Color), background);
   }
   RestoreState(saved);
 }

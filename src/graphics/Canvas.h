@@ -20,9 +20,12 @@
 // nothing wherever they are used.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/Bitmap.h"
 #include "graphics/Color.h"
@@ -158,8 +161,15 @@ class TCanvas {
   void TextRect(const TRect& r, std::string_view text, TTextFlags flags);
 
  private:
-  // The clip rectangle in bitmap coordinates, within the bitmap as it is now.
-  TRect Clip() const { return IntersectRect(FClip, FBitmap->BoundsRect()); }
+  // The clip rectangle in bitmap coordinates, within the bitmap as it is now
+  // (normalised to an empty rectangle as IntersectRect does). Every drawing
+  // call asks for it, so it is computed here rather than called for.
+  TRect Clip() const {
+    const TRect r{std::max(FClip.Left, 0), std::max(FClip.Top, 0),
+                  std::min(FClip.Right, FBitmap->Width()),
+                  std::min(FClip.Bottom, FBitmap->Height())};
+    return r.IsEmpty() ? TRect{} : r;
+  }
   // Converts a canvas rectangle to the bitmap, saturating at the int range.
   TRect ToDeviceUnclipped(const TRect& r) const;
   // The same, clipped.
@@ -169,6 +179,22 @@ class TCanvas {
   void DeviceLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                   std::uint32_t rgb);
   TFontFace& CurrentFace();
+  // Lays `text` out in `face` into FRun (and FRunEnd, FRunApart) and returns
+  // its width, the same as the face's TextExtent gives.
+  int LayOut(TFontFace& face, std::string_view text);
+  // Draws the glyphs of FRun, laid out in `face`, (and the underline or
+  // strike-out) with no background, the line's pen starting at (x, y).
+  // `background` is the colour every pixel inside the clip has now, when the
+  // caller knows it (it has just filled the clip rectangle); 0 when not.
+  void DrawRun(TFontFace& face, int x, int y, std::uint32_t rgb, std::uint32_t background = 0);
+  // What a glyph's coverage makes of `rgb` over `background`, for each
+  // coverage value: the same pixels as blending, looked up.
+  struct TBlendTable {
+    std::uint32_t Background = 0;
+    std::uint32_t Color = 0;  // 0 while the table is unused: no colour drawn is 0
+    std::array<std::uint32_t, 256> Pixel{};
+  };
+  const TBlendTable& BlendTable(std::uint32_t background, std::uint32_t rgb);
   // Draws the glyphs (and the underline or strike-out) with no background.
   void DrawText(int x, int y, std::string_view text, std::uint32_t rgb);
 
@@ -187,6 +213,23 @@ class TCanvas {
   int FFaceHeight = 0;
   bool FFaceBold = false;
   bool FFaceItalic = false;
+  // The text being drawn, laid out once for both measuring and drawing it:
+  // each glyph with its pen position from the start of the line. The buffer
+  // is kept, so that a canvas painting many captions allocates it once.
+  struct TPlacedGlyph {
+    const TGlyph* Glyph;
+    std::int64_t Pen;
+  };
+  std::vector<TPlacedGlyph> FRun;
+  // The pen position after the last glyph of FRun: where an underline ends.
+  std::int64_t FRunEnd = 0;
+  // No two glyphs of FRun share a column, so none draws over another.
+  bool FRunApart = true;
+  // The tables of the colour pairs met last, made when first needed (a
+  // canvas that draws no text on a known background never makes one), and
+  // the slot the next new pair takes.
+  std::vector<TBlendTable> FBlendTables;
+  std::size_t FNextBlendTable = 0;
 };
 
 }  // namespace cl

@@ -8,6 +8,7 @@
 // control's own default" and is resolved by the control before it paints.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,12 +74,60 @@ constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return static_cast<TColor>(r | (g << 8) | (b << 16));
 }
 
+// The classic grey desktop scheme, as 0xRRGGBB, by system colour index. It
+// is fixed rather than read from the host so that every backend and every
+// test sees the same pixels.
+inline constexpr std::array<std::uint32_t, SystemColorCount> SystemPalette = {
+    0xC0C0C0,  // clScrollBar
+    0x008080,  // clBackground
+    0x000080,  // clActiveCaption
+    0x808080,  // clInactiveCaption
+    0xC0C0C0,  // clMenu
+    0xFFFFFF,  // clWindow
+    0x000000,  // clWindowFrame
+    0x000000,  // clMenuText
+    0x000000,  // clWindowText
+    0xFFFFFF,  // clCaptionText
+    0xC0C0C0,  // clActiveBorder
+    0xC0C0C0,  // clInactiveBorder
+    0x808080,  // clAppWorkSpace
+    0x000080,  // clHighlight
+    0xFFFFFF,  // clHighlightText
+    0xC0C0C0,  // clBtnFace
+    0x808080,  // clBtnShadow
+    0x808080,  // clGrayText
+    0x000000,  // clBtnText
+    0xC0C0C0,  // clInactiveCaptionText
+    0xFFFFFF,  // clBtnHighlight
+    0x000000,  // cl3DDkShadow
+    0xDFDFDF,  // cl3DLight
+    0x000000,  // clInfoText
+    0xFFFFE1,  // clInfoBk
+};
+
 // The pixel value (0xAARRGGBB) of a colour. Plain and system colours come out
 // opaque (alpha 0xFF); a system index outside the palette gives opaque black.
 // clNone and clDefault give 0 (alpha 0), which the canvas treats as "draw
 // nothing", so an unresolved marker never paints a wrong colour. Of any other
 // value only the low 24 bits count, as for a plain colour.
-std::uint32_t ColorToRGB(TColor color);
+//
+// Every fill and every line converts its colour, several times for each
+// control painted, so the conversion is inline rather than a call.
+constexpr std::uint32_t ColorToRGB(TColor color) {
+  if (color == clNone || color == clDefault) {
+    return 0;
+  }
+  std::uint32_t rgb;
+  const auto bits = static_cast<std::uint32_t>(color);
+  if ((bits & 0xFF000000u) == 0xFF000000u) {
+    const std::uint32_t index = bits & 0x00FFFFFFu;
+    rgb = index < SystemPalette.size() ? SystemPalette[index] : 0;
+  } else {
+    // Stored order is BGR; the bitmap wants RGB.
+    rgb = ((bits & 0xFFu) << 16) | (bits & 0xFF00u) | ((bits >> 16) & 0xFFu);
+  }
+  return 0xFF000000u | rgb;
+}
 
 // The stored-form name of a colour ("clBtnFace", "clRed", ...). Returns false,
 // leaving `ident` untouched, for a value that has no name; the writer then

@@ -167,7 +167,7 @@ TFontFace::~TFontFace() {
   }
 }
 
-const TGlyph& TFontFace::Glyph(char32_t ch) {
+const TGlyph& TFontFace::FirstGlyph(char32_t ch) {
   if (ch < FAscii.size()) {
     if (FAscii[ch] == nullptr) {
       FAscii[ch] = &Render(ch);
@@ -248,8 +248,19 @@ int TFontFace::Kerning(const TGlyph& left, const TGlyph& right) {
   if (!FHasKerning || left.Index == 0 || right.Index == 0) {
     return 0;
   }
+  // Fibonacci hashing of the pair; the top bits of the product pick the slot.
+  const std::uint32_t mixed = (left.Index * 0x9E3779B1u) ^ (right.Index * 0x85EBCA77u);
+  TKerningSlot& slot = FKerning[(mixed * 0x9E3779B1u) >> 24];
+  static_assert(KerningSlots == 256, "the slot is the top eight bits of the hash");
+  if (slot.Left != left.Index || slot.Right != right.Index) {
+    slot = TKerningSlot{left.Index, right.Index, LookUpKerning(left.Index, right.Index)};
+  }
+  return slot.Value;
+}
+
+int TFontFace::LookUpKerning(std::uint32_t left, std::uint32_t right) {
   FT_Vector delta{};
-  if (FT_Get_Kerning(FFace, left.Index, right.Index, FT_KERNING_DEFAULT, &delta) != 0) {
+  if (FT_Get_Kerning(FFace, left, right, FT_KERNING_DEFAULT, &delta) != 0) {
     return 0;
   }
   return Round26Dot6(delta.x);
@@ -461,10 +472,10 @@ const TFontMatch& TFontEngine::Match(std::string_view family, bool bold, bool it
 }
 
 TFontFace& TFontEngine::Face(std::string_view family, int height, bool bold, bool italic) {
-  auto requestKey = std::make_tuple(std::string(family), height, bold, italic);
-  if (auto it = FRequests.find(requestKey); it != FRequests.end()) {
+  if (auto it = FRequests.find(TRequestView{family, height, bold, italic}); it != FRequests.end()) {
     return *it->second;
   }
+  auto requestKey = std::make_tuple(std::string(family), height, bold, italic);
   const TFontMatch& match = Match(family, bold, italic);
   const bool cellHeight = height > 0;
   const int pixelHeight =

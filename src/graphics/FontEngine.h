@@ -91,8 +91,15 @@ class TFontFace {
   const std::string& File() const { return FFile; }
 
   // The rendered glyph of a character (the font's missing-glyph box when it
-  // has none). The reference stays valid as long as the engine.
-  const TGlyph& Glyph(char32_t ch);
+  // has none). The reference stays valid as long as the engine. An ASCII
+  // character met before is a table lookup, inline, as text loops ask for
+  // one glyph after another.
+  const TGlyph& Glyph(char32_t ch) {
+    if (ch < FAscii.size() && FAscii[ch] != nullptr) {
+      return *FAscii[ch];
+    }
+    return FirstGlyph(ch);
+  }
   // The kerning adjustment between two characters, in pixels (usually 0).
   int Kerning(char32_t left, char32_t right);
   // The same for two glyphs already looked up, which saves the character
@@ -105,7 +112,11 @@ class TFontFace {
   friend class TFontEngine;
   TFontFace(FT_FaceRec_* face, std::string file, int pixelHeight, bool cellHeight,
             bool syntheticBold, bool syntheticItalic);
+  // Glyph's way for what the ASCII table does not hold yet.
+  const TGlyph& FirstGlyph(char32_t ch);
   const TGlyph& Render(char32_t ch);
+  // The font's kerning of two glyphs, asked of FreeType.
+  int LookUpKerning(std::uint32_t left, std::uint32_t right);
 
   FT_FaceRec_* FFace;
   std::string FFile;
@@ -117,6 +128,18 @@ class TFontFace {
   std::unordered_map<char32_t, TGlyph> FGlyphs;
   // Most UI text is ASCII; a direct table skips the hash lookup for it.
   std::array<const TGlyph*, 128> FAscii{};
+  // The kerning of the glyph pairs met last, by a hash of the pair: asking
+  // FreeType costs more than drawing a small glyph, and a caption drawn
+  // again asks for the same pairs. A pair is dropped when another takes its
+  // slot, so the cache keeps its size whatever the text. Glyph 0 (the
+  // missing glyph) is never kerned, so a slot with Left 0 is empty.
+  struct TKerningSlot {
+    std::uint32_t Left = 0;
+    std::uint32_t Right = 0;
+    int Value = 0;
+  };
+  static constexpr std::size_t KerningSlots = 256;
+  std::array<TKerningSlot, KerningSlots> FKerning{};
 };
 
 class TFontEngine {
@@ -156,8 +179,23 @@ class TFontEngine {
   // Loaded faces by (file, index, size, cell height, bold, italic), so that
   // two names for the same font share one glyph cache.
   std::map<std::tuple<std::string, int, int, bool, bool, bool>, std::unique_ptr<TFontFace>> FFaces;
-  // Requests (family as given, height, bold, italic) to their face.
-  std::map<std::tuple<std::string, int, bool, bool>, TFontFace*> FRequests;
+  // Requests (family as given, height, bold, italic) to their face. The
+  // comparison is transparent, so that a request is looked up by the name as
+  // it comes, without copying it into a key.
+  using TRequest = std::tuple<std::string, int, bool, bool>;
+  using TRequestView = std::tuple<std::string_view, int, bool, bool>;
+  struct TRequestLess {
+    using is_transparent = void;
+    static TRequestView View(const TRequest& r) {
+      return {std::get<0>(r), std::get<1>(r), std::get<2>(r), std::get<3>(r)};
+    }
+    static TRequestView View(const TRequestView& r) { return r; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return View(a) < View(b);
+    }
+  };
+  std::map<TRequest, TFontFace*, TRequestLess> FRequests;
 };
 
 }  // namespace cl

@@ -205,6 +205,42 @@ TEST(CanvasTest, Frame3DStopsWhenTheRectIsUsedUp) {
   EXPECT_EQ(CountPixels(b, ColorToRGB(clBlack)), 3);
 }
 
+// A clipped bevel is the unclipped one seen through the clip, for rings
+// of every shape (one pixel wide or high included) and clips that cut any
+// of their edges, the corners' colours included.
+TEST(CanvasTest, Frame3DThroughAClipIsTheWholeBevelCut) {
+  const TRect shapes[] = {Rect(1, 1, 9, 8), Rect(2, 1, 3, 9), Rect(1, 4, 9, 5), Rect(3, 3, 5, 5)};
+  for (const TRect& shape : shapes) {
+    TBitmap32 whole(10, 10, White);
+    TCanvas w(whole);
+    TRect all = shape;
+    w.Frame3D(all, clBlue, clRed, 3);
+    for (int left = 0; left < 10; left += 3) {
+      for (int top = 0; top < 10; top += 2) {
+        for (const TSize size : {TSize{1, 10}, TSize{10, 1}, TSize{4, 5}, TSize{10, 10}}) {
+          const TRect clip = Bounds(left, top, size.cx, size.cy);
+          TBitmap32 got(10, 10, White);
+          TCanvas c(got);
+          c.SetClipRect(clip);
+          TRect r = shape;
+          c.Frame3D(r, clBlue, clRed, 3);
+          EXPECT_EQ(r, all);
+          TBitmap32 want(10, 10, White);
+          for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x) {
+              if (clip.Contains(x, y)) {
+                want.SetPixel(x, y, whole.Pixel(x, y));
+              }
+            }
+          }
+          EXPECT_EQ(got, want) << "ring " << shape.Left << "," << shape.Top << " clip " << left
+                               << "," << top << " " << size.cx << "x" << size.cy;
+        }
+      }
+    }
+  }
+}
+
 TEST(CanvasTest, FocusRectIsDottedAndErasesItself) {
   TBitmap32 b(8, 6, White);
   TCanvas c(b);
@@ -354,6 +390,79 @@ TEST(CanvasTest, HugeLinesCostOnlyTheirVisiblePart) {
 
 // Text tests need a font; without one the canvas draws no text by design,
 // which FontEngineTest covers.
+// What writing `text` with `face`, its cell's top-left at (x, y), in the
+// opaque colour `rgb` must make of `b` inside `clip`: each glyph in turn,
+// each of its pixels the source over the destination by its coverage,
+// every channel rounded to the nearest value. Worked out here pixel by
+// pixel, apart from the canvas's way of doing it.
+void ReferenceText(TBitmap32& b, TFontFace& face, int x, int y, const std::string& text,
+                   std::uint32_t rgb, const TRect& clip) {
+  const int baseline = y + face.Metrics().Ascent;
+  int pen = x;
+  const TGlyph* previous = nullptr;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const TGlyph& g = face.Glyph(DecodeUtf8(text, pos));
+    if (previous != nullptr) {
+      pen += face.Kerning(*previous, g);
+    }
+    previous = &g;
+    for (int j = 0; j < g.Height; ++j) {
+      for (int i = 0; i < g.Width; ++i) {
+        const int px = pen + g.Left + i;
+        const int py = baseline - g.Top + j;
+        if (!clip.Contains(px, py)) {
+          continue;
+        }
+        const unsigned a = g.Coverage[static_cast<std::size_t>(j) * g.Width + i];
+        std::uint32_t& d = b.Scanline(py)[px];
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const unsigned src = (rgb >> shift) & 0xFF;
+          const unsigned dst = (d >> shift) & 0xFF;
+          out |= ((src * a + dst * (255 - a) + 127) / 255) << shift;
+        }
+        d = out;
+      }
+    }
+    pen += g.Advance;
+  }
+}
+
+// Whether two glyphs of `text` ink a common column: then one is drawn over
+// the other.
+bool GlyphsShareColumns(TFontFace& face, const std::string& text) {
+  int pen = 0;
+  int inkEnd = INT32_MIN;
+  bool shared = false;
+  const TGlyph* previous = nullptr;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const TGlyph& g = face.Glyph(DecodeUtf8(text, pos));
+    if (previous != nullptr) {
+      pen += face.Kerning(*previous, g);
+    }
+    previous = &g;
+    if (g.Width > 0) {
+      shared = shared || pen + g.Left < inkEnd;
+      inkEnd = std::max(inkEnd, pen + g.Left + g.Width);
+    }
+    pen += g.Advance;
+  }
+  return shared;
+}
+
+// A background of every value, alpha included, that blending could meet.
+TBitmap32 Noise(int width, int height) {
+  TBitmap32 b(width, height);
+  std::uint32_t state = 12345;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      b.Scanline(y)[x] = state;
+    }
+  }
+  return b;
+}
+
 class CanvasTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -503,6 +612,68 @@ TEST_F(CanvasTextTest, DisabledTextIsEmbossedInTheBevelColours) {
     }
   }
   EXPECT_EQ(lowestHighlight, lowestShadow + 1);
+}
+
+// Glyphs over a background of any colours, with no overlap, over each
+// other (italic, kerned pairs, a slash into its neighbours), and cut by
+// the bitmap's edges: every pixel is the exactly rounded blend.
+TEST_F(CanvasTextTest, GlyphsBlendExactlyOverAnyBackground) {
+  const std::string texts[] = {"0123456789", "AVAWTo fj//", "Wolf"};
+  for (const bool italic : {false, true}) {
+    TFontFace& face = TFontEngine::Default().Face("MS Sans Serif", -13, false, italic);
+    for (const std::string& text : texts) {
+      for (const TPoint at : {TPoint{3, 5}, TPoint{-4, -6}, TPoint{150, 30}}) {
+        TBitmap32 got = Noise(180, 40);
+        TBitmap32 want = got;
+        TCanvas c(got);
+        UseFont(c);
+        c.Font().Italic = italic;
+        c.Brush().Style = TBrushStyle::Clear;
+        c.TextOut(at.X, at.Y, text);
+        ReferenceText(want, face, at.X, at.Y, text, Red, want.BoundsRect());
+        EXPECT_EQ(got, want) << text << (italic ? " italic" : "") << " at " << at.X;
+      }
+    }
+  }
+}
+
+// TextRect fills its rectangle and then writes on a background it knows;
+// the pixels are the same as blending over that fill, for text whose
+// glyphs overlap and text whose glyphs do not, for embossed text (whose
+// second copy lies over the first), and where the rectangle cuts glyphs.
+TEST_F(CanvasTextTest, TextOverItsOwnFillIsTheBlendOverThatFill) {
+  const std::string texts[] = {"0123456789", "AVAWTo fj//"};
+  TFontFace& italic = TFontEngine::Default().Face("MS Sans Serif", -13, false, true);
+  bool overlapMet = false;
+  for (const std::string& text : texts) {
+    overlapMet = overlapMet || GlyphsShareColumns(italic, text);
+  }
+  EXPECT_TRUE(overlapMet) << "no text of the test draws one glyph over another";
+  for (const bool isItalic : {false, true}) {
+    TFontFace& face = TFontEngine::Default().Face("MS Sans Serif", -13, false, isItalic);
+    for (const std::string& text : texts) {
+      for (const TTextFlags flags : {TTextFlags{tfLeft}, TTextFlags{tfLeft | tfDisabled}}) {
+        for (const TRect& r : {Rect(2, 3, 170, 35), Rect(6, 7, 40, 14)}) {
+          TBitmap32 got = Noise(180, 40);
+          TBitmap32 want = got;
+          TCanvas c(got);
+          UseFont(c);
+          c.Font().Italic = isItalic;
+          c.Brush().Color = clYellow;
+          c.TextRect(r, text, flags);
+          want.FillRect(r, ColorToRGB(clYellow));
+          if ((flags & tfDisabled) != 0) {
+            ReferenceText(want, face, r.Left + 1, r.Top + 1, text, ColorToRGB(clBtnHighlight), r);
+            ReferenceText(want, face, r.Left, r.Top, text, ColorToRGB(clBtnShadow), r);
+          } else {
+            ReferenceText(want, face, r.Left, r.Top, text, Red, r);
+          }
+          EXPECT_EQ(got, want) << text << (isItalic ? " italic" : "") << " flags " << flags
+                               << " width " << r.Width();
+        }
+      }
+    }
+  }
 }
 
 TEST_F(CanvasTextTest, UnderlineAndStrikeOutRunTheWholeExtent) {

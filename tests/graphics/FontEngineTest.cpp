@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "graphics/Canvas.h"
 
@@ -114,6 +116,42 @@ TEST(FontEngineTest, StylesPickMatchingFacesOrSynthesiseThem) {
   EXPECT_FALSE(regular.SyntheticBold || regular.SyntheticItalic);
   EXPECT_NE(&engine.Face("sans-serif", -12, true, false),
             &engine.Face("sans-serif", -12, false, false));
+}
+
+TEST(FontEngineTest, KerningIsTheFontsForEveryPairInAnyOrder) {
+  // Far more pairs than the face keeps: each engine meets them in another
+  // order, so a pair looked up again may have lost its place to another.
+  const std::string chars = "AVTWYLPFavoywe.,-0123456789";
+  TFontEngine forward;
+  TFontEngine backward;
+  TFontFace& a = forward.Face("MS Sans Serif", -13, false, false);
+  TFontFace& b = backward.Face("MS Sans Serif", -13, false, false);
+  if (!a.HasGlyphs()) {
+    GTEST_SKIP() << "no font installed";
+  }
+  std::map<std::pair<char, char>, int> first;
+  for (char l : chars) {
+    for (char r : chars) {
+      first[{l, r}] = a.Kerning(static_cast<char32_t>(l), static_cast<char32_t>(r));
+    }
+  }
+  int kerned = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (auto l = chars.rbegin(); l != chars.rend(); ++l) {
+      for (auto r = chars.rbegin(); r != chars.rend(); ++r) {
+        const int want = first[{*l, *r}];
+        EXPECT_EQ(b.Kerning(b.Glyph(static_cast<char32_t>(*l)), b.Glyph(static_cast<char32_t>(*r))),
+                  want)
+            << *l << *r << " pass " << pass;
+        EXPECT_EQ(a.Kerning(static_cast<char32_t>(*l), static_cast<char32_t>(*r)), want)
+            << *l << *r << " pass " << pass;
+        kerned += want != 0;
+      }
+    }
+  }
+  if (kerned == 0) {
+    GTEST_SKIP() << "the installed font kerns none of the pairs";
+  }
 }
 
 TEST(FontEngineTest, NegativeHeightsSizeTheCharacterPositiveOnesTheCell) {
