@@ -162,6 +162,17 @@ cl::TForm* MakeForm(cl::TSize size, TAligningPanel*& panel) {
   return form;
 }
 
+// Switches aligning on for a panel whose children are laid out for `size`.
+// The first size message after that only takes the panel's size as its
+// reference and moves nothing, so the panel is given one pixel more and then
+// `size` again: that message is spent, and the first pass of a sequence
+// scales from `size` as every later one does from the size before it.
+void StartAligning(TAligningPanel& panel, cl::TSize size) {
+  panel.SetBounds(0, 0, size.cx + 1, size.cy + 1);
+  panel.SetAligningActive(true);
+  panel.SetBounds(0, 0, size.cx, size.cy);
+}
+
 // The shown scene of one size and sequence, with the sequence run through
 // once (untimed) to count what each pass changes and to warm every cache.
 class TScene {
@@ -171,15 +182,8 @@ class TScene {
     MakeChildren(*FPanel, count);
     FForm->Show();
     cl::Application->ProcessMessages();
-    FPanel->SetAligningActive(true);
-    // The first size message after aligning is switched on only takes the
-    // panel's size as its reference and moves nothing; a run through the
-    // sequence gets past it, and the counted run is then like every later
-    // one.
-    for (std::size_t k = 0; k < FSizes.size(); ++k) {
-      NextPass();
-      cl::Application->ProcessMessages();
-    }
+    StartAligning(*FPanel, StartSize(kind));
+    cl::Application->ProcessMessages();
     CountChanges();
   }
   ~TScene() { cl::Free(FForm); }
@@ -417,7 +421,7 @@ void BM_Memory(benchmark::State& state) {
     const Clock::time_point t0 = Clock::now();
     MakeChildren(*panel, count);
     const long made = ResidentKiB();
-    panel->SetAligningActive(true);
+    StartAligning(*panel, StartSize(TSequence::Alt));
     cl::Application->ProcessMessages();
     for (int k = 0; k < 20; ++k) {
       panel->SetBounds(0, 0, sizes[static_cast<std::size_t>(k)].cx,
