@@ -104,6 +104,15 @@ cl::TRect GridCell(int index, int count, int width, int height) {
                     round(0.8 * ch));
 }
 
+// A caption of `prefix` and the child's index. Appended rather than made
+// with a literal plus a string, which g++ 12 at -O3 wrongly warns about
+// (-Wrestrict) once it inlines the insertion.
+std::string Caption(const char* prefix, int index) {
+  std::string caption(prefix);
+  caption += std::to_string(index);
+  return caption;
+}
+
 // Makes the `count` children of `panel`, owned by it, over a grid of the
 // panel's present size.
 void MakeChildren(TAligningPanel& panel, int count) {
@@ -114,14 +123,14 @@ void MakeChildren(TAligningPanel& panel, int count) {
     switch (i % 4) {
       case 0:
         c = lastButton = new cl::TButton(&panel);
-        c->SetCaption("B" + std::to_string(i));
+        c->SetCaption(Caption("B", i));
         break;
       case 1: {
         auto* label = new cl::TLabel(&panel);
         // The label keeps the cell's size, as a label whose geometry is
         // set does on the other side.
         label->SetAutoSize(false);
-        label->SetCaption("&L" + std::to_string(i));
+        label->SetCaption(Caption("&L", i));
         if (lastButton != nullptr)
           label->SetFocusControl(lastButton);
         c = label;
