@@ -153,7 +153,8 @@ class TBackend {
   virtual TBitmap32 NewFrame(int width, int height);
 
   // Shows `frame` (the whole client area) in the window; `dirty` is the part
-  // that changed since the last present, empty when only the size changed
+  // that changed since the last present (all of it after the window lost
+  // its pixels, as an Expose tells), empty when only the size changed
   // and the new size exposed nothing (the part of the old picture that the
   // new size keeps, at the top-left, is still right). Raises cl::Exception when the
   // frame cannot be shown, rather than leave an old picture in place.

@@ -111,6 +111,10 @@ void TButton::KeyUp(int& key, TShiftState shift) {
   TCustomControl::KeyUp(key, shift);
 }
 
+bool TButton::IsOpaque() const {
+  return (ColorToRGB(Color()) >> 24) != 0;
+}
+
 void TButton::Paint(TCanvas& canvas) {
   TRect r{0, 0, Width(), Height()};
   bool focused = Focused();

@@ -27,6 +27,10 @@ class TButton : public TCustomControl {
 
   void Click() override;
   void Paint(TCanvas& canvas) override;
+  // A button draws its edge rings over its whole bounds and fills its face
+  // in its colour; a colour that draws nothing (clNone) leaves the face
+  // alone.
+  bool IsOpaque() const override;
 
  protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

@@ -159,6 +159,15 @@ class TControl : public TComponent {
   // Paints the control into `canvas`, whose origin is the control's top-left
   // and whose clip is the control's bounds. The default paints nothing.
   virtual void Paint(TCanvas& canvas);
+  // Whether Paint sets every pixel of the control's bounds, whatever lay
+  // there before, so that nothing under the control (its parent's own
+  // painting, the siblings painted before it) need be painted where it
+  // lies. The default says no. A class answers yes only for what its Paint
+  // does; a subclass that paints less (a Paint override that leaves pixels
+  // alone) answers no again. It is a question rather than a stored flag,
+  // since the answer can follow the control's state (its colour, a label's
+  // Transparent) and a field would cost every control its size.
+  virtual bool IsOpaque() const { return false; }
   // True for windowed controls, which hold a window of their own.
   virtual bool IsWindowed() const { return false; }
   // The form that shows this control (the root of its parent chain when that

@@ -125,6 +125,12 @@ void PanelBevel(TCanvas& canvas, TRect& r, TPanelBevel bevel, int width) {
 
 }  // namespace
 
+bool TCustomPanel::IsOpaque() const {
+  // The rings are drawn in system colours, which always draw; the border
+  // ring and the face in the panel's own.
+  return (ColorToRGB(Color()) >> 24) != 0;
+}
+
 void TCustomPanel::Paint(TCanvas& canvas) {
   TRect r{0, 0, Width(), Height()};
   if (FBorderStyle == bsSingle) {

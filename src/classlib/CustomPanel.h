@@ -41,6 +41,11 @@ class TCustomPanel : public TCustomControl {
   TRect AdjustClientRect(TRect rect) const override;
   void Paint(TCanvas& canvas) override;
 
+ public:
+  // A panel draws its frame and bevel rings over its whole bounds and fills
+  // what they leave in its colour, unless that colour draws nothing.
+  bool IsOpaque() const override;
+
  private:
   // The frame changed size: the client area and the aligned children follow.
   void FrameChanged();

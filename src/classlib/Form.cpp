@@ -388,14 +388,16 @@ namespace {
 
 void PaintTree(TControl& control, TCanvas& canvas, TPoint origin, const TRect& clip);
 
-// Paints the visible controls of `children` whose client area starts at
-// `client` (in the bitmap), within `clip`. A child the clip misses is passed
-// over here, at the cost of reading its bounds: a small repaint of a big
-// form walks every child, and nearly all of them lie outside it.
+// Paints the visible controls of `children`, from the one at `first` on,
+// whose client area starts at `client` (in the bitmap), within `clip`. A
+// child the clip misses is passed over here, at the cost of reading its
+// bounds: a small repaint of a big form walks every child, and nearly all
+// of them lie outside it.
 template <class TChild>
-void PaintChildren(const std::vector<TChild*>& children, TCanvas& canvas, TPoint client,
-                   const TRect& clip) {
-  for (TChild* c : children) {
+void PaintChildren(const std::vector<TChild*>& children, std::size_t first, TCanvas& canvas,
+                   TPoint client, const TRect& clip) {
+  for (std::size_t i = first; i < children.size(); ++i) {
+    TChild* c = children[i];
     if (!c->Visible())
       continue;
     TPoint origin{client.X + c->Left(), client.Y + c->Top()};
@@ -407,48 +409,106 @@ void PaintChildren(const std::vector<TChild*>& children, TCanvas& canvas, TPoint
   }
 }
 
+// The place in `children` of the topmost visible opaque child whose bounds
+// hold all of `clip` (children are painted in their order, so the last one
+// lies on top), or children.size() when none does. Such a child sets every
+// pixel of the clip, so what is painted before it there would only be
+// painted over. The opacity is asked only of a child that covers the clip,
+// so that a big repaint, which no child covers, costs a look at the bounds.
+template <class TChild>
+std::size_t TopmostCover(const std::vector<TChild*>& children, TPoint client, const TRect& clip) {
+  for (std::size_t i = children.size(); i-- > 0;) {
+    const TChild* c = children[i];
+    if (!c->Visible())
+      continue;
+    const int left = client.X + c->Left(), top = client.Y + c->Top();
+    if (left <= clip.Left && top <= clip.Top && left + c->Width() >= clip.Right &&
+        top + c->Height() >= clip.Bottom && c->IsOpaque())
+      return i;
+  }
+  return children.size();
+}
+
+// Where painting the children of a windowed control starts within a clip:
+// from the topmost child that covers the clip (see TopmostCover), or from
+// the first of each list when none does.
+struct TPaintStart {
+  std::size_t Graphic = 0;
+  std::size_t Windowed = 0;
+  bool Covered = false;
+};
+
+TPaintStart FindPaintStart(const TWinControl& parent, TPoint client, const TRect& clip) {
+  const std::vector<TControl*>& graphic = parent.GraphicControls();
+  const std::vector<TWinControl*>& windowed = parent.WinControls();
+  // Windowed children are painted after, and so lie over, every
+  // non-windowed one.
+  const std::size_t w = TopmostCover(windowed, client, clip);
+  if (w < windowed.size())
+    return {graphic.size(), w, true};
+  const std::size_t g = TopmostCover(graphic, client, clip);
+  if (g < graphic.size())
+    return {g, 0, true};
+  return {};
+}
+
+void PaintChildrenFrom(const TWinControl& parent, const TPaintStart& start, TCanvas& canvas,
+                       TPoint client, const TRect& clip) {
+  PaintChildren(parent.GraphicControls(), start.Graphic, canvas, client, clip);
+  PaintChildren(parent.WinControls(), start.Windowed, canvas, client, clip);
+}
+
 // Paints `control` (at `origin`, the top-left of its outer bounds in the
 // bitmap) and everything inside it. A windowed control paints itself, then
 // its non-windowed children, then its windowed children, so that child
-// windows lie on top as they do on screen.
+// windows lie on top as they do on screen. Its own painting is left out
+// where a child that paints every pixel of its bounds covers all of it.
 void PaintTree(TControl& control, TCanvas& canvas, TPoint origin, const TRect& clip) {
   TRect bounds = Bounds(origin.X, origin.Y, control.Width(), control.Height());
   TRect area = IntersectRect(bounds, clip);
   if (area.IsEmpty())
     return;
-  canvas.SetOrigin(origin);
-  canvas.SetClipRect(OffsetRect(area, -origin.X, -origin.Y));
-  control.Paint(canvas);
-  if (!control.IsWindowed())
-    return;
-  auto& w = static_cast<TWinControl&>(control);
+  const TRect ownClip = OffsetRect(area, -origin.X, -origin.Y);
   // Most windowed controls (buttons, the panels of a layout) have no
   // children; their client area is not asked for.
-  if (w.ControlCount() == 0)
+  if (!control.IsWindowed() || static_cast<TWinControl&>(control).ControlCount() == 0) {
+    canvas.SetOrigin(origin);
+    canvas.SetClipRect(ownClip);
+    control.Paint(canvas);
     return;
+  }
+  auto& w = static_cast<TWinControl&>(control);
   TPoint offset = w.ClientOffset();
   TPoint client{origin.X + offset.X, origin.Y + offset.Y};
   TRect clientRect = w.ClientRect();
   TRect inner =
       IntersectRect(area, Bounds(client.X, client.Y, clientRect.Width(), clientRect.Height()));
-  PaintChildren(w.GraphicControls(), canvas, client, inner);
-  PaintChildren(w.WinControls(), canvas, client, inner);
+  // The control paints first, under its children; whether one of them
+  // covers all it would paint (none of its frame is in the clip) is known
+  // before any of them paints.
+  const TPaintStart start = inner.IsEmpty() ? TPaintStart{} : FindPaintStart(w, client, inner);
+  if (!start.Covered || inner != area) {
+    canvas.SetOrigin(origin);
+    canvas.SetClipRect(ownClip);
+    control.Paint(canvas);
+  }
+  if (!inner.IsEmpty())
+    PaintChildrenFrom(w, start, canvas, client, inner);
 }
 
-}  // namespace
-
-namespace {
-
 // Paints the part `area` of the form's client area into `bitmap`, which has
-// the client area's size; pixels outside `area` are left as they are.
+// the client area's size; pixels outside `area` are left as they are. The
+// form's own fill is left out where a child covers all of `area`.
 void PaintArea(TForm& form, TBitmap32& bitmap, const TRect& area) {
   TCanvas canvas(bitmap);
-  // The form's own surface is its client area: it paints at (0, 0).
-  canvas.SetOrigin({0, 0});
-  canvas.SetClipRect(area);
-  static_cast<TControl&>(form).Paint(canvas);
-  PaintChildren(form.GraphicControls(), canvas, {0, 0}, area);
-  PaintChildren(form.WinControls(), canvas, {0, 0}, area);
+  const TPaintStart start = FindPaintStart(form, {0, 0}, area);
+  if (!start.Covered) {
+    // The form's own surface is its client area: it paints at (0, 0).
+    canvas.SetOrigin({0, 0});
+    canvas.SetClipRect(area);
+    static_cast<TControl&>(form).Paint(canvas);
+  }
+  PaintChildrenFrom(form, start, canvas, {0, 0}, area);
 }
 
 }  // namespace
@@ -470,7 +530,7 @@ void TForm::PaintPending() {
     if (FFrame.Empty())
       return;
     TRect client = ClientRect();
-    if (FFrame.Width() == client.Width() && FFrame.Height() == client.Height())
+    if (FFrame.Width() == client.Width() && FFrame.Height() == client.Height() && !FPresentWhole)
       return;
   }
   TRect dirty = FInvalid;
@@ -517,8 +577,12 @@ void TForm::PaintPending() {
       }
     }
     FKeptExtent = {client.Width(), client.Height()};
-    PaintArea(*this, FFrame, dirty);
-    Backend().Present(FNative, FFrame, dirty);
+    if (!dirty.IsEmpty())
+      PaintArea(*this, FFrame, dirty);
+    // A window that lost its pixels is given the whole frame, of which only
+    // the dirty part was painted: the rest is the picture it showed.
+    Backend().Present(FNative, FFrame, FPresentWhole ? client : dirty);
+    FPresentWhole = false;
   } catch (...) {
     // What was not presented is still to paint: the next call tries again,
     // after the loop has reported the error. (The form may be smaller now;
@@ -686,7 +750,14 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
       RouteKey(event);
       return;
     case TBackendEventKind::Expose:
-      Invalidate();
+      // The window lost its pixels, not the form its picture: the frame
+      // keeps it (what is not right in it is invalid already), so it is
+      // presented again whole rather than painted again. With no frame
+      // yet, there is nothing kept to present.
+      if (FFrame.Empty())
+        Invalidate();
+      else
+        FPresentWhole = true;
       return;
     case TBackendEventKind::FocusGained:
     case TBackendEventKind::FocusLost:

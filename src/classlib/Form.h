@@ -85,11 +85,13 @@ class TForm : public TCustomControl {
     FInvalid = invalid;
   }
   void Invalidate() override;
-  // Paints what is invalid and presents it; nothing when all is valid and
-  // the frame has the client area's size (after a change of size that
-  // exposed nothing, the frame is presented at the new size). The frame
-  // keeps its picture across changes of size, and a size message
-  // invalidates only what the new size exposed. A
+  // Paints what is invalid and presents it; nothing when all is valid, the
+  // frame has the client area's size and no Expose asked for the window's
+  // pixels again (after a change of size that exposed nothing, the frame is
+  // presented at the new size; after an Expose it is presented whole, with
+  // only what is invalid painted). The frame keeps its picture across
+  // changes of size, and a size message invalidates only what the new size
+  // exposed. A
   // paint that raises keeps its area invalid, so that the next call paints
   // it again. When the frame for a new client size cannot be allocated, the
   // form goes back to the size of the frame it has (the last size whose
@@ -191,6 +193,9 @@ class TForm : public TCustomControl {
   // Set while a change of size runs the windowed control's handling, whose
   // first Invalidate, of the whole form, is left out (see BoundsChanged).
   bool FSkipSizeInvalidate = false;
+  // Set by an Expose: the next PaintPending presents the whole frame, not
+  // only what it painted, even when nothing is invalid.
+  bool FPresentWhole = false;
   TRect FInvalid;
   TBitmap32 FFrame;
   // The part of the frame, from its top-left, that holds the form's

@@ -147,6 +147,10 @@ void TLabel::AdjustBounds() {
   SetBounds(left, Top(), width, extent.cy);
 }
 
+bool TLabel::IsOpaque() const {
+  return !FTransparent && (ColorToRGB(Color()) >> 24) != 0;
+}
+
 void TLabel::Paint(TCanvas& canvas) {
   TRect r{0, 0, Width(), Height()};
   // An opaque label's background is the fill TextRect gives its rectangle

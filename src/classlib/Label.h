@@ -32,6 +32,9 @@ class TLabel : public TGraphicControl {
   std::string DisplayText() const;
 
   void Paint(TCanvas& canvas) override;
+  // A label that is not Transparent fills its bounds in its colour before
+  // it writes its caption; a transparent one shows what lies under it.
+  bool IsOpaque() const override;
   void Loaded() override;
 
  protected:

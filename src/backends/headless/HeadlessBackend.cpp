@@ -79,8 +79,21 @@ void THeadlessBackend::Present(TNativeWindow window, const TBitmap32& frame, con
   auto it = FWindows.find(window);
   if (it == FWindows.end())
     return;
-  // A copy has no spare room, whatever room the form keeps in its frame.
-  it->second.Frame = frame;
+  // What the window shows is kept apart from the form's frame, as a screen
+  // keeps it. At the same size only the dirty part changed since the last
+  // present (the contract says so), and only that is copied: a click that
+  // repaints one button copies that button, not the whole client area, and
+  // the kept picture is not allocated anew at every present. A new size
+  // takes a copy of the whole, which has no spare room whatever room the
+  // form keeps in its frame.
+  TBitmap32& shown = it->second.Frame;
+  if (shown.Width() == frame.Width() && shown.Height() == frame.Height()) {
+    const TRect part = IntersectRect(dirty, frame.BoundsRect());
+    if (!part.IsEmpty())
+      shown.Draw(part.Left, part.Top, frame, part);
+  } else {
+    shown = frame;
+  }
   it->second.Dirty = dirty;
   ++it->second.Presents;
 }

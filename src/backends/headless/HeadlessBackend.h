@@ -40,8 +40,10 @@ class THeadlessBackend : public TBackend {
     TNativeWindowDesc Desc;  // current position, client size and title
     bool Visible = false;
     TIconImage Icon;
-    TBitmap32 Frame;  // the last frame presented
-    TRect Dirty;      // the part of it that the last present said changed
+    // The picture the window shows: the last frame presented, of which a
+    // present at the same size takes only the dirty part (see Present).
+    TBitmap32 Frame;
+    TRect Dirty;  // the part of it that the last present said changed
     int Presents = 0;
     TFrameExtents Extents = THeadlessBackend::Frame;  // what FrameExtents reports
   };
