@@ -206,7 +206,7 @@ std::int32_t EffectiveSize(std::int32_t client, std::int32_t minimum, std::int32
 // child's coordinate, exactly; the product is stored back rounded to 40
 // bits, and the coordinate is that stored value rounded to an integer, so
 // that the next pass multiplies what was stored, not what was shown.
-int ScaledCoordinate(Float48& x, const Float48Scale& factor, int current) {
+inline int ScaledCoordinate(Float48& x, const Float48Scale& factor, int current) {
   if (IsZero(LoadFloat48(x)))
     StoreFloat48(ExtendedFromInt(current), x);
   return factor.ScaleAndRound(x);

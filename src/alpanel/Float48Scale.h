@@ -17,7 +17,9 @@
 // raise EOverflow or EInvalidOp.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "alpanel/Float48.h"
 
@@ -57,16 +59,33 @@ class Float48Scale {
   static constexpr std::uint64_t FractionMask = (std::uint64_t{1} << 39) - 1;
   static constexpr std::uint64_t ImpliedOne = std::uint64_t{1} << 39;
 
-  // Written byte by byte, which compilers read and write as one 4-byte and
-  // one 2-byte access on a little-endian machine, and correctly on any.
+  // On a little-endian machine the six bytes are this integer's low six as
+  // they lie in memory, read and written as one 4-byte and one 2-byte
+  // access; elsewhere byte by byte.
   static std::uint64_t BitsOf(const Float48& value) {
     const std::uint8_t* b = value.Bytes;
-    return std::uint64_t{b[0]} | (std::uint64_t{b[1]} << 8) | (std::uint64_t{b[2]} << 16) |
-           (std::uint64_t{b[3]} << 24) | (std::uint64_t{b[4]} << 32) | (std::uint64_t{b[5]} << 40);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint32_t low;
+      std::uint16_t high;
+      std::memcpy(&low, b, 4);
+      std::memcpy(&high, b + 4, 2);
+      return low | (std::uint64_t{high} << 32);
+    } else {
+      return std::uint64_t{b[0]} | (std::uint64_t{b[1]} << 8) | (std::uint64_t{b[2]} << 16) |
+             (std::uint64_t{b[3]} << 24) | (std::uint64_t{b[4]} << 32) |
+             (std::uint64_t{b[5]} << 40);
+    }
   }
   static void SetBits(Float48& value, std::uint64_t bits) {
-    for (int i = 0; i < 6; ++i)
-      value.Bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+      const auto low = static_cast<std::uint32_t>(bits);
+      const auto high = static_cast<std::uint16_t>(bits >> 32);
+      std::memcpy(value.Bytes, &low, 4);
+      std::memcpy(value.Bytes + 4, &high, 2);
+    } else {
+      for (int i = 0; i < 6; ++i)
+        value.Bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
   }
   // The 40-bit significand of a nonzero value, with its implied one.
   static std::uint64_t SignificandOf(std::uint64_t bits) {
@@ -88,28 +107,23 @@ inline std::int32_t Float48Scale::ScaleAndRound(Float48& x) const {
   if (xExponent == 0 || FSignificand == 0)
     return ScaleAndRoundGeneral(x);
   // Both significands lie in [2^39, 2^40), so the exact product lies in
-  // [2^78, 2^80); `top` tells which half of that range, and the exponent
-  // byte is that of a product in [1, 2), one more in the upper half.
-  const U128 product = static_cast<U128>(SignificandOf(bits)) * FSignificand;
-  const auto lo = static_cast<std::uint64_t>(product);
-  const auto hi = static_cast<std::uint64_t>(product >> 64);
-  const std::uint32_t top = static_cast<std::uint32_t>(hi >> 15);
+  // [2^78, 2^80); shifted to [2^79, 2^80) when it lies lower, its top 64
+  // bits are the extended product's significand before that rounds. The
+  // exponent byte is then that of a product in [1, 2), one more when the
+  // product needed no shift.
+  const U128 exact = static_cast<U128>(SignificandOf(bits)) * FSignificand;
+  const auto top = static_cast<std::uint32_t>(exact >> 79);
+  const U128 product = exact << (top ^ 1);
   std::int32_t exponent = xExponent + FExponent - 129 + static_cast<std::int32_t>(top);
-  // Shifted to [2^79, 2^80), the product would be rounded by the
-  // multiplication to the 64 bits above its low 16, to nearest with ties to
-  // even, which adding 2^15 - 1 and the lowest kept bit does before the cut;
-  // the store then rounds those 64 bits to 40 by the first dropped bit,
-  // which adding 2^23 of them does. As whole bits carry alike, one addition
-  // before one cut 40 bits down does both. For the lower half the shift is
-  // not made: the cut is one bit lower and the addend half as large, which
-  // gives the same result, since the shifted product is even.
-  const std::uint64_t odd = (lo >> (15 + top)) & 1;
-  const std::uint64_t addend = ((std::uint64_t{1} << 39) + 0x7FFFu + odd) >> (1 - top);
-  const std::uint64_t sumLo = lo + addend;
-  const std::uint64_t sumHi = hi + (sumLo < lo ? 1 : 0);
-  const std::uint32_t cut = 39 + top;
-  std::uint64_t kept = (sumHi << (64 - cut)) | (sumLo >> cut);
-  // Rounded up to 2^40: the next power of two. The product never reaches
+  // The multiplication rounds the product to the 64 bits above its low 16,
+  // to nearest with ties to even, which adding 2^15 - 1 and the lowest kept
+  // bit does before the cut; the store then rounds those 64 bits to 40 by
+  // the first dropped bit, which adding 2^23 of them does. As whole bits
+  // carry alike, one addition before one cut 40 bits down does both.
+  const std::uint64_t odd = (static_cast<std::uint64_t>(product) >> 16) & 1;
+  std::uint64_t kept =
+      static_cast<std::uint64_t>((product + ((std::uint64_t{1} << 39) + 0x7FFFu + odd)) >> 40);
+  // Rounded up to 2^40: the next power of two. The product stays below
   // 2^80, so this is the only carry.
   if ((kept >> 40) != 0) {
     kept >>= 1;
@@ -119,25 +133,22 @@ inline std::int32_t Float48Scale::ScaleAndRound(Float48& x) const {
   // or raise, and nothing is written here before they do.
   if (exponent <= 0 || exponent > 255)
     return ScaleAndRoundGeneral(x);
-  const std::uint64_t sign = (bits ^ FSignBit) & SignBit;
-  SetBits(x, static_cast<std::uint64_t>(exponent) | ((kept & FractionMask) << 8) | sign);
-  // The stored value is kept x 2^-shift. Below one half it rounds to 0; at
-  // 2^39 or more it is outside 32 bits, which RoundToInteger raises for.
+  // Bit 39 of `kept` is the implied one, which lands on the sign's place;
+  // flipping it there to the product's sign clears it for a positive one.
+  const std::uint64_t negative = (bits ^ FSignBit) & SignBit;
+  SetBits(x, ((kept << 8) | static_cast<std::uint64_t>(exponent)) ^ (negative ^ SignBit));
+  // The stored value is kept x 2^-shift. From 10 to 40 it is at least one
+  // half and below 2^30, so it rounds to a nonzero 32-bit value; the rest,
+  // to 0 or beyond 32 bits, RoundToInteger sorts out.
   const std::int32_t shift = 168 - exponent;
-  if (shift > 40)
-    return 0;
-  if (shift <= 0)
+  if (static_cast<std::uint32_t>(shift - 10) > 30)
     return RoundToInteger(LoadFloat48(x));
   // To nearest with ties to even: adding one less than a half, and one more
   // when the kept part is odd, carries exactly when the value rounds up.
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  const std::uint64_t magnitude = (kept + half - 1 + ((kept >> shift) & 1)) >> shift;
-  // From 2^31 on only the most negative value fits; RoundToInteger sorts
-  // that out and raises for the rest.
-  if (magnitude > 0x7FFFFFFFu)
-    return RoundToInteger(LoadFloat48(x));
-  const auto value = static_cast<std::int32_t>(magnitude);
-  return sign != 0 ? -value : value;
+  const auto magnitude =
+      static_cast<std::int32_t>((kept + half - 1 + ((kept >> shift) & 1)) >> shift);
+  return negative != 0 ? -magnitude : magnitude;
 }
 
 }  // namespace alpanel
