@@ -7,7 +7,9 @@
 // whatever the other five bytes hold, so a block of zero-filled memory reads as
 // zeros. Values are never computed in Float48: they are loaded into Extended,
 // multiplied or divided there, and either stored back with StoreFloat48 or
-// converted to an integer with RoundToInteger.
+// converted to an integer with RoundToInteger. (Float48Scale.h has the
+// re-layout's step in one piece, which gives the same bits as these
+// functions without building the Extended values in between.)
 //
 // Extended is the 80-bit double-extended format (sign, 15-bit exponent with
 // bias 16383, 64-bit significand with an explicit integer bit), computed
