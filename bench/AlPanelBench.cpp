@@ -109,10 +109,10 @@ void BM_ReLayoutPass(benchmark::State& state) {
 }
 BENCHMARK(BM_ReLayoutPass)->Arg(4)->Arg(273)->Arg(2730);
 
-// Scales one field into an integer as the pass does, without the control.
-inline std::int64_t ScaleField(Float48& x, const Float48& factor) {
-  StoreFloat48(LoadFloat48(x) * LoadFloat48(factor), x);
-  return RoundToInteger(LoadFloat48(x));
+// Scales one field into an integer as the pass does, without the control:
+// through the same fused step, with the factor taken apart once per pass.
+inline std::int64_t ScaleField(Float48& x, const Float48Scale& factor) {
+  return factor.ScaleAndRound(x);
 }
 
 void BM_ArithmeticFloor(benchmark::State& state) {
@@ -129,9 +129,12 @@ void BM_ArithmeticFloor(benchmark::State& state) {
   std::int64_t sink = 0;
   for (auto _ : state) {
     const int prev = which ^ 1;
-    Float48 vertical, horizontal;
-    StoreFloat48(ExtendedFromInt(kHeights[which]) / ExtendedFromInt(kHeights[prev]), vertical);
-    StoreFloat48(ExtendedFromInt(kWidths[which]) / ExtendedFromInt(kWidths[prev]), horizontal);
+    Float48 verticalFactor, horizontalFactor;
+    StoreFloat48(ExtendedFromInt(kHeights[which]) / ExtendedFromInt(kHeights[prev]),
+                 verticalFactor);
+    StoreFloat48(ExtendedFromInt(kWidths[which]) / ExtendedFromInt(kWidths[prev]),
+                 horizontalFactor);
+    const Float48Scale vertical(verticalFactor), horizontal(horizontalFactor);
     for (int i = 0; i < count; ++i) {
       TChildGeometry& r = records[static_cast<std::size_t>(i)];
       const bool sized = kinds[static_cast<std::size_t>(i)] == Kind::Panel ||

@@ -1,7 +1,9 @@
 // The two hot paths of a re-layout, in software and beside the same steps on
 // the processor's own 80-bit unit:
 // - a scaling step: load a coordinate and a factor, multiply, store back into
-//   the coordinate, load it again and round it for the control;
+//   the coordinate, load it again and round it for the control; once through
+//   the four general functions, and once through the fused step the
+//   re-layout takes (Float48Scale, the factor taken apart beforehand);
 // - an integer ratio: two integers to extended, divide, store the factor.
 // The hardware versions convert between the two formats with the same integer
 // code; what differs is the arithmetic and the rounding to an integer.
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "alpanel/Float48.h"
+#include "alpanel/Float48Scale.h"
 #include "base/SysUtils.h"
 
 using namespace alpanel;
@@ -51,6 +54,21 @@ void ScalingStepSoftware(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ScalingStepSoftware);
+
+void ScalingStepFused(benchmark::State& state) {
+  Layout layout;
+  const Float48Scale factors[2] = {Float48Scale(layout.Factors[0]),
+                                   Float48Scale(layout.Factors[1])};
+  std::size_t i = 0;
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    sum += factors[(i / Count) & 1].ScaleAndRound(layout.Coordinates[i % Count]);
+    ++i;
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ScalingStepFused);
 
 #if defined(__x86_64__)
 

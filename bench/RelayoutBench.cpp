@@ -305,16 +305,16 @@ void BM_Relayout(benchmark::State& state, TSequence kind, bool paintTimed) {
   state.counters["resized_per_pass"] = scene.ResizedPerPass();
 }
 
-// Scales one field into an integer as the pass does, without the control.
-inline std::int64_t ScaleField(Float48& x, const Float48& factor) {
-  StoreFloat48(LoadFloat48(x) * LoadFloat48(factor), x);
-  return RoundToInteger(LoadFloat48(x));
+// Scales one field into an integer as the pass does, without the control:
+// through the same fused step, with the factor taken apart once per pass.
+inline std::int64_t ScaleField(Float48& x, const Float48Scale& factor) {
+  return factor.ScaleAndRound(x);
 }
 
-Float48 Factor(int effective, int reference) {
+Float48Scale Factor(int effective, int reference) {
   Float48 factor = Float48::Zero();
   StoreFloat48(ExtendedFromInt(effective) / ExtendedFromInt(reference), factor);
-  return factor;
+  return Float48Scale(factor);
 }
 
 void BM_ArithmeticFloor(benchmark::State& state, TSequence kind) {
@@ -341,8 +341,8 @@ void BM_ArithmeticFloor(benchmark::State& state, TSequence kind) {
     const Clock::time_point t0 = Clock::now();
     const cl::TSize from = sizes[(next + sizes.size() - 1) % sizes.size()], to = sizes[next];
     next = (next + 1) % sizes.size();
-    const Float48 vertical = Factor(to.cy, from.cy);
-    const Float48 horizontal = Factor(to.cx, from.cx);
+    const Float48Scale vertical = Factor(to.cy, from.cy);
+    const Float48Scale horizontal = Factor(to.cx, from.cx);
     for (int i = 0; i < count; ++i) {
       TChildGeometry& r = records[static_cast<std::size_t>(i)];
       const bool s = sized[static_cast<std::size_t>(i)] != 0;

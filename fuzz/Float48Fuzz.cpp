@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the number format. The first six bytes are read as
 // a Float48, the first ten as an extended value (significand, then sign and
 // exponent, as the 80-bit format lays them out), and the next ten as a second
-// extended operand for the arithmetic. Any fault, any exception other than the
+// extended operand for the arithmetic; the first twelve are also read as a
+// coordinate and a factor for the re-layout's fused scaling step, which must
+// give what the general functions give. Any fault, any exception other than the
 // documented ones, a broken round trip or a stored value too far from its
 // source stops the fuzzer.
 
@@ -10,6 +12,7 @@
 #include <cstring>
 
 #include "alpanel/Float48.h"
+#include "alpanel/Float48Scale.h"
 #include "base/SysUtils.h"
 
 using namespace alpanel;
@@ -101,6 +104,28 @@ void Arithmetic(const Extended& a, const Extended& b) {
   }
 }
 
+// The fused step and the general one store the same bytes, give the same
+// integer and raise the same error, leaving the same bytes behind.
+void FusedStepAgrees(const std::uint8_t* data) {
+  Float48 coordinate, factor;
+  std::memcpy(coordinate.Bytes, data, 6);
+  std::memcpy(factor.Bytes, data + 6, 6);
+  const Float48Scale scale(factor);
+  auto run = [](Float48& x, auto step) -> std::int64_t {
+    try {
+      return step(x);
+    } catch (const cl::EOverflow&) {
+      return std::int64_t{1} << 40;
+    } catch (const cl::EInvalidOp&) {
+      return std::int64_t{1} << 41;
+    }
+  };
+  Float48 fused = coordinate, general = coordinate;
+  const std::int64_t a = run(fused, [&](Float48& x) { return scale.ScaleAndRound(x); });
+  const std::int64_t b = run(general, [&](Float48& x) { return scale.ScaleAndRoundGeneral(x); });
+  Check(a == b && fused == general);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -108,6 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadAndStoreBack(data);
   if (size >= 10)
     StoreAnyExtended(ExtendedFrom(data));
+  if (size >= 12)
+    FusedStepAgrees(data);
   if (size >= 20)
     Arithmetic(ExtendedFrom(data), ExtendedFrom(data + 10));
   return 0;

@@ -206,11 +206,10 @@ std::int32_t EffectiveSize(std::int32_t client, std::int32_t minimum, std::int32
 // child's coordinate, exactly; the product is stored back rounded to 40
 // bits, and the coordinate is that stored value rounded to an integer, so
 // that the next pass multiplies what was stored, not what was shown.
-int ScaledCoordinate(Float48& x, const Float48& factor, int current) {
+inline int ScaledCoordinate(Float48& x, const Float48Scale& factor, int current) {
   if (IsZero(LoadFloat48(x)))
     StoreFloat48(ExtendedFromInt(current), x);
-  StoreFloat48(LoadFloat48(x) * LoadFloat48(factor), x);
-  return RoundToInteger(LoadFloat48(x));
+  return factor.ScaleAndRound(x);
 }
 
 // A glued label's coordinate: its focus control's, less the offset. The
@@ -279,8 +278,9 @@ void TAligningPanel::HandleSize(TMessage& message) {
   MatchGeometryToChildren(count);
   // Both factors are fixed before the first write, vertical first, as the
   // stored Float48 values that every field of their axis is multiplied by.
-  const std::optional<Float48> vertical = ScaleFactor(FMoveVerticaly, FPrevHeight, effectiveHeight);
-  const std::optional<Float48> horizontal =
+  const std::optional<Float48Scale> vertical =
+      ScaleFactor(FMoveVerticaly, FPrevHeight, effectiveHeight);
+  const std::optional<Float48Scale> horizontal =
       ScaleFactor(FMoveHorizontaly, FPrevWidth, effectiveWidth);
   // Every write below can run handlers before it returns: the child's own,
   // and a nested aligning panel's re-layout. One of them may release or
@@ -315,17 +315,17 @@ void TAligningPanel::MatchGeometryToChildren(int count) {
   AllocateGeometry();
 }
 
-std::optional<Float48> TAligningPanel::ScaleFactor(bool move, std::int32_t reference,
-                                                   std::int32_t effective) {
+std::optional<Float48Scale> TAligningPanel::ScaleFactor(bool move, std::int32_t reference,
+                                                        std::int32_t effective) {
   if (!move || reference == 0 || effective == 0)
     return std::nullopt;
   Float48 factor = Float48::Zero();
   StoreFloat48(ExtendedFromInt(effective) / ExtendedFromInt(reference), factor);
-  return factor;
+  return Float48Scale(factor);
 }
 
-bool TAligningPanel::ScaleChildren(const std::optional<Float48>& horizontal,
-                                   const std::optional<Float48>& vertical,
+bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal,
+                                   const std::optional<Float48Scale>& vertical,
                                    const TPassStart& start) {
   // Each write is checked, so while the pass goes on, the records and the
   // children are the pass's own and every index stays within both.
@@ -366,7 +366,7 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48>& horizontal,
 // compiler folds them into their callers, and a pass of 2730 children runs
 // some 7% fewer instructions than with them out of line.
 inline bool TAligningPanel::ScaleBound(TControl& child, TBound bound, Float48& field,
-                                       const Float48& factor, const TPassStart& start) {
+                                       const Float48Scale& factor, const TPassStart& start) {
   int current = 0;
   switch (bound) {
     case TBound::Left:

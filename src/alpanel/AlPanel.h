@@ -28,6 +28,7 @@
 #include <optional>
 
 #include "alpanel/Float48.h"
+#include "alpanel/Float48Scale.h"
 #include "base/SysUtils.h"
 #include "classlib/CustomPanel.h"
 
@@ -138,21 +139,23 @@ class TAligningPanel : public cl::TCustomPanel {
   void MatchGeometryToChildren(int count);
   // The factor one axis scales by in this pass, effective over reference
   // size, as the stored Float48 that every field of the axis is multiplied
-  // by; none when the axis does not move or either size is 0.
-  static std::optional<Float48> ScaleFactor(bool move, std::int32_t reference,
-                                            std::int32_t effective);
+  // by, taken apart once for the whole pass; none when the axis does not
+  // move or either size is 0.
+  static std::optional<Float48Scale> ScaleFactor(bool move, std::int32_t reference,
+                                                 std::int32_t effective);
   // The scaling pass over every child in child order; gives false when a
   // handler ended the pass. The arithmetic's errors leave it as they arise,
   // with what was stored and written before them kept.
-  [[nodiscard]] bool ScaleChildren(const std::optional<Float48>& horizontal,
-                                   const std::optional<Float48>& vertical, const TPassStart& start);
+  [[nodiscard]] bool ScaleChildren(const std::optional<Float48Scale>& horizontal,
+                                   const std::optional<Float48Scale>& vertical,
+                                   const TPassStart& start);
   // Scales `field` by `factor` into one bound of `child`, capturing it from
   // the child first while it is zero; gives false when a handler ended the
   // pass. Raises EInvalidOp, after storing, for a product that rounds
   // beyond 32 bits, and EOverflow, storing nothing, beyond the Float48
   // range.
   [[nodiscard]] bool ScaleBound(cl::TControl& child, TBound bound, Float48& field,
-                                const Float48& factor, const TPassStart& start);
+                                const Float48Scale& factor, const TPassStart& start);
   // The glue pass: every glued label at its offsets from its focus control;
   // gives false when a handler ended the pass, or took a label's focus
   // control away or changed it. Raises EInvalidOp for a coordinate beyond

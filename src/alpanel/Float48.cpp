@@ -159,18 +159,6 @@ inline std::uint64_t Divide128(std::uint64_t hi, std::uint64_t lo, std::uint64_t
 
 }  // namespace
 
-Extended LoadFloat48(const Float48& value) {
-  const std::uint8_t* bytes = value.Bytes;
-  if (bytes[0] == 0)
-    return Extended();
-  const std::uint64_t fraction = (std::uint64_t{bytes[5] & 0x7Fu} << 32) |
-                                 (std::uint64_t{bytes[4]} << 24) | (std::uint64_t{bytes[3]} << 16) |
-                                 (std::uint64_t{bytes[2]} << 8) | bytes[1];
-  return Extended::FromParts((bytes[5] & 0x80u) != 0,
-                             static_cast<std::uint16_t>(bytes[0] + Float48ToExtended),
-                             IntegerBit | (fraction << 24));
-}
-
 void StoreFloat48(const Extended& value, Float48& dest) {
   std::int32_t exponent = value.Exponent();
   std::uint64_t significand = value.Significand();
@@ -309,10 +297,6 @@ Extended operator/(const Extended& a, const Extended& b) {
   const std::uint64_t below =
       (remainder >= complement ? HalfBit : 0) | (remainder != 0 && remainder != complement ? 1 : 0);
   return RoundAndPack(negative, exponent, quotient, below);
-}
-
-bool IsZero(const Extended& value) {
-  return value.Significand() == 0 && value.Exponent() != Extended::MaxExponent;
 }
 
 }  // namespace alpanel

@@ -7,7 +7,9 @@
 // whatever the other five bytes hold, so a block of zero-filled memory reads as
 // zeros. Values are never computed in Float48: they are loaded into Extended,
 // multiplied or divided there, and either stored back with StoreFloat48 or
-// converted to an integer with RoundToInteger.
+// converted to an integer with RoundToInteger. (Float48Scale.h has the
+// re-layout's step in one piece, which gives the same bits as these
+// functions without building the Extended values in between.)
 //
 // Extended is the 80-bit double-extended format (sign, 15-bit exponent with
 // bias 16383, 64-bit significand with an explicit integer bit), computed
@@ -111,8 +113,20 @@ class Extended {
   std::uint16_t FSignExponent = 0;
 };
 
-// The value of a Float48 in extended format; exact, never fails.
-Extended LoadFloat48(const Float48& value);
+// The value of a Float48 in extended format; exact, never fails. Inline, as
+// the re-layout loads at every step.
+inline Extended LoadFloat48(const Float48& value) {
+  const std::uint8_t* bytes = value.Bytes;
+  if (bytes[0] == 0)
+    return Extended();
+  const std::uint64_t fraction = (std::uint64_t{bytes[5] & 0x7Fu} << 32) |
+                                 (std::uint64_t{bytes[4]} << 24) | (std::uint64_t{bytes[3]} << 16) |
+                                 (std::uint64_t{bytes[2]} << 8) | bytes[1];
+  // The two formats' biased exponents differ by 16383 - 129.
+  return Extended::FromParts((bytes[5] & 0x80u) != 0,
+                             static_cast<std::uint16_t>(bytes[0] + (Extended::ExponentBias - 129)),
+                             Extended::IntegerBit | (fraction << 24));
+}
 
 // Narrows to 40 bits by looking at the first dropped bit alone (halfway cases
 // go away from zero) and writes `dest`. A magnitude below 2^-128 after that
@@ -140,6 +154,8 @@ Extended operator/(const Extended& a, const Extended& b);
 
 // True for +0 and -0 (and for any pattern whose significand is zero below the
 // top exponent), which is exactly when the value compares equal to 0.0.
-bool IsZero(const Extended& value);
+inline bool IsZero(const Extended& value) {
+  return value.Significand() == 0 && value.Exponent() != Extended::MaxExponent;
+}
 
 }  // namespace alpanel

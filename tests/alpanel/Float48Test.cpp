@@ -1,4 +1,5 @@
 #include "alpanel/Float48.h"
+#include "alpanel/Float48Scale.h"
 
 #include <gtest/gtest.h>
 
@@ -330,9 +331,13 @@ TEST_P(ScaleTable, RoundsTwiceThroughTheStoredValue) {
   const ScaleCase& row = GetParam();
   Float48 coordinate = Stored(row.Coordinate);
   const Float48 factor = Stored(row.Factor);
+  Float48 fused = coordinate;
   StoreFloat48(LoadFloat48(coordinate) * LoadFloat48(factor), coordinate);
   EXPECT_EQ(coordinate, row.Stored);
   EXPECT_EQ(RoundToInteger(LoadFloat48(coordinate)), row.Control);
+  // The fused step the re-layout takes gives the same.
+  EXPECT_EQ(Float48Scale(factor).ScaleAndRound(fused), row.Control);
+  EXPECT_EQ(fused, row.Stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
