@@ -200,6 +200,9 @@ void TControl::PlaceInTree() {
 void TControl::SetAlign(TAlign value) {
   if (value == FAlign)
     return;
+  // The parent counts its aligned children (see TWinControl::Realign).
+  if (FParent != nullptr)
+    FParent->FAlignedCount += (value != alNone) - (FAlign != alNone);
   FAlign = value;
   RequestAlign();
 }
@@ -334,6 +337,12 @@ static int SignedHi(std::intptr_t lParam) {
 }
 
 void TControl::Dispatch(TMessage& message) {
+  // Only the mouse messages below carry a position; every other message
+  // (the moves and sizes of a re-layout, thousands a pass) goes on at once.
+  if (message.Msg < WM_MOUSEMOVE || message.Msg > WM_MBUTTONUP) {
+    TComponent::Dispatch(message);
+    return;
+  }
   auto shift = TShiftState::FromMask(message.WParam);
   int x = SignedLo(message.LParam);
   int y = SignedHi(message.LParam);
@@ -420,12 +429,10 @@ void TControl::InvalidateBoundsChange(const TRect& old, bool now) {
   // Invalidate before and after the change would put them.
   if (FParent == nullptr || !FShowing || FForm == nullptr)
     return;
-  const TPoint origin = FParent->FClientOrigin;
   if (now)
-    FForm->InvalidateRects(OffsetRect(old, origin.X, origin.Y),
-                           OffsetRect(BoundsRect(), origin.X, origin.Y));
+    FForm->InvalidateRectsAt(old, BoundsRect(), FParent->FClientOrigin);
   else
-    FForm->InvalidateRect(OffsetRect(old, origin.X, origin.Y));
+    FForm->InvalidateRectAt(old, FParent->FClientOrigin);
 }
 
 void TControl::Invalidate() {
@@ -434,8 +441,7 @@ void TControl::Invalidate() {
   // a few loads and one union each.
   if (FParent == nullptr || !FShowing || FForm == nullptr)
     return;
-  const TPoint origin = FParent->FClientOrigin;
-  FForm->InvalidateRect(OffsetRect(BoundsRect(), origin.X, origin.Y));
+  FForm->InvalidateRectAt(BoundsRect(), FParent->FClientOrigin);
 }
 
 void TControl::Paint(TCanvas&) {}
