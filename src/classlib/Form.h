@@ -91,11 +91,15 @@ class TForm : public TCustomControl {
   // write of a control on the form comes here with the parent's client
   // origin, so that it pays one union per rectangle and nothing else.
   void InvalidateRectAt(const TRect& rect, TPoint origin) {
+    if (InvalidCovers(rect, origin))
+      return;
     TRect invalid = FInvalid;
     UniteMovedClipped(invalid, rect, origin, ClientRect());
     FInvalid = invalid;
   }
   void InvalidateRectsAt(const TRect& a, const TRect& b, TPoint origin) {
+    if (InvalidCovers(a, origin) && InvalidCovers(b, origin))
+      return;
     const TRect client = ClientRect();
     TRect invalid = FInvalid;
     UniteMovedClipped(invalid, a, origin, client);
@@ -175,6 +179,18 @@ class TForm : public TCustomControl {
                   ? r
                   : TRect{std::min(invalid.Left, r.Left), std::min(invalid.Top, r.Top),
                           std::max(invalid.Right, r.Right), std::max(invalid.Bottom, r.Bottom)};
+  }
+  // Whether `rect` moved by `origin` lies within the invalid area's sides,
+  // so that marking it changes nothing: its part inside the client area
+  // lies within them too, and when the invalid area is empty so is `rect`.
+  // Most writes of a re-layout land here, since the children of a row lie
+  // within the area the row's first child widened, and this spares them
+  // the client area and the clip.
+  bool InvalidCovers(const TRect& rect, TPoint origin) const {
+    using W = long long;
+    return W{rect.Left} + origin.X >= FInvalid.Left && W{rect.Top} + origin.Y >= FInvalid.Top &&
+           W{rect.Right} + origin.X <= FInvalid.Right &&
+           W{rect.Bottom} + origin.Y <= FInvalid.Bottom;
   }
   // UniteClipped of `rect` moved by `origin`. The client area lies within
   // the int range, so a side that a clamped move would have stopped at the
