@@ -323,12 +323,6 @@ void TControl::Notification(TComponent* component, TOperation operation) {
     FPopupMenu = nullptr;
 }
 
-std::intptr_t TControl::Perform(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
-  TMessage m{msg, wParam, lParam, 0};
-  Dispatch(m);
-  return m.Result;
-}
-
 static int SignedLo(std::intptr_t lParam) {
   return static_cast<std::int16_t>(LoWord(lParam));
 }
