@@ -1,6 +1,7 @@
 #include "alpanel/AlPanel.h"
 
 #include "classlib/Bevel.h"
+#include "classlib/Button.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
 
@@ -173,15 +174,31 @@ enum class TChildKind { Other, PanelOrBevel, Label };
 // than all its arithmetic; the class information is a walk up a few parent
 // pointers, and one walk answers all three tests. It stops at TControl, the
 // first ancestor that every child has and none of the three is.
+//
+// The classes a form is mostly made of are answered before the walk, by
+// their own class information: a child of exactly one of them is that kind
+// (or none, for a button) without a step up.
 TChildKind KindOf(const TControl& c) {
-  static const TClassInfo* const panel = &TCustomPanel::StaticClassInfo();
-  static const TClassInfo* const bevel = &TBevel::StaticClassInfo();
-  static const TClassInfo* const label = &TLabel::StaticClassInfo();
-  static const TClassInfo* const control = &TControl::StaticClassInfo();
-  for (const TClassInfo* i = &c.ClassInfo(); i != nullptr && i != control; i = i->Parent()) {
-    if (i == panel || i == bevel)
+  // One object, so that a call looks once whether it has been made.
+  static const struct {
+    const TClassInfo* Panel = &TCustomPanel::StaticClassInfo();
+    const TClassInfo* Bevel = &TBevel::StaticClassInfo();
+    const TClassInfo* Label = &TLabel::StaticClassInfo();
+    const TClassInfo* Control = &TControl::StaticClassInfo();
+    const TClassInfo* PlainPanel = &TPanel::StaticClassInfo();
+    const TClassInfo* Button = &TButton::StaticClassInfo();
+  } known;
+  const TClassInfo* const own = &c.ClassInfo();
+  if (own == known.Label)
+    return TChildKind::Label;
+  if (own == known.PlainPanel || own == known.Bevel)
+    return TChildKind::PanelOrBevel;
+  if (own == known.Button)
+    return TChildKind::Other;
+  for (const TClassInfo* i = own; i != nullptr && i != known.Control; i = i->Parent()) {
+    if (i == known.Panel || i == known.Bevel)
       return TChildKind::PanelOrBevel;
-    if (i == label)
+    if (i == known.Label)
       return TChildKind::Label;
   }
   return TChildKind::Other;

@@ -200,6 +200,9 @@ void TControl::PlaceInTree() {
 void TControl::SetAlign(TAlign value) {
   if (value == FAlign)
     return;
+  // The parent counts its aligned children (see TWinControl::Realign).
+  if (FParent != nullptr)
+    FParent->FAlignedCount += (value != alNone) - (FAlign != alNone);
   FAlign = value;
   RequestAlign();
 }
@@ -320,12 +323,6 @@ void TControl::Notification(TComponent* component, TOperation operation) {
     FPopupMenu = nullptr;
 }
 
-std::intptr_t TControl::Perform(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
-  TMessage m{msg, wParam, lParam, 0};
-  Dispatch(m);
-  return m.Result;
-}
-
 static int SignedLo(std::intptr_t lParam) {
   return static_cast<std::int16_t>(LoWord(lParam));
 }
@@ -334,6 +331,12 @@ static int SignedHi(std::intptr_t lParam) {
 }
 
 void TControl::Dispatch(TMessage& message) {
+  // Only the mouse messages below carry a position; every other message
+  // (the moves and sizes of a re-layout, thousands a pass) goes on at once.
+  if (message.Msg < WM_MOUSEMOVE || message.Msg > WM_MBUTTONUP) {
+    TComponent::Dispatch(message);
+    return;
+  }
   auto shift = TShiftState::FromMask(message.WParam);
   int x = SignedLo(message.LParam);
   int y = SignedHi(message.LParam);
@@ -420,12 +423,10 @@ void TControl::InvalidateBoundsChange(const TRect& old, bool now) {
   // Invalidate before and after the change would put them.
   if (FParent == nullptr || !FShowing || FForm == nullptr)
     return;
-  const TPoint origin = FParent->FClientOrigin;
   if (now)
-    FForm->InvalidateRects(OffsetRect(old, origin.X, origin.Y),
-                           OffsetRect(BoundsRect(), origin.X, origin.Y));
+    FForm->InvalidateRectsAt(old, BoundsRect(), FParent->FClientOrigin);
   else
-    FForm->InvalidateRect(OffsetRect(old, origin.X, origin.Y));
+    FForm->InvalidateRectAt(old, FParent->FClientOrigin);
 }
 
 void TControl::Invalidate() {
@@ -434,8 +435,7 @@ void TControl::Invalidate() {
   // a few loads and one union each.
   if (FParent == nullptr || !FShowing || FForm == nullptr)
     return;
-  const TPoint origin = FParent->FClientOrigin;
-  FForm->InvalidateRect(OffsetRect(BoundsRect(), origin.X, origin.Y));
+  FForm->InvalidateRectAt(BoundsRect(), FParent->FClientOrigin);
 }
 
 void TControl::Paint(TCanvas&) {}

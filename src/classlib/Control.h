@@ -146,7 +146,12 @@ class TControl : public TComponent {
 
   // --- Messages ---------------------------------------------------------------
   // Sends a message straight to the control's Dispatch and gives its Result.
-  std::intptr_t Perform(std::uint32_t msg, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+  // Inline: a re-layout sends thousands of moves and sizes a pass.
+  std::intptr_t Perform(std::uint32_t msg, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) {
+    TMessage m{msg, wParam, lParam, 0};
+    Dispatch(m);
+    return m.Result;
+  }
   void Dispatch(TMessage& message) override;
 
   // Simulates a click: raises OnClick.

@@ -84,6 +84,28 @@ class TForm : public TCustomControl {
     UniteClipped(invalid, b, client);
     FInvalid = invalid;
   }
+  // As InvalidateRect and InvalidateRects with each rectangle first moved
+  // by `origin` (OffsetRect), and the same area marked: the move is added in
+  // 64 bits and clipped to the client area there, which leaves every part
+  // that a clamped move leaves inside it and skips the clamps. A bounds
+  // write of a control on the form comes here with the parent's client
+  // origin, so that it pays one union per rectangle and nothing else.
+  void InvalidateRectAt(const TRect& rect, TPoint origin) {
+    if (InvalidCovers(rect, origin))
+      return;
+    TRect invalid = FInvalid;
+    UniteMovedClipped(invalid, rect, origin, ClientRect());
+    FInvalid = invalid;
+  }
+  void InvalidateRectsAt(const TRect& a, const TRect& b, TPoint origin) {
+    if (InvalidCovers(a, origin) && InvalidCovers(b, origin))
+      return;
+    const TRect client = ClientRect();
+    TRect invalid = FInvalid;
+    UniteMovedClipped(invalid, a, origin, client);
+    UniteMovedClipped(invalid, b, origin, client);
+    FInvalid = invalid;
+  }
   void Invalidate() override;
   // Paints what is invalid and presents it; nothing when all is valid, the
   // frame has the client area's size and no Expose asked for the window's
@@ -155,6 +177,39 @@ class TForm : public TCustomControl {
                   std::min(rect.Right, client.Right), std::min(rect.Bottom, client.Bottom)};
     if (r.IsEmpty())
       return;
+    invalid = invalid.IsEmpty()
+                  ? r
+                  : TRect{std::min(invalid.Left, r.Left), std::min(invalid.Top, r.Top),
+                          std::max(invalid.Right, r.Right), std::max(invalid.Bottom, r.Bottom)};
+  }
+  // Whether `rect` moved by `origin` lies within the invalid area's sides,
+  // so that marking it changes nothing: its part inside the client area
+  // lies within them too, and when the invalid area is empty so is `rect`.
+  // Most writes of a re-layout land here, since the children of a row lie
+  // within the area the row's first child widened, and this spares them
+  // the client area and the clip.
+  bool InvalidCovers(const TRect& rect, TPoint origin) const {
+    using W = long long;
+    return W{rect.Left} + origin.X >= FInvalid.Left && W{rect.Top} + origin.Y >= FInvalid.Top &&
+           W{rect.Right} + origin.X <= FInvalid.Right &&
+           W{rect.Bottom} + origin.Y <= FInvalid.Bottom;
+  }
+  // UniteClipped of `rect` moved by `origin`. The client area lies within
+  // the int range, so a side that a clamped move would have stopped at the
+  // range's edge is either clipped to the client's edge all the same or
+  // leaves the part empty in both ways of computing it; a part that is not
+  // empty lies inside the client area and so fits in an int.
+  static void UniteMovedClipped(TRect& invalid, const TRect& rect, TPoint origin,
+                                const TRect& client) {
+    using W = long long;
+    const W left = std::max<W>(W{rect.Left} + origin.X, client.Left);
+    const W top = std::max<W>(W{rect.Top} + origin.Y, client.Top);
+    const W right = std::min<W>(W{rect.Right} + origin.X, client.Right);
+    const W bottom = std::min<W>(W{rect.Bottom} + origin.Y, client.Bottom);
+    if (right <= left || bottom <= top)
+      return;
+    const TRect r{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                  static_cast<int>(bottom)};
     invalid = invalid.IsEmpty()
                   ? r
                   : TRect{std::min(invalid.Left, r.Left), std::min(invalid.Top, r.Top),

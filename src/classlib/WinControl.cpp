@@ -120,14 +120,17 @@ void TWinControl::InsertControl(TControl* control) {
   } else {
     FControls.push_back(control);
   }
-  if (control->Align() != alNone)
+  if (control->Align() != alNone) {
+    ++FAlignedCount;
     Realign();
+  }
 }
 
 void TWinControl::RemoveControl(TControl* control) {
   // The lists say which kind the child is: it may be half destroyed already
   // (its destructor calls us), so its virtual functions are not asked. They
   // are searched from the back, as children mostly go last first.
+  bool listed = true;
   auto w = std::find(FWinControls.rbegin(), FWinControls.rend(), control);
   if (w != FWinControls.rend()) {
     TWinControl* child = *w;
@@ -139,10 +142,17 @@ void TWinControl::RemoveControl(TControl* control) {
     auto c = std::find(FControls.rbegin(), FControls.rend(), control);
     if (c != FControls.rend())
       FControls.erase(c.base() - 1);
+    else
+      listed = false;
   }
+  // The child's Align is a field, which a half-destroyed child still
+  // holds; only a child that was listed was counted.
+  const bool aligned = control->Align() != alNone;
+  if (aligned && listed)
+    --FAlignedCount;
   if (TForm* form = ParentForm())
     form->ControlRemoved(control);
-  if (control->Align() != alNone && !IsDestroying())
+  if (aligned && !IsDestroying())
     Realign();
 }
 
@@ -297,17 +307,15 @@ void TWinControl::Dispatch(TMessage& message) {
 }
 
 void TWinControl::Realign() {
+  // Most containers align nothing: the count spares them the client area
+  // and the five passes.
+  if (FAlignedCount == 0)
+    return;
   TRect rect = AdjustClientRect(ClientRect());
   AlignControls(rect);
 }
 
 void TWinControl::AlignControls(TRect rect) {
-  // Most containers align nothing; one look spares them the five passes.
-  bool any = false;
-  for (int i = 0; i < ControlCount() && !any; ++i)
-    any = Controls(i)->Align() != alNone;
-  if (!any)
-    return;
   ++FAlignLevel;
   TScopeExit aligned([this] { --FAlignLevel; });
   // Edges first, in the order top, bottom, left, right, each taking its
@@ -387,9 +395,11 @@ void TWinControl::SendMoveMessage() {
 }
 
 void TWinControl::SendSizeMessage() {
+  // One look at the client area gives both halves.
+  const TRect client = ClientRect();
   Perform(WM_SIZE, SIZE_RESTORED,
-          MakeLParam(static_cast<std::uint32_t>(ClientWidth()),
-                     static_cast<std::uint32_t>(ClientHeight())));
+          MakeLParam(static_cast<std::uint32_t>(client.Width()),
+                     static_cast<std::uint32_t>(client.Height())));
 }
 
 void TWinControl::SetTabOrder(int value) {

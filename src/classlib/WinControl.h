@@ -152,6 +152,12 @@ class TWinControl : public TControl {
   // Where the client area's top-left lies in the client coordinates of the
   // root of the parent chain (ClientOrigin); (0, 0) for the root itself.
   TPoint FClientOrigin;
+  // How many children have an Align other than alNone, kept as children
+  // come and go and change their Align, so that a container with none (a
+  // button, a panel of a re-layout, at every size message) aligns nothing
+  // without a look at its children. It sits in what was padding before the
+  // lists, so the control is no larger for it.
+  int FAlignedCount = 0;
   std::vector<TControl*> FControls;        // non-windowed children
   std::vector<TWinControl*> FWinControls;  // windowed children
   TNotifyEvent FOnEnter;

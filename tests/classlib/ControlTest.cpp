@@ -215,6 +215,46 @@ TEST_F(ControlTest, AClientAlignedChildFillsAndFollowsItsParentsClientArea) {
   EXPECT_EQ(inner->BoundsRect(), (cl::TRect{2, 2, 592 - 2, 173 - 2}));
 }
 
+// A parent aligns what its children have as Align now: one that became
+// aligned after it arrived, one that came aligned from another parent, and
+// none of those that left, stopped being aligned or were destroyed.
+TEST_F(ControlTest, AParentAlignsTheChildrenThatAreAlignedAsTheyComeAndGo) {
+  cl::TForm* form = NewForm(435, 300);
+  auto* a = new TPanel(form);
+  auto* b = new TPanel(form);
+  a->SetParent(form);
+  b->SetParent(form);
+  a->SetBounds(0, 0, 200, 300);
+  b->SetBounds(200, 0, 200, 300);
+  auto* child = new cl::TBevel(form);
+  child->SetParent(a);
+  child->SetAlign(cl::alClient);
+  EXPECT_EQ(child->BoundsRect(), (cl::TRect{1, 1, 199, 299}));
+  // Aligned, it moves to the other parent, which aligns it; the first one
+  // no longer does.
+  child->SetParent(b);
+  a->SetWidth(150);
+  b->SetWidth(120);
+  EXPECT_EQ(child->BoundsRect(), (cl::TRect{1, 1, 119, 299}));
+  // No longer aligned, it keeps its bounds when the parent changes size.
+  child->SetAlign(cl::alNone);
+  b->SetWidth(100);
+  EXPECT_EQ(child->BoundsRect(), (cl::TRect{1, 1, 119, 299}));
+  // Another one aligned, then destroyed: the parent goes on aligning the
+  // first one once it is aligned again.
+  auto* doomed = new cl::TBevel(form);
+  doomed->SetParent(b);
+  doomed->SetAlign(cl::alTop);
+  cl::Free(doomed);
+  child->SetAlign(cl::alClient);
+  b->SetWidth(90);
+  EXPECT_EQ(child->BoundsRect(), (cl::TRect{1, 1, 89, 299}));
+  child->SetParent(nullptr);
+  cl::Free(child);
+  b->SetWidth(80);
+  EXPECT_EQ(a->Width(), 150);
+}
+
 TEST_F(ControlTest, EdgeAlignedChildrenTakeTheirStripsBeforeTheClientAlignedOneTakesTheRest) {
   TPanel parent(nullptr);
   parent.SetBevelOuter(cl::bvNone);

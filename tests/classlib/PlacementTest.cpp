@@ -129,6 +129,26 @@ TEST_F(PlacementTest, ABlockMovedToAnotherParentIsPaintedAndMovesThere) {
   MoveBlock(*Form, "nested parent");
 }
 
+// Coordinates whose sum with the parent's origin leaves the int range: a
+// block whose form coordinates lie beyond it marks nothing, and marks its
+// area again once it is back where it shows.
+TEST_F(PlacementTest, ABlockAtCoordinatesBeyondTheIntRangeIsMarkedOnlyWhereItShows) {
+  A->SetLeft(2'000'000'000);
+  ExpectPresentedIsWhole(*Form, "panel far to the right");
+  Block->SetBounds(2'000'000'000, 10, 20, 20);
+  Block->SetBounds(2'100'000'000, 15, 20, 20);
+  EXPECT_FALSE(Form->HasPendingPaint());
+  A->SetLeft(-2'000'000'000);
+  Block->SetBounds(-2'100'000'000, 10, 20, 20);
+  ExpectPresentedIsWhole(*Form, "panel far to the left");
+  Block->SetBounds(-2'000'000'000, 10, 20, 20);
+  EXPECT_FALSE(Form->HasPendingPaint());
+  A->SetLeft(10);
+  Block->SetBounds(10, 10, 20, 20);
+  ExpectBlockShownAt(*Form, "back in place");
+  MoveBlock(*Form, "back in place");
+}
+
 TEST_F(PlacementTest, ABlockMovedToAnotherFormIsPaintedOnThatForm) {
   cl::TForm* other = MakeForm(500);
   cl::TPanel* there = MakePanel(other, 60);
