@@ -341,12 +341,36 @@ std::optional<Float48Scale> TAligningPanel::ScaleFactor(bool move, std::int32_t 
   return Float48Scale(factor);
 }
 
+namespace {
+
+// How many children ahead of the one being written the pass asks for.
+constexpr int PrefetchAhead = 4;
+
+// Starts the loads of the parts of a child that a write reads: the object's
+// first lines (its class, state and bounds) and, for a windowed child, the
+// fields of its window. A hint only: it changes no result.
+inline void PrefetchControl(const TControl* c) {
+  const char* p = reinterpret_cast<const char*>(c);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+  __builtin_prefetch(p + 128);
+  __builtin_prefetch(p + 192);
+  __builtin_prefetch(p + 256);
+}
+
+}  // namespace
+
 bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal,
                                    const std::optional<Float48Scale>& vertical,
                                    const TPassStart& start) {
   // Each write is checked, so while the pass goes on, the records and the
   // children are the pass's own and every index stays within both.
   for (int i = 0; i < start.ChildCount; ++i) {
+    // The children lie wherever the heap put them, and the paint between
+    // two passes has taken them out of the caches: asking for a child a
+    // few places ahead lets its memory arrive while this one is written.
+    if (i + PrefetchAhead < start.ChildCount)
+      PrefetchControl(Controls(i + PrefetchAhead));
     TControl& child = *Controls(i);
     TChildGeometry& r = FGeometry[i];
     const TChildKind kind = KindOf(child);
