@@ -58,6 +58,38 @@ struct TShownForm {
   }
 };
 
+// Makes child `i` of the scene in `parent`, which owns it: a quarter each
+// of buttons, labels whose focus control is the button before them
+// (`lastButton`, which this keeps), raised panels and box bevels.
+TControl* MakeChild(TWinControl* parent, int i, TButton*& lastButton) {
+  TControl* c = nullptr;
+  switch (i % 4) {
+    case 0:
+      c = lastButton = new TButton(parent);
+      break;
+    case 1: {
+      auto* label = new TLabel(parent);
+      label->SetFocusControl(lastButton);
+      c = label;
+      break;
+    }
+    case 2: {
+      auto* p = new TPanel(parent);
+      p->SetBevelOuter(bvRaised);
+      c = p;
+      break;
+    }
+    default: {
+      auto* b = new TBevel(parent);
+      b->SetShape(bsBox);
+      c = b;
+      break;
+    }
+  }
+  c->SetParent(parent);
+  return c;
+}
+
 // Makes the panel and its `count` children on `form`.
 TAligningPanel* Build(TForm* form, int count) {
   auto* panel = new TAligningPanel(form);
@@ -65,34 +97,9 @@ TAligningPanel* Build(TForm* form, int count) {
   panel->SetBounds(0, 0, ClientWidth, ClientHeight);
   TButton* lastButton = nullptr;
   for (int i = 0; i < count; ++i) {
-    const int left = 10 + (i * 37) % (ClientWidth - 120);
-    const int top = 10 + (i * 53) % (ClientHeight - 60);
-    TControl* c = nullptr;
-    switch (i % 4) {
-      case 0:
-        c = lastButton = new TButton(panel);
-        break;
-      case 1: {
-        auto* label = new TLabel(panel);
-        label->SetFocusControl(lastButton);
-        c = label;
-        break;
-      }
-      case 2: {
-        auto* p = new TPanel(panel);
-        p->SetBevelOuter(bvRaised);
-        c = p;
-        break;
-      }
-      default: {
-        auto* b = new TBevel(panel);
-        b->SetShape(bsBox);
-        c = b;
-        break;
-      }
-    }
-    c->SetParent(panel);
-    c->SetBounds(left, top, c->Width(), c->Height());
+    TControl* c = MakeChild(panel, i, lastButton);
+    c->SetBounds(10 + (i * 37) % (ClientWidth - 120), 10 + (i * 53) % (ClientHeight - 60),
+                 c->Width(), c->Height());
   }
   return panel;
 }
@@ -118,26 +125,8 @@ std::vector<std::uint8_t> NamedChildrenForm(int count) {
   panel->SetName("Root");
   TButton* lastButton = nullptr;
   for (int i = 0; i < count; ++i) {
-    TControl* c = nullptr;
-    switch (i % 4) {
-      case 0:
-        c = lastButton = new TButton(panel);
-        break;
-      case 1: {
-        auto* label = new TLabel(panel);
-        label->SetFocusControl(lastButton);
-        c = label;
-        break;
-      }
-      case 2:
-        c = new TPanel(panel);
-        break;
-      default:
-        c = new TBevel(panel);
-        break;
-    }
+    TControl* c = MakeChild(panel, i, lastButton);
     c->SetName(c->ClassName().substr(1) + IntToStr(i));
-    c->SetParent(panel);
   }
   std::vector<std::uint8_t> stored = WriteComponent(*panel);
   Free(panel);

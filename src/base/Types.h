@@ -61,6 +61,17 @@ constexpr TRect Bounds(int left, int top, int width, int height) {
 // Rect(0, 0, 0, 0) so that callers can compare it.
 TRect IntersectRect(const TRect& a, const TRect& b);
 
+// The smallest rectangle that holds both; an empty one adds nothing, so
+// that an area can be grown from nothing one part at a time.
+inline TRect UnionRect(const TRect& a, const TRect& b) {
+  if (b.IsEmpty())
+    return a;
+  if (a.IsEmpty())
+    return b;
+  return TRect{a.Left < b.Left ? a.Left : b.Left, a.Top < b.Top ? a.Top : b.Top,
+               a.Right > b.Right ? a.Right : b.Right, a.Bottom > b.Bottom ? a.Bottom : b.Bottom};
+}
+
 // `r` moved by (dx, dy).
 constexpr TRect OffsetRect(const TRect& r, int dx, int dy) {
   return TRect{ClampedSum(r.Left, dx), ClampedSum(r.Top, dy), ClampedSum(r.Right, dx),

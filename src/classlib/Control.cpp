@@ -412,11 +412,6 @@ void TControl::Resize() {
 }
 
 void TControl::InvalidateBoundsChange(const TRect& old, bool now) {
-  if (!UnitesBoundsChanges()) {
-    if (now)
-      Invalidate();
-    return;
-  }
   // The parent's origin, the form and the showing state are those the
   // control had before the change: a change of its own bounds moves none
   // of them. So the two areas go into the form's as the two calls of

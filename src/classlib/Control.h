@@ -194,10 +194,10 @@ class TControl : public TComponent {
   // the change and BoundsChanged after it.
   virtual bool UnitesBoundsChanges() const { return true; }
   // Marks, as Invalidate does, the area `old` (bounds of this control that
-  // it had in its parent) and, with `now`, the bounds it has. Does what
-  // Invalidate does instead when UnitesBoundsChanges is false, or nothing
-  // there with `now` false.
-  void InvalidateBoundsChange(const TRect& old, bool now);
+  // it had in its parent) and, with `now`, the bounds it has. A class whose
+  // UnitesBoundsChanges is false overrides this as well, to mark after a
+  // change what its own Invalidate marks.
+  virtual void InvalidateBoundsChange(const TRect& old, bool now);
   // Raises OnResize (never while a stored form is being read).
   virtual void Resize();
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);

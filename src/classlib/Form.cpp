@@ -244,13 +244,6 @@ void TForm::BoundsChanged(const TRect& old) {
   FFollowingNative = false;
   if (FNative != 0 && !fromNative)
     Backend().SetNativeBounds(FNative, Left(), Top(), ClientWidth(), ClientHeight());
-  // A windowed control invalidates itself whole when its bounds change,
-  // before its size message. For a form whose size changed that would
-  // repaint the whole client area, where its size message invalidates
-  // what the new size exposed, and its children what they changed: that
-  // one invalidation is left out.
-  FSkipSizeInvalidate = HandleAllocated() && (old.Width() != Width() || old.Height() != Height());
-  TScopeExit done([this] { FSkipSizeInvalidate = false; });
   TCustomControl::BoundsChanged(old);
 }
 
@@ -376,11 +369,12 @@ int TForm::ShowModal() {
   return FModalResult;
 }
 
+void TForm::InvalidateBoundsChange(const TRect& old, bool now) {
+  if (now && old.Width() == Width() && old.Height() == Height())
+    Invalidate();
+}
+
 void TForm::Invalidate() {
-  if (FSkipSizeInvalidate) {
-    FSkipSizeInvalidate = false;
-    return;
-  }
   InvalidateRect(ClientRect());
 }
 
@@ -551,15 +545,8 @@ void TForm::PaintPending() {
       // form had no window).
       const TSize kept{std::min(FKeptExtent.cx, FFrame.Width()),
                        std::min(FKeptExtent.cy, FFrame.Height())};
-      auto add = [&dirty](const TRect& r) {
-        if (!r.IsEmpty())
-          dirty = dirty.IsEmpty()
-                      ? r
-                      : TRect{std::min(dirty.Left, r.Left), std::min(dirty.Top, r.Top),
-                              std::max(dirty.Right, r.Right), std::max(dirty.Bottom, r.Bottom)};
-      };
-      add(IntersectRect({kept.cx, 0, client.Right, client.Bottom}, client));
-      add(IntersectRect({0, kept.cy, client.Right, client.Bottom}, client));
+      dirty = UnionRect(dirty, IntersectRect({kept.cx, 0, client.Right, client.Bottom}, client));
+      dirty = UnionRect(dirty, IntersectRect({0, kept.cy, client.Right, client.Bottom}, client));
       TFrameFit fit = FitFrame({client.Width(), client.Height()});
       if (fit == TFrameFit::Refused) {
         refused = true;

@@ -75,21 +75,13 @@ class TForm : public TCustomControl {
     UniteClipped(invalid, rect, ClientRect());
     FInvalid = invalid;
   }
-  // Both parts, as InvalidateRect(a) and then InvalidateRect(b) mark them:
-  // the area a control left and the one it went to.
-  void InvalidateRects(const TRect& a, const TRect& b) {
-    const TRect client = ClientRect();
-    TRect invalid = FInvalid;
-    UniteClipped(invalid, a, client);
-    UniteClipped(invalid, b, client);
-    FInvalid = invalid;
-  }
-  // As InvalidateRect and InvalidateRects with each rectangle first moved
-  // by `origin` (OffsetRect), and the same area marked: the move is added in
-  // 64 bits and clipped to the client area there, which leaves every part
-  // that a clamped move leaves inside it and skips the clamps. A bounds
-  // write of a control on the form comes here with the parent's client
-  // origin, so that it pays one union per rectangle and nothing else.
+  // As InvalidateRect of each rectangle first moved by `origin`
+  // (OffsetRect), and the same area marked: the move is added in 64 bits and
+  // clipped to the client area there, which leaves every part that a
+  // clamped move leaves inside it and skips the clamps. A bounds write of a
+  // control on the form comes here with the parent's client origin, so that
+  // it pays one union per rectangle and nothing else; the two-rectangle
+  // form marks the area a control left and the one it went to.
   void InvalidateRectAt(const TRect& rect, TPoint origin) {
     if (InvalidCovers(rect, origin))
       return;
@@ -154,6 +146,10 @@ class TForm : public TCustomControl {
   void BoundsChanged(const TRect& old) override;
   // A form's Invalidate marks its whole client area, not its bounds.
   bool UnitesBoundsChanges() const override { return false; }
+  // After a move, the whole client area; after a change of size, nothing
+  // here: the size message marks what the new size exposed, and the
+  // children what they changed.
+  void InvalidateBoundsChange(const TRect& old, bool now) override;
   void TextChanged() override;
   void VisibleChanged() override;
   void Paint(TCanvas& canvas) override;
@@ -173,14 +169,9 @@ class TForm : public TCustomControl {
   void InvalidateExposed();
   // Grows `invalid` to take in the part of `rect` inside `client`.
   static void UniteClipped(TRect& invalid, const TRect& rect, const TRect& client) {
-    const TRect r{std::max(rect.Left, client.Left), std::max(rect.Top, client.Top),
-                  std::min(rect.Right, client.Right), std::min(rect.Bottom, client.Bottom)};
-    if (r.IsEmpty())
-      return;
-    invalid = invalid.IsEmpty()
-                  ? r
-                  : TRect{std::min(invalid.Left, r.Left), std::min(invalid.Top, r.Top),
-                          std::max(invalid.Right, r.Right), std::max(invalid.Bottom, r.Bottom)};
+    invalid = UnionRect(
+        invalid, TRect{std::max(rect.Left, client.Left), std::max(rect.Top, client.Top),
+                       std::min(rect.Right, client.Right), std::min(rect.Bottom, client.Bottom)});
   }
   // Whether `rect` moved by `origin` lies within the invalid area's sides,
   // so that marking it changes nothing: its part inside the client area
@@ -208,12 +199,8 @@ class TForm : public TCustomControl {
     const W bottom = std::min<W>(W{rect.Bottom} + origin.Y, client.Bottom);
     if (right <= left || bottom <= top)
       return;
-    const TRect r{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-                  static_cast<int>(bottom)};
-    invalid = invalid.IsEmpty()
-                  ? r
-                  : TRect{std::min(invalid.Left, r.Left), std::min(invalid.Top, r.Top),
-                          std::max(invalid.Right, r.Right), std::max(invalid.Bottom, r.Bottom)};
+    invalid = UnionRect(invalid, TRect{static_cast<int>(left), static_cast<int>(top),
+                                       static_cast<int>(right), static_cast<int>(bottom)});
   }
   // Sets the form back to a client size it can paint after a frame of
   // `refused` could not be had; see PaintPending.
@@ -245,9 +232,6 @@ class TForm : public TCustomControl {
   TNativeWindow FNative = 0;
   TFrameExtents FNativeFrame;  // the frame of FNative while it exists
   bool FFollowingNative = false;
-  // Set while a change of size runs the windowed control's handling, whose
-  // first Invalidate, of the whole form, is left out (see BoundsChanged).
-  bool FSkipSizeInvalidate = false;
   // Set by an Expose: the next PaintPending presents the whole frame, not
   // only what it painted, even when nothing is invalid.
   bool FPresentWhole = false;

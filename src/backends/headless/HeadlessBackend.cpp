@@ -148,27 +148,6 @@ void THeadlessBackend::MoveWindow(TNativeWindow window, int left, int top) {
   Post(e);
 }
 
-void THeadlessBackend::SetWindowFrame(TNativeWindow window, const TFrameExtents& frame) {
-  auto it = FWindows.find(window);
-  if (it == FWindows.end())
-    return;
-  it->second.Extents = frame;
-  // The client area keeps its size and the window its place; what changes
-  // is the outer size, which the program learns from the reports.
-  TBackendEvent resized;
-  resized.Kind = TBackendEventKind::Resized;
-  resized.Window = window;
-  resized.Width = it->second.Desc.ClientWidth;
-  resized.Height = it->second.Desc.ClientHeight;
-  Post(resized);
-  TBackendEvent moved;
-  moved.Kind = TBackendEventKind::Moved;
-  moved.Window = window;
-  moved.X = it->second.Desc.Left;
-  moved.Y = it->second.Desc.Top;
-  Post(moved);
-}
-
 namespace {
 
 TBackendEvent Event(TBackendEventKind kind, TNativeWindow window) {
@@ -194,6 +173,23 @@ TBackendEvent KeyEvent(TBackendEventKind kind, TNativeWindow window, int key, st
 }
 
 }  // namespace
+
+void THeadlessBackend::SetWindowFrame(TNativeWindow window, const TFrameExtents& frame) {
+  auto it = FWindows.find(window);
+  if (it == FWindows.end())
+    return;
+  it->second.Extents = frame;
+  // The client area keeps its size and the window its place; what changes
+  // is the outer size, which the program learns from the reports.
+  TBackendEvent resized = Event(TBackendEventKind::Resized, window);
+  resized.Width = it->second.Desc.ClientWidth;
+  resized.Height = it->second.Desc.ClientHeight;
+  Post(resized);
+  TBackendEvent moved = Event(TBackendEventKind::Moved, window);
+  moved.X = it->second.Desc.Left;
+  moved.Y = it->second.Desc.Top;
+  Post(moved);
+}
 
 void THeadlessBackend::CloseWindow(TNativeWindow window) {
   Post(Event(TBackendEventKind::CloseRequested, window));
