@@ -7,6 +7,9 @@
 # afresh and resized once to the final size shows. Both the demo (a panel
 # that fills the window) and the look window (controls at fixed places on
 # the form, where a resize exposes strips of the form alone) are checked.
+# The series runs with ALIGN_RESIZE_PROBE set, and the program must then
+# have written the time to its present for the final size, which it writes
+# nowhere without the variable.
 #
 # Usage: resize-pixels.sh ALIGNDEMO LOOKPROGRAM X11PROBE OUTDIR
 set -euo pipefail
@@ -57,7 +60,7 @@ check() {
   "$PROBE" close "$WIN"
   wait_exit "$PID" 10
 
-  start "$program" "$title_re" "$OUT/$name-steps.log"
+  ALIGN_RESIZE_PROBE=1 start "$program" "$title_re" "$OUT/$name-steps.log"
   local steps=("$((w0 + 40)) $h0" "$((w0 + 40)) $((h0 + 30))" "$((w0 - 60)) $((h0 - 50))"
     "$((w0 + 300)) $((h0 + 200))" "$final_w $final_h")
   local s
@@ -70,6 +73,10 @@ check() {
     fail "$name: after the resizes the window differs from a fresh one at ${final_w}x$final_h" \
       "($OUT/now.png, $OUT/$name-fresh.png)"
   note "$name: after ${#steps[@]} resizes the window equals a fresh one at ${final_w}x$final_h"
+  grep -q "^resize_present_us $final_w $final_h [0-9]" "$OUT/$name-steps.log" ||
+    fail "$name: ALIGN_RESIZE_PROBE set, but no present time for ${final_w}x$final_h ($OUT/$name-steps.log)"
+  ! grep -q "^resize_present_us" "$OUT/$name-fresh.log" ||
+    fail "$name: the program wrote present times without ALIGN_RESIZE_PROBE"
   "$PROBE" close "$WIN"
   wait_exit "$PID" 10
   [ "$EXIT_CODE" = 0 ] || fail "$name: closing the window ended the program with $EXIT_CODE"
