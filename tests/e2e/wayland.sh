@@ -88,7 +88,12 @@ note "the window shows at $FX,$FY in weston's output, 435x300"
 # goes to a known place, then grows by 150 by 80. A busy machine can make
 # weston miss a gesture's start; each is tried up to three times.
 # drag BUTTON X Y DX DY: the gesture from X,Y (in weston's output) by DX,DY.
+# Weston's X11 backend now and then loses track of where the pointer is
+# (it draws it at the output's left edge while X has it elsewhere), and then
+# every gesture misses the window; the pointer leaves the output and comes
+# back first, and weston takes its position afresh from the entry.
 drag() {
+  xdotool mousemove 1200 1000 sleep 0.1
   xdotool mousemove --window "$OUTPUT" "$2" "$3" sleep 0.1 keydown super sleep 0.1 mousedown "$1" \
     sleep 0.1 mousemove --window "$OUTPUT" $(($2 + $4 / 2)) $(($3 + $5 / 2)) sleep 0.1 \
     mousemove --window "$OUTPUT" $(($2 + $4)) $(($3 + $5)) sleep 0.1 mouseup "$1" sleep 0.1 keyup super
