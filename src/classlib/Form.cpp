@@ -65,6 +65,7 @@ TForm::TForm(TComponent* owner) : TCustomControl(owner) {
   SetParentShowHint(false);
   SetBounds(0, 0, 320, 240);
   FPixelsPerInch = Screen().PixelsPerInch();
+  FDesignPixelsPerInch = FPixelsPerInch;
   Screen().AddForm(this);
 }
 
@@ -81,11 +82,15 @@ void TForm::AfterConstruction() {
       // one, as the form's Scaled property asks. The scaling is part of the
       // reading, done while the form still counts as loading, so that it
       // raises no OnResize: the first one comes with the first size message
-      // of the window, after OnCreate.
-      int screen = Screen().PixelsPerInch();
+      // of the window, after OnCreate. PixelsPerInch takes the screen's
+      // first, so that the frames that depend on it (EdgeWidth) are those
+      // of the new density while the children are placed.
+      FDesignPixelsPerInch = FPixelsPerInch;
+      const int screen = Screen().PixelsPerInch();
       if (FScaled && FPixelsPerInch != screen) {
-        ScaleBy(screen, FPixelsPerInch);
+        const int design = FPixelsPerInch;
         FPixelsPerInch = screen;
+        ScaleBy(screen, design);
       }
     } catch (...) {
       SetLoading(false);
@@ -105,39 +110,9 @@ void TForm::AfterConstruction() {
   }
 }
 
-namespace {
-
-int MulDiv(int value, int numerator, int denominator) {
-  long long product = static_cast<long long>(value) * numerator;
-  long long half = denominator / 2;
-  return static_cast<int>(product >= 0 ? (product + half) / denominator
-                                       : (product - half) / denominator);
-}
-
-void ScaleChildren(TWinControl& parent, int m, int d) {
-  for (int i = 0; i < parent.ControlCount(); ++i) {
-    TControl* c = parent.Controls(i);
-    c->SetBounds(MulDiv(c->Left(), m, d), MulDiv(c->Top(), m, d), MulDiv(c->Width(), m, d),
-                 MulDiv(c->Height(), m, d));
-    if (!c->ParentFont())
-      c->Font()->SetHeight(MulDiv(c->Font()->Height(), m, d));
-    if (auto* w = dynamic_cast<TWinControl*>(c))
-      ScaleChildren(*w, m, d);
-  }
-}
-
-}  // namespace
-
-void TForm::ScaleBy(int m, int d) {
-  if (m <= 0 || d <= 0)
-    throw EInvalidOperation("Scaling needs positive factors");
-  TRect f = BorderExtents();
-  int clientWidth = MulDiv(ClientWidth(), m, d);
-  int clientHeight = MulDiv(ClientHeight(), m, d);
-  SetBounds(Left(), Top(), clientWidth + f.Left + f.Right, clientHeight + f.Top + f.Bottom);
-  Font()->SetHeight(MulDiv(Font()->Height(), m, d));
-  FTextHeight = MulDiv(FTextHeight, m, d);
-  ScaleChildren(*this, m, d);
+void TForm::ChangeScale(int m, int d) {
+  FTextHeight = ScaleCoordinate(FTextHeight, m, d);
+  TCustomControl::ChangeScale(m, d);
 }
 
 std::string TForm::ResourceName() const {
