@@ -221,9 +221,10 @@ class TControl : public TComponent {
   int EdgeWidth() const;
 
  protected:
-  // One control's part of ScaleBy: its edges by ScaleCoordinate, except
-  // the sides its Align leaves to its parent, and its font where it has
-  // its own (a parent font follows the parent's). An override that scales
+  // One control's part of ScaleBy: its edges by ScaleCoordinate (for an
+  // aligned control only the size its Align leaves it, as a length; the
+  // parent places the rest), and its font where it has its own (a parent
+  // font follows the parent's). An override that scales
   // values of its own calls the inherited one.
   virtual void ChangeScale(int m, int d);
   // Called after the bounds changed; `old` are the previous bounds. The

@@ -28,7 +28,8 @@ int ScaleFontHeight(int height, int m, int d) {
   // The sign tells character height from cell height (Font.h); the
   // magnitude is what scales. A height never becomes 0, which means
   // "the default" to nobody and draws nothing.
-  const int magnitude = ScaleCoordinate(height < 0 ? -static_cast<long long>(height) : height, m, d);
+  const int magnitude =
+      ScaleCoordinate(height < 0 ? -static_cast<long long>(height) : height, m, d);
   const int scaled = magnitude < 1 ? 1 : magnitude;
   return height < 0 ? -scaled : scaled;
 }
@@ -44,22 +45,24 @@ void TControl::ScaleBy(int m, int d) {
 }
 
 void TControl::ChangeScale(int m, int d) {
-  // The sides an Align gives belong to the parent's layout, which places
-  // them again once its children are scaled.
-  const bool horizontal = FAlign == alNone || FAlign == alLeft || FAlign == alRight;
-  const bool vertical = FAlign == alNone || FAlign == alTop || FAlign == alBottom;
   int left = FLeft, top = FTop, width = FWidth, height = FHeight;
-  if (horizontal) {
+  if (FAlign == alNone) {
+    // Edges, so that what met still meets (see ScaleCoordinate).
     const long long right = static_cast<long long>(FLeft) + FWidth;
-    left = FAlign == alNone ? ScaleCoordinate(FLeft, m, d) : FLeft;
-    const int scaledRight = ScaleCoordinate(right, m, d);
-    const int scaledLeft = ScaleCoordinate(FLeft, m, d);
-    width = scaledRight - scaledLeft;
-  }
-  if (vertical) {
     const long long bottom = static_cast<long long>(FTop) + FHeight;
-    top = FAlign == alNone ? ScaleCoordinate(FTop, m, d) : FTop;
-    height = ScaleCoordinate(bottom, m, d) - ScaleCoordinate(FTop, m, d);
+    left = ScaleCoordinate(FLeft, m, d);
+    top = ScaleCoordinate(FTop, m, d);
+    width = ScaleCoordinate(right, m, d) - left;
+    height = ScaleCoordinate(bottom, m, d) - top;
+  } else {
+    // The sides an Align gives belong to the parent, which places them
+    // again once its children are scaled, edge to edge, so the strips it
+    // stacks still meet; the side the control keeps is a length, scaled
+    // from 0, which keeps equal strips equal.
+    if (FAlign == alLeft || FAlign == alRight)
+      width = ScaleCoordinate(FWidth, m, d);
+    if (FAlign == alTop || FAlign == alBottom)
+      height = ScaleCoordinate(FHeight, m, d);
   }
   SetBounds(left, top, width, height);
   if (!FParentFont)

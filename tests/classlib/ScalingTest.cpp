@@ -26,10 +26,21 @@ TEST(ScaleCoordinateTest, RoundsTheScaledValueWithHalvesUpForEitherSign) {
     int M, D, Want;
   };
   const TCase cases[] = {
-      {10, 192, 96, 20},   {435, 192, 96, 870},  {435, 144, 96, 653},   {35, 144, 96, 53},
-      {25, 144, 96, 38},   {-1, 144, 96, -1},    {-3, 144, 96, -4},     {-35, 144, 96, -52},
-      {0, 144, 96, 0},     {545, 120, 96, 681},  {870, 96, 192, 435},   {3, 96, 192, 2},
-      {-3, 96, 192, -1},   {1LL << 31, 2, 1, INT32_MAX},                {-(1LL << 31), 2, 1, INT32_MIN},
+      {10, 192, 96, 20},
+      {435, 192, 96, 870},
+      {435, 144, 96, 653},
+      {35, 144, 96, 53},
+      {25, 144, 96, 38},
+      {-1, 144, 96, -1},
+      {-3, 144, 96, -4},
+      {-35, 144, 96, -52},
+      {0, 144, 96, 0},
+      {545, 120, 96, 681},
+      {870, 96, 192, 435},
+      {3, 96, 192, 2},
+      {-3, 96, 192, -1},
+      {1LL << 31, 2, 1, INT32_MAX},
+      {-(1LL << 31), 2, 1, INT32_MIN},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(cl::ScaleCoordinate(c.X, c.M, c.D), c.Want) << c.X << " * " << c.M << " / " << c.D;
@@ -122,7 +133,8 @@ void Register(const char* resource, const std::string& text) {
   // Resources keep a pointer to their bytes, which live for the program.
   static std::vector<std::unique_ptr<std::vector<std::uint8_t>>> kept;
   kept.push_back(std::make_unique<std::vector<std::uint8_t>>(cl::ObjectTextToBinary(text)));
-  cl::RegisterResource({cl::TResourceType::RCData, resource, kept.back()->data(), kept.back()->size()});
+  cl::RegisterResource(
+      {cl::TResourceType::RCData, resource, kept.back()->data(), kept.back()->size()});
 }
 
 std::string BoundsOf(const cl::TControl& c) {
@@ -139,8 +151,9 @@ class ScalingTest : public ::testing::TestWithParam<int> {
     cl::RegisterClass(TRereadForm::StaticClassInfo());
     static const bool registered = [] {
       Register("TROWFORM", RowText);
-      Register("TFIXEDROWFORM", Replaced(Replaced(RowText, "TRowForm", "TFixedRowForm"),
-                                         "PixelsPerInch = 96", "PixelsPerInch = 96\n  Scaled = False"));
+      Register("TFIXEDROWFORM",
+               Replaced(Replaced(RowText, "TRowForm", "TFixedRowForm"), "PixelsPerInch = 96",
+                        "PixelsPerInch = 96\n  Scaled = False"));
       return true;
     }();
     ASSERT_TRUE(registered);
@@ -190,7 +203,8 @@ TEST_P(ScalingTest, TouchingBevelsStillTouchAndEqualSizesStayEqualWhereTheyScale
         EXPECT_EQ(b->Width(), designWidth * ppi / 96);
         EXPECT_EQ(b->Height(), designWidth * ppi / 96);
       } else {
-        EXPECT_TRUE(b->Width() == designWidth * ppi / 96 || b->Width() == designWidth * ppi / 96 + 1)
+        EXPECT_TRUE(b->Width() == designWidth * ppi / 96 ||
+                    b->Width() == designWidth * ppi / 96 + 1)
             << b->Width();
       }
     }
@@ -212,12 +226,12 @@ TEST_P(ScalingTest, TheFormItsFontsAndItsControlsScaleOnceByScreenOverDefinition
   };
   // The label's size is its text's in the scaled font: the headless metric
   // gives (h + 1) / 2 a character and h + 2 a line for a font h high.
-  const TWant want = ppi == 96    ? TWant{"193,109 435x300", -11, 13, "10,150 30x13",
-                                          "10,100 185x41", -13, "1,1 183x11"}
-                     : ppi == 144 ? TWant{"290,164 652x450", -17, 20, "15,225 45x19",
-                                          "15,150 278x62", -20, "2,2 274x17"}
-                                  : TWant{"386,218 870x600", -22, 26, "20,300 55x24",
-                                          "20,200 370x82", -26, "2,2 366x22"};
+  const TWant want =
+      ppi == 96
+          ? TWant{"193,109 435x300", -11, 13, "10,150 30x13", "10,100 185x41", -13, "1,1 183x11"}
+      : ppi == 144
+          ? TWant{"290,164 652x450", -17, 20, "15,225 45x19", "15,150 278x62", -20, "2,2 274x17"}
+          : TWant{"386,218 870x600", -22, 26, "20,300 55x24", "20,200 370x82", -26, "2,2 366x22"};
   EXPECT_EQ(BoundsOf(*form), want.Form);
   EXPECT_EQ(form->Font()->Height(), want.FontHeight);
   EXPECT_EQ(form->TextHeight(), want.TextHeight);
@@ -251,7 +265,7 @@ TEST_P(ScalingTest, AScaledFormWritesTheDensityItNowHasAndReadsBackUnchanged) {
   // scales twice. (Once: the reader finds the first resource of a name.)
   if (ppi != 192)
     return;
-  Register("TREREADFORM", Replaced(text, "TRowForm", "TRereadForm"));
+  Register("TREREADFORM", Replaced(text, "RowForm", "RereadForm"));
   TRereadForm* again = Make<TRereadForm>();
   EXPECT_EQ(again->PixelsPerInch(), 192);
   EXPECT_EQ(BoundsOf(*again), BoundsOf(*form));
