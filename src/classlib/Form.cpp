@@ -9,6 +9,7 @@
 #include "classlib/Application.h"
 #include "classlib/Button.h"
 #include "classlib/FormReader.h"
+#include "classlib/Icon.h"
 #include "classlib/Idents.h"
 #include "classlib/Resources.h"
 #include "classlib/ScopeExit.h"
@@ -177,8 +178,9 @@ void TForm::CreateWnd() {
   FNative = Backend().CreateNativeWindow(desc);
   FNativeFrame = Backend().FrameExtents(FNative);
   BorderChanged();
+  // The icon at the form's density, as its edges are (EdgeWidth).
   if (Application != nullptr && Application->Icon().Width > 0)
-    Backend().SetNativeIcon(FNative, Application->Icon());
+    Backend().SetNativeIcon(FNative, ScaleIcon(Application->Icon(), EdgeWidth()));
   FInvalid = ClientRect();
 }
 
