@@ -164,7 +164,14 @@ TForm::~TForm() {
 void TForm::SetPixelsPerInch(int value) {
   if (value <= 0)
     throw EPropertyError("PixelsPerInch must be positive");
+  if (value == FPixelsPerInch)
+    return;
   FPixelsPerInch = value;
+  // The frames drawn at the density change with it; while a definition is
+  // read, the controls it holds come after this property and are placed
+  // at the density it names.
+  if (!IsLoading())
+    DensityChanged();
 }
 
 void TForm::CreateWnd() {

@@ -50,7 +50,8 @@ class TForm : public TCustomControl {
   // screen and scaled in proportion on any other. With Scaled off, or at
   // the stored density, nothing is scaled and PixelsPerInch keeps the
   // stored value. Painting reads PixelsPerInch for its edge widths
-  // (TControl::EdgeWidth).
+  // (TControl::EdgeWidth); setting it in code repaints the form at that
+  // density, with its frames (DensityChanged), and scales nothing.
   bool Scaled() const { return FScaled; }
   void SetScaled(bool value) { FScaled = value; }
   int PixelsPerInch() const { return FPixelsPerInch; }

@@ -1,6 +1,7 @@
 // Scaling controls to another density (Control.h states the rounding rule)
 // and the edge width that painting at a density uses.
 #include <climits>
+#include <cstddef>
 
 #include "classlib/Control.h"
 #include "classlib/Form.h"
@@ -79,6 +80,14 @@ void TWinControl::ChangeScale(int m, int d) {
   for (int i = 0; i < ControlCount(); ++i)
     Controls(i)->ChangeScale(m, d);
   Realign();
+}
+
+void TWinControl::DensityChanged() {
+  BorderChanged();
+  Realign();
+  Invalidate();
+  for (std::size_t i = 0; i < FWinControls.size(); ++i)
+    FWinControls[i]->DensityChanged();
 }
 
 int TControl::EdgeWidth() const {

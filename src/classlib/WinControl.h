@@ -65,6 +65,11 @@ class TWinControl : public TControl {
 
   // Places the aligned children (Align other than alNone) in the client area.
   void Realign();
+  // Tells the control and every windowed control inside it that the
+  // density their frames are drawn at (EdgeWidth) has changed: the client
+  // origins and the aligned children follow the new frames, and all of it
+  // is painted again.
+  void DensityChanged();
 
   bool Ctl3D() const { return FCtl3D; }
   void SetCtl3D(bool value);

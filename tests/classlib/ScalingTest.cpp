@@ -273,4 +273,28 @@ TEST_P(ScalingTest, AScaledFormWritesTheDensityItNowHasAndReadsBackUnchanged) {
     EXPECT_EQ(BoundsOf(Find(*again, name)), BoundsOf(Find(*form, name))) << name;
 }
 
+// A density set in code: the frames a panel draws at it widen, and what the
+// panel holds and where it lies on the form follow at once.
+TEST(DensityChangeTest, APanelsFrameAndItsAlignedChildFollowTheFormsDensity) {
+  testsupport::THeadlessScope<> backend;
+  cl::TApplicationScope scope;
+  auto* form = new cl::TForm(cl::Application);
+  auto* outer = new cl::TPanel(form);
+  outer->SetParent(form);
+  outer->SetBounds(10, 10, 100, 50);
+  outer->SetBorderStyle(cl::bsSingle);
+  auto* inner = new cl::TPanel(outer);
+  inner->SetParent(outer);
+  inner->SetAlign(cl::alClient);
+  // A 3-D border of two lines and a raised bevel of one, each EdgeWidth.
+  EXPECT_EQ(BoundsOf(*inner), "1,1 94x44");
+  EXPECT_EQ(inner->ClientOrigin(), (cl::TPoint{13, 13}));
+  form->SetPixelsPerInch(192);
+  EXPECT_EQ(BoundsOf(*outer), "10,10 100x50");
+  EXPECT_EQ(BoundsOf(*inner), "2,2 88x38");
+  EXPECT_EQ(inner->ClientOrigin(), (cl::TPoint{16, 16}));
+  EXPECT_EQ(form->ControlAtPos({14, 14}), outer);
+  EXPECT_EQ(form->ControlAtPos({16, 16}), inner);
+}
+
 }  // namespace
