@@ -124,7 +124,7 @@ TEST_P(DensityTest, AResizeFollowsTheProportionalRuleFromTheScaledDesign) {
   // Twice the size, then below the minimum in both directions, then back.
   for (const std::pair<int, int>& size : {std::pair{2 * c.ClientWidth, 2 * c.ClientHeight},
                                           std::pair{c.MinWidth / 2, c.MinHeight - 7}}) {
-    const auto [w, h] = size;
+    const int w = size.first, h = size.second;
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     ResizeClient(w, h);
     auto x = [&](int v) { return Relaid(v, w, c.MinWidth, c.ClientWidth); };
