@@ -13,7 +13,7 @@ if [ "${1:-build}" = "test" ]; then
   # The sanitizer build's runtime, clang-format for the style check, and
   # what the end-to-end tests drive the real window with (weston: the
   # Wayland compositor they run it under).
-  packages+=(libclang-rt-14-dev clang-format xvfb xdotool openbox x11-utils x11-apps imagemagick
+  packages+=(libclang-rt-14-dev clang-format xvfb xdotool openbox x11-utils x11-apps x11-xserver-utils imagemagick
              weston)
 fi
 if [ "${1:-build}" = "cross" ]; then

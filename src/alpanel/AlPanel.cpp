@@ -4,6 +4,7 @@
 #include "classlib/Button.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
+#include "classlib/ScopeExit.h"
 
 namespace alpanel {
 
@@ -262,7 +263,7 @@ void CaptureOffset(Float48& field, int focusCoordinate, int labelCoordinate) {
 void TAligningPanel::HandleSize(TMessage& message) {
   // A panel that is not aligning, or may move along neither axis, leaves
   // the message to the inherited handling and keeps its own state as it is.
-  if (!FAligningActive || (!FMoveHorizontaly && !FMoveVerticaly)) {
+  if (!FAligningActive || (!FMoveHorizontaly && !FMoveVerticaly) || FScaling) {
     TCustomPanel::Dispatch(message);
     return;
   }
@@ -321,6 +322,23 @@ void TAligningPanel::HandleSize(TMessage& message) {
     FPrevHeight = effectiveHeight;
   if (effectiveWidth != 0)
     FPrevWidth = effectiveWidth;
+}
+
+void TAligningPanel::ChangeScale(int m, int d) {
+  FMinWidth = ScaleCoordinate(FMinWidth, m, d);
+  FMinHeight = ScaleCoordinate(FMinHeight, m, d);
+  {
+    const bool wasScaling = FScaling;
+    FScaling = true;
+    TScopeExit restore([this, wasScaling] { FScaling = wasScaling; });
+    TCustomPanel::ChangeScale(m, d);
+  }
+  if (FGeometryCount > 0)
+    ClearGeometry();
+  if (!FFirstSize) {
+    FPrevWidth = ScaleCoordinate(FPrevWidth, m, d);
+    FPrevHeight = ScaleCoordinate(FPrevHeight, m, d);
+  }
 }
 
 void TAligningPanel::MatchGeometryToChildren(int count) {

@@ -72,7 +72,11 @@ class TAligningPanel : public cl::TCustomPanel {
   // the ones it holds); switching off releases them.
   bool AligningActive() const { return FAligningActive; }
   void SetAligningActive(bool value);
-  // Written at any time, never checked: the next re-layout uses them.
+  // Written at any time, never checked: the next re-layout uses them. They
+  // are pixels of the layout, and so the panel's own scaling (ChangeScale,
+  // as a form is scaled to a denser screen) scales them with the children,
+  // as lengths from 0, so that the clamp stays in proportion to the
+  // layout it stops.
   int MinHeight() const { return FMinHeight; }
   void SetMinHeight(int value) { FMinHeight = value; }
   int MinWidth() const { return FMinWidth; }
@@ -119,6 +123,13 @@ class TAligningPanel : public cl::TCustomPanel {
   void HandleParentNotify(cl::TMessage& message);
   // WM_SIZE: the proportional re-layout.
   void HandleSize(cl::TMessage& message);
+  // Scales MinWidth and MinHeight, then the panel and its children as any
+  // container's. The children's places are the scaled ones from then on:
+  // the size messages the scaling itself causes run no re-layout, the
+  // records are captured afresh from the scaled children at the next one,
+  // and a reference size already taken is scaled with them, so that the
+  // next re-layout scales from the scaled design.
+  void ChangeScale(int m, int d) override;
 
  private:
   // One of the four bounds of a child that a pass writes.
@@ -191,6 +202,8 @@ class TAligningPanel : public cl::TCustomPanel {
   bool FGlueLabels;
   std::int32_t FMinHeight;
   std::int32_t FMinWidth;
+  // Set while ChangeScale runs: a size message then takes no re-layout.
+  bool FScaling = false;
   // Counts every making and release of records. A re-layout compares it
   // after each write it makes, because new records may lie at the very
   // address of the ones a handler released, so the pointer alone cannot

@@ -169,7 +169,9 @@ class TBackend {
   virtual TSize ScreenSize() const = 0;
   // The screen's density in pixels per inch, which forms designed at
   // another scale themselves to and font sizes in points are converted by:
-  // 96 unless the backend knows the screen's own for certain.
+  // 96 unless the backend knows the screen's own for certain
+  // (ScreenDensity.h says where a real display's comes from). The same
+  // for the backend's whole life, as forms are scaled to it once.
   virtual int PixelsPerInch() const = 0;
 
   // The host that events go up to at once (BackendHost.h); null while none

@@ -43,45 +43,49 @@ void TBevel::SetStyle(TBevelStyle value) {
 
 void TBevel::Paint(TCanvas& canvas) {
   // A lowered edge is dark at the top and left and light at the bottom and
-  // right; a raised one the other way round. Lines are a pair of one-pixel
-  // strokes, the dark one first.
+  // right; a raised one the other way round. Lines are a pair of strokes,
+  // the dark one first, each EdgeWidth pixels wide (one at 96 dpi).
   TColor first = FStyle == bsLowered ? clBtnShadow : clBtnHighlight;
   TColor second = FStyle == bsLowered ? clBtnHighlight : clBtnShadow;
-  int w = Width(), h = Height();
-  auto line = [&](TColor color, int x0, int y0, int x1, int y1) {
+  const int w = Width(), h = Height(), e = EdgeWidth();
+  // The strip [left, right) x [top, bottom) in `color`, drawn with the pen
+  // a line at a time, so that the brush stays what the caller left.
+  auto fill = [&](TColor color, int left, int top, int right, int bottom) {
     canvas.Pen().Color = color;
-    canvas.MoveTo(x0, y0);
-    canvas.LineTo(x1, y1);
+    for (int y = top; y < bottom; ++y) {
+      canvas.MoveTo(left, y);
+      canvas.LineTo(right, y);
+    }
   };
   switch (FShape) {
     case bsBox: {
       TRect r{0, 0, w, h};
-      canvas.Frame3D(r, first, second, 1);
+      canvas.Frame3D(r, first, second, e);
       break;
     }
     case bsFrame: {
-      // Two interlocking rectangles give the etched look.
-      TRect outer{0, 0, w - 1, h - 1};
-      TRect inner{1, 1, w, h};
-      canvas.Frame3D(inner, second, second, 1);
-      canvas.Frame3D(outer, first, first, 1);
+      // Two interlocking rectangles, one edge apart, give the etched look.
+      TRect outer{0, 0, w - e, h - e};
+      TRect inner{e, e, w, h};
+      canvas.Frame3D(inner, second, second, e);
+      canvas.Frame3D(outer, first, first, e);
       break;
     }
     case bsTopLine:
-      line(first, 0, 0, w, 0);
-      line(second, 0, 1, w, 1);
+      fill(first, 0, 0, w, e);
+      fill(second, 0, e, w, 2 * e);
       break;
     case bsBottomLine:
-      line(first, 0, h - 2, w, h - 2);
-      line(second, 0, h - 1, w, h - 1);
+      fill(first, 0, h - 2 * e, w, h - e);
+      fill(second, 0, h - e, w, h);
       break;
     case bsLeftLine:
-      line(first, 0, 0, 0, h);
-      line(second, 1, 0, 1, h);
+      fill(first, 0, 0, e, h);
+      fill(second, e, 0, 2 * e, h);
       break;
     case bsRightLine:
-      line(first, w - 2, 0, w - 2, h);
-      line(second, w - 1, 0, w - 1, h);
+      fill(first, w - 2 * e, 0, w - e, h);
+      fill(second, w - e, 0, w, h);
       break;
     case bsSpacer:
       break;

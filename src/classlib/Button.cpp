@@ -118,15 +118,18 @@ bool TButton::IsOpaque() const {
 void TButton::Paint(TCanvas& canvas) {
   TRect r{0, 0, Width(), Height()};
   bool focused = Focused();
+  // Each line of the edge is EdgeWidth pixels wide: one at 96 dpi, two at
+  // 192, so that a dense screen shows the same edge, not a hairline.
+  const int e = EdgeWidth();
   if (focused || FDefault) {
     // The button that Enter would click wears a dark outline.
-    canvas.Frame3D(r, cl3DDkShadow, cl3DDkShadow, 1);
+    canvas.Frame3D(r, cl3DDkShadow, cl3DDkShadow, e);
   }
   if (FPressed) {
-    canvas.Frame3D(r, clBtnShadow, clBtnShadow, 1);
+    canvas.Frame3D(r, clBtnShadow, clBtnShadow, e);
   } else {
-    canvas.Frame3D(r, clBtnHighlight, cl3DDkShadow, 1);
-    canvas.Frame3D(r, cl3DLight, clBtnShadow, 1);
+    canvas.Frame3D(r, clBtnHighlight, cl3DDkShadow, e);
+    canvas.Frame3D(r, cl3DLight, clBtnShadow, e);
   }
   canvas.Brush().Color = Color();
   ApplyFont(canvas);
@@ -138,7 +141,7 @@ void TButton::Paint(TCanvas& canvas) {
     // background, so that its rectangle does not cover the pressed edge.
     canvas.FillRect(r);
     canvas.Brush().Style = TBrushStyle::Clear;
-    canvas.TextRect(OffsetRect(r, 1, 1), Caption(), flags);
+    canvas.TextRect(OffsetRect(r, e, e), Caption(), flags);
   } else {
     // The caption's rectangle is the face: TextRect fills it, and then
     // knows what lies under the text.
@@ -148,7 +151,7 @@ void TButton::Paint(TCanvas& canvas) {
   // again.
   canvas.Brush().Style = TBrushStyle::Solid;
   if (focused)
-    canvas.DrawFocusRect(InflateRect(r, -2, -2));
+    canvas.DrawFocusRect(InflateRect(r, -2 * e, -2 * e), e);
 }
 
 }  // namespace cl

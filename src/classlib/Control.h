@@ -19,6 +19,30 @@ namespace cl {
 
 class TWinControl;
 class TCanvas;
+
+// The one rounding rule of scaling to another density: a coordinate x goes
+// to round(x * m / d), halves up (towards plus infinity), clamped to the
+// int range. It is applied to edges, never to sizes: a control's left and
+// right (left + width) edges are scaled, and its new width is the
+// difference, and the same for top, bottom and height. So two controls
+// whose edges met still meet (they scale the same number), and nothing
+// opens or overlaps by a pixel however the halves fall.
+//
+// Equal sizes stay equal wherever size * m / d is whole: for every size at
+// a whole factor (96 to 192 dpi, 2), and for even sizes at 96 to 144 dpi
+// (1.5). Where it is not whole (an odd size at 1.5), the scaled size is the
+// exact one rounded down or up depending on where the control stands, so
+// equal sizes may differ by one pixel, never more. No rule can keep both
+// properties there: sizes that depend on the size alone and edges that
+// still meet make the scaling of positions additive, which at a factor
+// that is not whole cannot land on whole pixels. Touching edges are kept,
+// since a gap or an overlap shows and a pixel of size does not.
+//
+// Font heights are scaled by the same rounding of their magnitude
+// (ScaleFontHeight), and lengths that are no edge (a panel's minimum size)
+// as edges from 0.
+int ScaleCoordinate(long long x, int m, int d);
+int ScaleFontHeight(int height, int m, int d);
 class TPopupMenu;
 class TForm;
 
@@ -182,7 +206,27 @@ class TControl : public TComponent {
 
   void Loaded() override;
 
+  // --- Density ----------------------------------------------------------------
+  // Scales the control from the density it was laid out for to one m / d
+  // times it (a form designed at 96 shown at 192: 192 / 96): its bounds,
+  // its font and everything inside it, by ChangeScale, and then, for an
+  // aligned control, its parent places its aligned children again. Nothing
+  // happens for m == d; raises EInvalidOperation unless both are positive.
+  void ScaleBy(int m, int d);
+  // The width in pixels of what the classic look draws one pixel wide (a
+  // frame line, a bevel's edge, a focus rectangle, a button's 3-D edge):
+  // round(density / 96), halves up, at least 1, where the density is the
+  // PixelsPerInch of the control's form, or the screen's for a control
+  // on no form. 1 at 96 and 120 dpi, 2 at 144 and 192.
+  int EdgeWidth() const;
+
  protected:
+  // One control's part of ScaleBy: its edges by ScaleCoordinate (for an
+  // aligned control only the size its Align leaves it, as a length; the
+  // parent places the rest), and its font where it has its own (a parent
+  // font follows the parent's). An override that scales
+  // values of its own calls the inherited one.
+  virtual void ChangeScale(int m, int d);
   // Called after the bounds changed; `old` are the previous bounds. The
   // default marks both the old and the new area for painting (see
   // UnitesBoundsChanges); an override calls the inherited one.

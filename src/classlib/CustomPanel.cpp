@@ -96,16 +96,19 @@ void TCustomPanel::FrameChanged() {
 TRect TCustomPanel::BorderExtents() const {
   if (FBorderStyle != bsSingle)
     return {};
-  int w = Ctl3D() ? 2 : 1;
+  // One or two lines, each EdgeWidth wide, as Paint draws them.
+  int w = (Ctl3D() ? 2 : 1) * EdgeWidth();
   return {w, w, w, w};
 }
 
 TRect TCustomPanel::AdjustClientRect(TRect rect) const {
+  // The bevels as Paint draws them, each BevelWidth edges deep.
+  const int bevel = FBevelWidth * EdgeWidth();
   int inset = FBorderWidth;
   if (FBevelOuter != bvNone)
-    inset += FBevelWidth;
+    inset += bevel;
   if (FBevelInner != bvNone)
-    inset += FBevelWidth;
+    inset += bevel;
   return InflateRect(rect, -inset, -inset);
 }
 
@@ -133,18 +136,21 @@ bool TCustomPanel::IsOpaque() const {
 
 void TCustomPanel::Paint(TCanvas& canvas) {
   TRect r{0, 0, Width(), Height()};
+  // Every line of the classic look is EdgeWidth pixels at the form's
+  // density; the border between the bevels is a distance, not a line.
+  const int edge = EdgeWidth();
   if (FBorderStyle == bsSingle) {
     if (Ctl3D()) {
-      canvas.Frame3D(r, clBtnShadow, clBtnHighlight, 1);
-      canvas.Frame3D(r, cl3DDkShadow, cl3DLight, 1);
+      canvas.Frame3D(r, clBtnShadow, clBtnHighlight, edge);
+      canvas.Frame3D(r, cl3DDkShadow, cl3DLight, edge);
     } else {
-      canvas.Frame3D(r, clWindowFrame, clWindowFrame, 1);
+      canvas.Frame3D(r, clWindowFrame, clWindowFrame, edge);
     }
   }
-  PanelBevel(canvas, r, FBevelOuter, FBevelWidth);
+  PanelBevel(canvas, r, FBevelOuter, FBevelWidth * edge);
   if (FBorderWidth > 0)
     canvas.Frame3D(r, Color(), Color(), FBorderWidth);
-  PanelBevel(canvas, r, FBevelInner, FBevelWidth);
+  PanelBevel(canvas, r, FBevelInner, FBevelWidth * edge);
   canvas.Brush().Color = Color();
   // With a caption, TextRect fills the same rectangle with the same brush
   // before it writes.

@@ -9,6 +9,7 @@
 #include "classlib/Application.h"
 #include "classlib/Button.h"
 #include "classlib/FormReader.h"
+#include "classlib/Icon.h"
 #include "classlib/Idents.h"
 #include "classlib/Resources.h"
 #include "classlib/ScopeExit.h"
@@ -65,6 +66,7 @@ TForm::TForm(TComponent* owner) : TCustomControl(owner) {
   SetParentShowHint(false);
   SetBounds(0, 0, 320, 240);
   FPixelsPerInch = Screen().PixelsPerInch();
+  FDesignPixelsPerInch = FPixelsPerInch;
   Screen().AddForm(this);
 }
 
@@ -81,11 +83,15 @@ void TForm::AfterConstruction() {
       // one, as the form's Scaled property asks. The scaling is part of the
       // reading, done while the form still counts as loading, so that it
       // raises no OnResize: the first one comes with the first size message
-      // of the window, after OnCreate.
-      int screen = Screen().PixelsPerInch();
+      // of the window, after OnCreate. PixelsPerInch takes the screen's
+      // first, so that the frames that depend on it (EdgeWidth) are those
+      // of the new density while the children are placed.
+      FDesignPixelsPerInch = FPixelsPerInch;
+      const int screen = Screen().PixelsPerInch();
       if (FScaled && FPixelsPerInch != screen) {
-        ScaleBy(screen, FPixelsPerInch);
+        const int design = FPixelsPerInch;
         FPixelsPerInch = screen;
+        ScaleBy(screen, design);
       }
     } catch (...) {
       SetLoading(false);
@@ -105,39 +111,9 @@ void TForm::AfterConstruction() {
   }
 }
 
-namespace {
-
-int MulDiv(int value, int numerator, int denominator) {
-  long long product = static_cast<long long>(value) * numerator;
-  long long half = denominator / 2;
-  return static_cast<int>(product >= 0 ? (product + half) / denominator
-                                       : (product - half) / denominator);
-}
-
-void ScaleChildren(TWinControl& parent, int m, int d) {
-  for (int i = 0; i < parent.ControlCount(); ++i) {
-    TControl* c = parent.Controls(i);
-    c->SetBounds(MulDiv(c->Left(), m, d), MulDiv(c->Top(), m, d), MulDiv(c->Width(), m, d),
-                 MulDiv(c->Height(), m, d));
-    if (!c->ParentFont())
-      c->Font()->SetHeight(MulDiv(c->Font()->Height(), m, d));
-    if (auto* w = dynamic_cast<TWinControl*>(c))
-      ScaleChildren(*w, m, d);
-  }
-}
-
-}  // namespace
-
-void TForm::ScaleBy(int m, int d) {
-  if (m <= 0 || d <= 0)
-    throw EInvalidOperation("Scaling needs positive factors");
-  TRect f = BorderExtents();
-  int clientWidth = MulDiv(ClientWidth(), m, d);
-  int clientHeight = MulDiv(ClientHeight(), m, d);
-  SetBounds(Left(), Top(), clientWidth + f.Left + f.Right, clientHeight + f.Top + f.Bottom);
-  Font()->SetHeight(MulDiv(Font()->Height(), m, d));
-  FTextHeight = MulDiv(FTextHeight, m, d);
-  ScaleChildren(*this, m, d);
+void TForm::ChangeScale(int m, int d) {
+  FTextHeight = ScaleCoordinate(FTextHeight, m, d);
+  TCustomControl::ChangeScale(m, d);
 }
 
 std::string TForm::ResourceName() const {
@@ -188,7 +164,14 @@ TForm::~TForm() {
 void TForm::SetPixelsPerInch(int value) {
   if (value <= 0)
     throw EPropertyError("PixelsPerInch must be positive");
+  if (value == FPixelsPerInch)
+    return;
   FPixelsPerInch = value;
+  // The frames drawn at the density change with it; while a definition is
+  // read, the controls it holds come after this property and are placed
+  // at the density it names.
+  if (!IsLoading())
+    DensityChanged();
 }
 
 void TForm::CreateWnd() {
@@ -202,8 +185,9 @@ void TForm::CreateWnd() {
   FNative = Backend().CreateNativeWindow(desc);
   FNativeFrame = Backend().FrameExtents(FNative);
   BorderChanged();
+  // The icon at the form's density, as its edges are (EdgeWidth).
   if (Application != nullptr && Application->Icon().Width > 0)
-    Backend().SetNativeIcon(FNative, Application->Icon());
+    Backend().SetNativeIcon(FNative, ScaleIcon(Application->Icon(), EdgeWidth()));
   FInvalid = ClientRect();
 }
 

@@ -41,15 +41,28 @@ class TForm : public TCustomControl {
 
   // Scaling for a display density other than the one the form was laid out
   // for: when Scaled is on and the stored PixelsPerInch differs from the
-  // screen's, reading the definition scales the form's bounds and fonts.
+  // screen's, reading the definition scales the form once by screen /
+  // stored (ScaleBy: the form's own Left, Top, Width and Height, which are
+  // its outer bounds, its fonts, its TextHeight and every control's bounds
+  // and fonts, by the rule ScaleCoordinate states), and PixelsPerInch then
+  // holds the screen's density. So a form written back after that stores
+  // the density its bounds now have, and reads back unchanged on the same
+  // screen and scaled in proportion on any other. With Scaled off, or at
+  // the stored density, nothing is scaled and PixelsPerInch keeps the
+  // stored value. Painting reads PixelsPerInch for its edge widths
+  // (TControl::EdgeWidth); setting it in code repaints the form at that
+  // density, with its frames (DensityChanged), and scales nothing.
   bool Scaled() const { return FScaled; }
   void SetScaled(bool value) { FScaled = value; }
   int PixelsPerInch() const { return FPixelsPerInch; }
   void SetPixelsPerInch(int value);
+  // The density the stored definition was laid out at: the PixelsPerInch
+  // it held (the screen's for a form without one). Code that adds controls
+  // at design positions, in OnCreate, scales them by PixelsPerInch() /
+  // DesignPixelsPerInch(), which is 1 when the form was not scaled.
+  int DesignPixelsPerInch() const { return FDesignPixelsPerInch; }
   int TextHeight() const { return FTextHeight; }
   void SetTextHeight(int value) { FTextHeight = value; }
-  // Scales the client area, the fonts and every child's bounds by m / d.
-  void ScaleBy(int m, int d);
 
   // The focused control, or null when the form itself has the focus.
   TWinControl* ActiveControl() const { return FActiveControl; }
@@ -153,6 +166,8 @@ class TForm : public TCustomControl {
   void TextChanged() override;
   void VisibleChanged() override;
   void Paint(TCanvas& canvas) override;
+  // The form's outer bounds, as any control's, and its TextHeight.
+  void ChangeScale(int m, int d) override;
   virtual void DoCreate();
   virtual void DoDestroy();
 
@@ -222,6 +237,7 @@ class TForm : public TCustomControl {
   TNotifyEvent FOnDestroy;
   bool FScaled = true;
   int FPixelsPerInch = 96;
+  int FDesignPixelsPerInch = 96;
   int FTextHeight = 13;
   bool FConstructed = false;
   bool FDestroyRun = false;

@@ -84,4 +84,23 @@ TIconImage DecodeIcon(const std::uint8_t* data, std::size_t size) {
   return icon;
 }
 
+TIconImage ScaleIcon(const TIconImage& icon, int factor) {
+  const std::size_t pixels = static_cast<std::size_t>(icon.Width > 0 ? icon.Width : 0) *
+                             static_cast<std::size_t>(icon.Height > 0 ? icon.Height : 0);
+  // Icons are small (a window system shows at most a few hundred pixels
+  // across); a factor beyond 16 is no density a screen has.
+  if (factor <= 1 || factor > 16 || pixels == 0 || icon.Pixels.size() < pixels ||
+      icon.Width > 4096 || icon.Height > 4096)
+    return icon;
+  TIconImage out;
+  out.Width = icon.Width * factor;
+  out.Height = icon.Height * factor;
+  out.Pixels.resize(static_cast<std::size_t>(out.Width) * static_cast<std::size_t>(out.Height));
+  for (int y = 0; y < out.Height; ++y)
+    for (int x = 0; x < out.Width; ++x)
+      out.Pixels[static_cast<std::size_t>(y) * out.Width + x] =
+          icon.Pixels[static_cast<std::size_t>(y / factor) * icon.Width + x / factor];
+  return out;
+}
+
 }  // namespace cl

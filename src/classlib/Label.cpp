@@ -129,6 +129,11 @@ void TLabel::FontChanged() {
   Invalidate();
 }
 
+void TLabel::ChangeScale(int m, int d) {
+  TGraphicControl::ChangeScale(m, d);
+  AdjustBounds();
+}
+
 void TLabel::Loaded() {
   TGraphicControl::Loaded();
   AdjustBounds();

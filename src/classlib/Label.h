@@ -40,6 +40,10 @@ class TLabel : public TGraphicControl {
  protected:
   void TextChanged() override;
   void FontChanged() override;
+  // With AutoSize the scaled label takes the size of its text in the
+  // scaled font, from the edge its alignment keeps: the text decides its
+  // size, as everywhere else.
+  void ChangeScale(int m, int d) override;
   void Notification(TComponent* component, TOperation operation) override;
 
  private:

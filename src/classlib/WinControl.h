@@ -65,6 +65,11 @@ class TWinControl : public TControl {
 
   // Places the aligned children (Align other than alNone) in the client area.
   void Realign();
+  // Tells the control and every windowed control inside it that the
+  // density their frames are drawn at (EdgeWidth) has changed: the client
+  // origins and the aligned children follow the new frames, and all of it
+  // is painted again.
+  void DensityChanged();
 
   bool Ctl3D() const { return FCtl3D; }
   void SetCtl3D(bool value);
@@ -109,6 +114,10 @@ class TWinControl : public TControl {
   // bevels and border).
   virtual TRect AdjustClientRect(TRect rect) const { return rect; }
   void BoundsChanged(const TRect& old) override;
+  // Scales the control itself, then every child, and places the aligned
+  // children again in the client area, whose frame may have changed with
+  // the density (EdgeWidth).
+  void ChangeScale(int m, int d) override;
   // Sends the control WM_MOVE with its position (Left in the low 16 bits of
   // LParam, Top in the high ones), as the window system does after a move.
   // Handlers run before it returns; what they raise goes to the caller.

@@ -45,7 +45,6 @@ void TForm1::FormCreate(TObject*) {
   FButton->SetLeft(100);
   FButton->SetWidth(100);
   FButton->SetTop(50);
-  FButton->SetCaption(PositionText(*FButton));
   FButton->SetTag(Form1->Width());
   FButton->SetOnClick(TNotifyEvent(this, &TForm1::Button1Click));
 
@@ -65,6 +64,14 @@ void TForm1::FormCreate(TObject*) {
   FLabel->SetTop(90);
   FLabel->SetCaption("Label");
   FLabel->SetFocusControl(FPanel);
+  // The places above are the design's, in pixels of the density the stored
+  // definition was laid out at. On a denser screen the window was scaled
+  // as it was read, and the panel follows by the same factor and rule: its
+  // children, and its minimum size with them, before the first size
+  // message captures where they stand.
+  FAligningPanel->ScaleBy(Form1->PixelsPerInch(), Form1->DesignPixelsPerInch());
+  // The caption tells where the button stands on the screen.
+  FButton->SetCaption(PositionText(*FButton));
   // The panel's children are not the window's own, so it asks to hear of
   // their destruction instead of keeping references that could dangle.
   for (TComponent* c : {static_cast<TComponent*>(FButton), static_cast<TComponent*>(FBevel),

@@ -303,7 +303,17 @@ void TCanvas::Frame3D(TRect& rect, TColor topLeft, TColor bottomRight, int width
   }
 }
 
-void TCanvas::DrawFocusRect(const TRect& r) {
+void TCanvas::DrawFocusRect(const TRect& r, int width) {
+  // Each ring starts its dots at its own top-left, which lies on the same
+  // diagonal as the outer one's, so the rings' dots form a checkered band.
+  if (width > 1) {
+    TRect ring = r;
+    for (int i = 0; i < width && !ring.IsEmpty(); ++i) {
+      DrawFocusRect(ring, 1);
+      ring = InflateRect(ring, -1, -1);
+    }
+    return;
+  }
   const TRect clip = Clip();
   if (r.IsEmpty()) {
     return;

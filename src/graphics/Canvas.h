@@ -145,8 +145,10 @@ class TCanvas {
 
   // The dotted focus frame just inside `r`: every other border pixel,
   // starting at the top-left one, has its colour inverted. Drawing the same
-  // frame twice removes it.
-  void DrawFocusRect(const TRect& r);
+  // frame twice removes it. With a `width` above 1 (a dense screen), that
+  // many such frames, each one pixel inside the one before: the dots of
+  // the rings line up into a band `width` pixels deep.
+  void DrawFocusRect(const TRect& r, int width = 1);
 
   // One line of UTF-8 text in the font, its cell's top-left at (x, y). With
   // a solid brush the cell is first filled with the brush colour, as text

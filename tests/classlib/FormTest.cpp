@@ -289,12 +289,15 @@ TEST_F(FormTest, ScalingToTheScreenOnLoadingRaisesNoOnResizeBeforeOnCreate) {
     testsupport::THeadlessScope<THighDensityBackend> highDensity;
     auto* form = new TScaledForm(cl::Application);
     form->AfterConstruction();
-    // The client area, 427 by 273 under the headless frame, grows by 120/96.
-    EXPECT_EQ(form->ClientWidth(), 534);
+    // The outer bounds, which the definition gives, grow by 120/96: 435
+    // wide becomes 544 (543.75 rounded), and the client area is that less
+    // the headless frame.
+    EXPECT_EQ(form->Width(), 544);
+    EXPECT_EQ(form->ClientWidth(), 536);
     EXPECT_EQ(form->PixelsPerInch(), 120);
     EXPECT_EQ(form->Events, (std::vector<std::string>{"create"}));
     form->HandleNeeded();
-    EXPECT_EQ(form->Events, (std::vector<std::string>{"create", "resize 542"}));
+    EXPECT_EQ(form->Events, (std::vector<std::string>{"create", "resize 544"}));
     cl::Free(form);
   }
 }

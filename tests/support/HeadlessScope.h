@@ -19,6 +19,8 @@ template <class B = cl::THeadlessBackend>
 class THeadlessScope {
  public:
   THeadlessScope() : THeadlessScope(std::make_unique<B>()) {}
+  // A screen of that density, for a backend that takes one.
+  explicit THeadlessScope(int pixelsPerInch) : THeadlessScope(std::make_unique<B>(pixelsPerInch)) {}
 
   // The backend installed, for injecting input and reading windows.
   B& Headless() const { return FBackend; }

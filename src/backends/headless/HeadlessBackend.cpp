@@ -7,6 +7,11 @@
 
 namespace cl {
 
+THeadlessBackend::THeadlessBackend(int pixelsPerInch) : FPixelsPerInch(pixelsPerInch) {
+  if (pixelsPerInch <= 0)
+    throw EInvalidOperation("A screen's density must be positive");
+}
+
 TNativeWindow THeadlessBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
   TNativeWindow id = ++FNext;
   FWindows[id].Desc = desc;

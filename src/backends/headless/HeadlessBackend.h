@@ -6,7 +6,8 @@
 //  - the frame around a window's client area is 4 pixels on the left, right
 //    and bottom and 23 at the top (a 19-pixel caption bar over a 4-pixel
 //    border), unless a test gives a window another (SetWindowFrame);
-//  - the screen is 1280 by 1024 at 96 pixels per inch;
+//  - the screen is 1280 by 1024, at 96 pixels per inch unless the backend is
+//    made with another density (a test of a denser screen);
 //  - text is measured with a fixed metric: each character (UTF-8 code
 //    point) is (h + 1) / 2 pixels wide and a line is h + 2 pixels high,
 //    where h is the font's character height in pixels (-Height for a
@@ -36,6 +37,9 @@ class THeadlessBackend : public TBackend {
  public:
   static constexpr TFrameExtents Frame{4, 23, 4, 4};
 
+  // A screen of `pixelsPerInch` (raises EInvalidOperation unless positive).
+  explicit THeadlessBackend(int pixelsPerInch = 96);
+
   struct TWindowState {
     TNativeWindowDesc Desc;  // current position, client size and title
     bool Visible = false;
@@ -63,7 +67,7 @@ class THeadlessBackend : public TBackend {
   void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) override;
   TSize TextExtent(const TFontDesc& font, std::string_view text) override;
   TSize ScreenSize() const override { return {1280, 1024}; }
-  int PixelsPerInch() const override { return 96; }
+  int PixelsPerInch() const override { return FPixelsPerInch; }
 
   // --- What a user would do -------------------------------------------------
   // Each call queues one event, as the user's action would.
@@ -108,6 +112,7 @@ class THeadlessBackend : public TBackend {
   int WindowCount() const { return static_cast<int>(FWindows.size()); }
 
  private:
+  int FPixelsPerInch;
   TNativeWindow FNext = 0;
   std::map<TNativeWindow, TWindowState> FWindows;
   std::deque<TBackendEvent> FQueue;

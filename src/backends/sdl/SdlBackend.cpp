@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "backend/ScreenDensity.h"
 #include "backends/sdl/VideoStart.h"
+#include "backends/sdl/X11Density.h"
 #include "backends/sdl/X11Events.h"
 #include "backends/sdl/X11Frame.h"
 #include "backends/sdl/X11ShmStore.h"
@@ -150,7 +153,7 @@ TSdlBackend::TSdlBackend() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  StartVideo(order);
+  FPixelsPerInch = ScreenDensity(StartVideo(order));
   FWakeEvent = SDL_RegisterEvents(1);
   SDL_AddEventWatch(&TSdlBackend::EventWatch, this);
   FResizeProbe = std::getenv("ALIGN_RESIZE_PROBE") != nullptr;
@@ -696,10 +699,28 @@ TSize TSdlBackend::ScreenSize() const {
 }
 
 int TSdlBackend::PixelsPerInch() const {
-  // What X servers report as their physical size is often made up (Xvfb
-  // and many drivers derive it from 96 anyway), and SDL 2 does not expose
-  // the desktop's own scale setting; a density read from it would rescale
-  // every form for nothing. Forms keep the size they were laid out at.
+  return FPixelsPerInch;
+}
+
+int TSdlBackend::ScreenDensity(TVideoDriver driver) {
+  // The environment comes first: it is how a user whose desktop sets
+  // nothing says what the screen is, and how a test sets it. A value that
+  // names no density is said to be wrong, once, and the display's own is
+  // used instead, rather than the program refusing to start.
+  if (const char* text = std::getenv(DensityVariable)) {
+    if (std::optional<int> density = ParsePixelsPerInch(text))
+      return *density;
+    std::fprintf(stderr, "%s=\"%s\" is not a density from %d to %d pixels per inch; ignored\n",
+                 DensityVariable, text, MinScreenDensity, MaxScreenDensity);
+  }
+  // On X11 the desktop's Xft.dpi (X11Density.h). On Wayland the compositor
+  // scales a window whose buffer has scale 1 (as SDL's windows without
+  // high-density support have) by the output's scale itself; a form
+  // scaled here as well would come out twice as large, so a Wayland
+  // screen counts as 96 unless the environment says otherwise.
+  if (driver == TVideoDriver::X11)
+    if (std::optional<int> density = X11ResourceDensity())
+      return *density;
   return 96;
 }
 

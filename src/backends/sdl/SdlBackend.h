@@ -60,6 +60,11 @@
 // last window does not quit by itself (the form decides). Which display
 // serves, and what happens when it is lost, VideoStart.h says.
 //
+// Density: the screen's pixels per inch are found once, as SDL starts:
+// ALIGN_DPI when it names a density, else on X11 the desktop's Xft.dpi
+// resource, else 96 (ScreenDensity is the rule; Wayland's own scale is the
+// compositor's to apply, see there).
+//
 // Text is measured with the font engine the canvas draws with, so a label
 // sizes itself to the pixels it paints.
 //
@@ -72,6 +77,7 @@
 #include <memory>
 
 #include "backend/Backend.h"
+#include "backends/sdl/VideoStart.h"
 #include "backends/sdl/X11Loop.h"
 #include "backends/sdl/X11ShmImage.h"
 
@@ -110,6 +116,8 @@ class TSdlBackend : public TBackend {
   void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) override;
   TSize TextExtent(const TFontDesc& font, std::string_view text) override;
   TSize ScreenSize() const override;
+  // The density found when the backend started (ScreenDensity), the same
+  // for the program's whole run, as forms are scaled to it once.
   int PixelsPerInch() const override;
 
  private:
@@ -134,6 +142,9 @@ class TSdlBackend : public TBackend {
     int SurfaceHeight = 0;
   };
 
+  // The screen's density on `driver`: the one ALIGN_DPI names (see
+  // ScreenDensity.h), else on X11 the desktop's Xft.dpi, else 96.
+  static int ScreenDensity(TVideoDriver driver);
   TWindow* Find(TNativeWindow window);
   // Translates what SDL has for the program into FPending, sleeping for it
   // when `wait` is set. False when nothing came: none was there (without
@@ -165,6 +176,7 @@ class TSdlBackend : public TBackend {
   // How long a new window waits for the window manager to name its frame.
   static constexpr int FrameAnswerMs = 500;
 
+  int FPixelsPerInch = 96;
   TX11Loop FX11;
   std::map<TNativeWindow, TWindow> FWindows;
   // The frame a new window is expected to get (FrameExtents of window 0).

@@ -1,0 +1,18 @@
+// The density an X desktop gives its screen: the Xft.dpi resource of the
+// display's resource database (RESOURCE_MANAGER, which xrdb and the
+// desktops' settings daemons write), the one setting that toolkits on X
+// all follow for high-density screens. The physical size an X server
+// reports is not used: Xvfb and many drivers derive it from 96 whatever
+// the screen is.
+#pragma once
+
+#include <optional>
+
+namespace cl {
+
+// The Xft.dpi of the display DISPLAY names, read through a connection of its
+// own that is closed again; none when the display does not open, has no
+// resources or no Xft.dpi, or names no density ParsePixelsPerInch accepts.
+std::optional<int> X11ResourceDensity();
+
+}  // namespace cl
