@@ -111,7 +111,7 @@ class TFormRewriter {
     } else if (info == nullptr) {
       throw EToolError(FOut.Path + ": unknown class " + className + " of " +
                        (name.empty() ? std::string("an unnamed object") : name) + " in " +
-                       parentPath + " " + Place(o.Where));
+                       parentPath + Place(o.Where));
     }
     FOut.Places.push_back({FWriter.Size(), FObjects < FLines.size() ? FLines[FObjects] : 0, path});
     ++FObjects;
@@ -198,7 +198,13 @@ class TFileForm : public F {
  public:
   explicit TFileForm(TComponent* owner) : F(owner) {}
 
+  // As TForm's second phase, with the definition taken from the file: a
+  // resource of the same name that happens to be linked in (the program's
+  // own, in a test) is not read over it.
   void AfterConstruction() override {
+    if (FConstructed)
+      return;
+    FConstructed = true;
     if constexpr (std::is_same_v<F, TForm1>)
       Form1 = this;
     if (PendingForm != nullptr) {
@@ -220,8 +226,17 @@ class TFileForm : public F {
       }
       this->Loaded();
     }
-    F::AfterConstruction();
+    // OnCreate's exceptions are the application's to report, as for any
+    // form; the form is made all the same.
+    try {
+      this->DoCreate();
+    } catch (...) {
+      Application->HandleException(this);
+    }
   }
+
+ private:
+  bool FConstructed = false;
 };
 
 // The reader's message with the object its offset lies in, for a form

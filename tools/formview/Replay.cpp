@@ -1,6 +1,8 @@
 #include "formview/Replay.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -166,7 +168,7 @@ std::string DescribeDifference(const TPreparedForm& prepared, const std::vector<
 }  // namespace
 
 TReplayResult Replay(const TPreparedForm& prepared, const std::vector<TSize>& trace, std::FILE* csv,
-                     bool check, const TStepHook& hook) {
+                     bool check, const TStepHook& hook, bool survey) {
   TReplayResult result;
   std::size_t failedAt = 0, earlier = 0;
   {
@@ -177,33 +179,56 @@ TReplayResult Replay(const TPreparedForm& prepared, const std::vector<TSize>& tr
       std::uint64_t Hash;
     };
     std::unordered_map<std::uint64_t, TSeen> seen;
+    std::unordered_map<std::uint64_t, std::vector<TBounds>> layouts;
     if (csv != nullptr)
       std::fputs("step,width,height,control,class,left,top,width,height\n", csv);
-    RunSteps(session, controls, trace, trace.size(), hook,
-             [&](std::size_t step, TSize size, const std::vector<TBounds>& bounds) {
-               result.Steps = static_cast<int>(step);
-               if (csv != nullptr) {
-                 for (std::size_t i = 0; i < controls.size(); ++i) {
-                   const TBounds& b = bounds[i];
-                   std::fprintf(csv, "%zu,%d,%d,%s,%s,%d,%d,%d,%d\n", step, size.cx, size.cy,
-                                controls[i].Name.c_str(), controls[i].Control->ClassName().c_str(),
-                                b.Left, b.Top, b.Width, b.Height);
-                 }
-               }
-               if (!check)
-                 return true;
-               const std::uint64_t hash = Hash(bounds);
-               auto [it, fresh] = seen.try_emplace(Key(size), TSeen{step, hash});
-               if (fresh)
-                 return true;
-               ++result.Repeats;
-               if (it->second.Hash == hash)
-                 return true;
-               result.Passed = false;
-               failedAt = step;
-               earlier = it->second.Step;
-               return false;
-             });
+    RunSteps(
+        session, controls, trace, trace.size(), hook,
+        [&](std::size_t step, TSize size, const std::vector<TBounds>& bounds) {
+          result.Steps = static_cast<int>(step);
+          if (csv != nullptr) {
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+              const TBounds& b = bounds[i];
+              std::fprintf(csv, "%zu,%d,%d,%s,%s,%d,%d,%d,%d\n", step, size.cx, size.cy,
+                           controls[i].Name.c_str(), controls[i].Control->ClassName().c_str(),
+                           b.Left, b.Top, b.Width, b.Height);
+            }
+          }
+          if (!check)
+            return true;
+          if (survey) {
+            auto [it, fresh] = layouts.try_emplace(Key(size), bounds);
+            if (fresh)
+              return true;
+            ++result.Repeats;
+            int deviation = 0;
+            for (std::size_t i = 0; i < bounds.size(); ++i) {
+              const TBounds &a = it->second[i], &b = bounds[i];
+              for (int d : {a.Left - b.Left, a.Top - b.Top, a.Width - b.Width, a.Height - b.Height})
+                deviation = std::max(deviation, std::abs(d));
+            }
+            if (deviation > 0) {
+              ++result.DifferingRepeats;
+              result.LargestDeviation = std::max(result.LargestDeviation, deviation);
+            }
+            return true;
+          }
+          const std::uint64_t hash = Hash(bounds);
+          auto [it, fresh] = seen.try_emplace(Key(size), TSeen{step, hash});
+          if (fresh)
+            return true;
+          ++result.Repeats;
+          if (it->second.Hash == hash)
+            return true;
+          result.Passed = false;
+          failedAt = step;
+          earlier = it->second.Step;
+          return false;
+        });
+  }
+  if (survey) {
+    result.Passed = result.DifferingRepeats == 0;
+    return result;
   }
   if (!result.Passed) {
     const TSize size = trace[failedAt - 1];

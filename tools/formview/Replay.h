@@ -31,6 +31,10 @@ struct TReplayResult {
   int Steps = 0;
   int Repeats = 0;         // steps whose size an earlier step had
   std::string Difference;  // the first one, when the check failed
+  // With a survey (see Replay): how many repeats differed from their
+  // first step, and the largest difference of one bound, in pixels.
+  int DifferingRepeats = 0;
+  int LargestDeviation = 0;
 };
 
 // Called after each step's re-layout, before the bounds are looked at,
@@ -43,8 +47,11 @@ using TStepHook = std::function<void(int step, cl::TForm& form)>;
 // every control after every step (header first). With `check`, compares
 // every step whose size an earlier step had with that step and stops at the
 // first difference, which Difference then tells: the step, the size, the
-// first control that moved and its bounds at both steps.
+// first control that moved and its bounds at both steps. A `survey` check
+// goes on to the end instead and counts the repeats that differ, keeping
+// every distinct layout (for forms of modest size: the measurement of how
+// often a repeat comes back off, and by how much).
 TReplayResult Replay(const TPreparedForm& form, const std::vector<cl::TSize>& trace, std::FILE* csv,
-                     bool check, const TStepHook& hook = {});
+                     bool check, const TStepHook& hook = {}, bool survey = false);
 
 }  // namespace formview
