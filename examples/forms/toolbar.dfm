@@ -13,6 +13,7 @@ object ViewerWindow: TViewerWindow
     Width = 520
     Height = 340
     Align = alClient
+    BevelOuter = bvNone
     SizePanelsBevels = True
     GlueLabels = True
     AligningActive = True
