@@ -103,6 +103,16 @@ TEST(ReplayCliTest, TheCsvHasAHeaderAndARowForEveryControlAtEveryStep) {
       scratch);
   EXPECT_EQ(check.Status, 0) << check.Err;
   EXPECT_EQ(check.Out.substr(0, check.Out.find(',')), "500 steps");
+
+  // The bevel grid's cells land on half pixels at many sizes: a long check
+  // finds a repeat a pixel off, tells it and ends with 1.
+  const TRun grid = RunTool({"replay", SourceDir + "/examples/forms/bevel-grid.dfm", "--random",
+                             "10000", "--seed", "1", "--check"},
+                            scratch);
+  EXPECT_EQ(grid.Status, 1) << grid.Err;
+  EXPECT_EQ(grid.Out.rfind("step ", 0), 0u) << grid.Out;
+  EXPECT_NE(grid.Out.find(" differs from step "), std::string::npos) << grid.Out;
+  EXPECT_NE(grid.Out.find(" (TBevel) was at "), std::string::npos) << grid.Out;
 }
 
 }  // namespace
