@@ -36,7 +36,8 @@ inline std::string Quote(const std::string& s) {
   std::string out = "'";
   for (char c : s)
     out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
+  out += '\'';
+  return out;
 }
 
 // A folder of its own for each test, removed at its end.
@@ -75,13 +76,20 @@ class TScratch {
 // Runs formview with `args`, its standard output and error kept.
 inline TRun RunTool(const std::vector<std::string>& args, const TScratch& scratch) {
   std::string command = Quote(Tool);
-  for (const std::string& a : args)
-    command += " " + Quote(a);
+  // Appended piece by piece: GCC 12 at -O3 inlines `" " + string` into a
+  // false -Wrestrict warning about its own memcpy.
+  for (const std::string& a : args) {
+    command += ' ';
+    command += Quote(a);
+  }
   const std::string out =
       (scratch.Path().parent_path() / (scratch.Path().filename().string() + ".out")).string();
   const std::string err =
       (scratch.Path().parent_path() / (scratch.Path().filename().string() + ".err")).string();
-  command += " >" + Quote(out) + " 2>" + Quote(err);
+  command += " >";
+  command += Quote(out);
+  command += " 2>";
+  command += Quote(err);
   TRun run;
   const int status = std::system(command.c_str());
   run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
