@@ -78,6 +78,8 @@ while IFS= read -r hit; do
   [ -n "${allowed[$own]+set}" ] || continue
   folder_of "$inc"
   target=$folder
+  # formview's headers are included from the tools folder, as "formview/X.h".
+  [[ "$inc" == formview/* ]] && target=tools/formview
   # System headers, and the project's own only where their folder is a layer.
   [ -n "$target" ] && [ -n "${allowed[$target]+set}" ] || continue
   [ "$target" = "$own" ] && continue
