@@ -85,6 +85,17 @@ TEST(ReplayCheckTest, AnInjectedDifferenceIsFoundAndTold) {
   EXPECT_EQ(clean.Repeats, 1);
 }
 
+TEST(ReplayCliTest, ABinaryStreamReplaysAsTheTextItWasMadeFrom) {
+  TScratch scratch;
+  const std::string trace = scratch.Write("trace.txt", "854 546\n300 200\n");
+  const TRun text = RunTool({"replay", SourceDir + "/src/demo/TestUnit.dfm", trace}, scratch);
+  const TRun binary = RunTool({"replay", TESTUNIT_BIN, trace}, scratch);
+  ASSERT_EQ(text.Status, 0) << text.Err;
+  ASSERT_EQ(binary.Status, 0) << binary.Err;
+  EXPECT_EQ(binary.Out, text.Out);
+  EXPECT_EQ(std::count(text.Out.begin(), text.Out.end(), '\n'), 1 + 3 * 5);
+}
+
 TEST(ReplayCliTest, TheCsvHasAHeaderAndARowForEveryControlAtEveryStep) {
   TScratch scratch;
   const std::string trace = scratch.Write("trace.txt", "# sizes\n854 546\n\n427 273\n");
