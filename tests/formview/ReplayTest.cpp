@@ -1,6 +1,8 @@
 // replay --check on long random traces of every example and of the
 // program's own form, the check's failure path with a difference injected,
 // and the CSV a replay writes.
+#include <array>
+
 #include "FormviewSupport.h"
 #include "demo/TestUnit.h"
 #include "formview/FormLoader.h"
@@ -65,6 +67,64 @@ INSTANTIATE_TEST_SUITE_P(Forms, LongTraceTest,
                                       ? std::string("BevelGrid")
                                       : name.substr(0, name.find('.'));
                          });
+
+// What the repeats that come back off are: in the bevel grid every bevel is
+// moved and sized straight from its design bounds by the effective size
+// over the design size (400x300, held at the MinWidth and MinHeight of 200
+// by 150 below them). At every step of a long trace each bound is that
+// exact value rounded, and only a value that lies exactly on a half pixel
+// comes out on either side of it.
+TEST(LongTraceTest, TheGridsBoundsAreTheExactValuesRoundedEitherWayOnlyOnAHalf) {
+  const TPreparedForm form = LoadFormFile(SourceDir + "/examples/forms/bevel-grid.dfm");
+  const std::vector<cl::TSize> trace = RandomTrace({400, 300}, 10000, 1);
+  std::vector<std::array<int, 4>> design;
+  int halves = 0, roundedDown = 0, wrong = 0;
+  std::string firstWrong;
+  Replay(form, trace, nullptr, false, [&](int step, cl::TForm& f) {
+    cl::TWinControl& grid = *dynamic_cast<cl::TWinControl*>(f.Controls(0));
+    if (step == 0) {
+      for (int i = 0; i < grid.ControlCount(); ++i) {
+        const cl::TControl& c = *grid.Controls(i);
+        design.push_back({c.Left(), c.Top(), c.Width(), c.Height()});
+      }
+      return;
+    }
+    const cl::TSize size = trace[static_cast<std::size_t>(step - 1)];
+    const long long w = std::max(size.cx, 200), h = std::max(size.cy, 150);
+    for (int i = 0; i < grid.ControlCount(); ++i) {
+      const cl::TControl& c = *grid.Controls(i);
+      const int got[4] = {c.Left(), c.Top(), c.Width(), c.Height()};
+      for (int k = 0; k < 4; ++k) {
+        // The exact value is num / den; it lies on a half when 2 num / den
+        // is an odd integer.
+        const long long num = design[static_cast<std::size_t>(i)][k] * (k % 2 ? h : w);
+        const long long den = k % 2 ? 300 : 400;
+        const bool onHalf = (2 * num) % den == 0 && (2 * num / den) % 2 != 0;
+        const long long below = num / den;  // num is never negative here
+        if (onHalf) {
+          ++halves;
+          if (got[k] == below || got[k] == below + 1) {
+            roundedDown += got[k] == below ? 1 : 0;
+            continue;
+          }
+        } else if (got[k] == (2 * num + den) / (2 * den)) {
+          continue;
+        }
+        if (wrong++ == 0)
+          firstWrong = "step " + std::to_string(step) + ", child " + std::to_string(i) +
+                       ", bound " + std::to_string(k) + ": " + std::to_string(got[k]) +
+                       " for exactly " + std::to_string(num) + "/" + std::to_string(den);
+      }
+    }
+  });
+  EXPECT_EQ(wrong, 0) << firstWrong;
+  // Halves do come up, and both ways.
+  EXPECT_GT(halves, 0);
+  EXPECT_GT(roundedDown, 0);
+  EXPECT_LT(roundedDown, halves);
+  std::printf("bevel grid: %d bounds on a half pixel, %d of them rounded down\n", halves,
+              roundedDown);
+}
 
 TEST(ReplayCheckTest, AnInjectedDifferenceIsFoundAndTold) {
   const TPreparedForm form = LoadFormFile(SourceDir + "/src/demo/TestUnit.dfm");
