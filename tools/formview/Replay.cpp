@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -165,6 +166,35 @@ std::string DescribeDifference(const TPreparedForm& prepared, const std::vector<
   return text;
 }
 
+// The rows of one step, formatted by hand and written in one piece: a long
+// replay of a large form writes tens of millions of them.
+void WriteRows(std::FILE* csv, std::size_t step, TSize size,
+               const std::vector<TNamedControl>& controls, const std::vector<std::string>& labels,
+               const std::vector<TBounds>& bounds, std::string& out) {
+  out.clear();
+  char head[64];
+  const int headLength = std::snprintf(head, sizeof head, "%zu,%d,%d", step, size.cx, size.cy);
+  char number[16];
+  auto put = [&](int v) {
+    const auto end = std::to_chars(number, number + sizeof number, v).ptr;
+    out.append(number, end);
+  };
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const TBounds& b = bounds[i];
+    out.append(head, static_cast<std::size_t>(headLength));
+    out += labels[i];
+    put(b.Left);
+    out += ',';
+    put(b.Top);
+    out += ',';
+    put(b.Width);
+    out += ',';
+    put(b.Height);
+    out += '\n';
+  }
+  std::fwrite(out.data(), 1, out.size(), csv);
+}
+
 }  // namespace
 
 TReplayResult Replay(const TPreparedForm& prepared, const std::vector<TSize>& trace, std::FILE* csv,
@@ -180,20 +210,24 @@ TReplayResult Replay(const TPreparedForm& prepared, const std::vector<TSize>& tr
     };
     std::unordered_map<std::uint64_t, TSeen> seen;
     std::unordered_map<std::uint64_t, std::vector<TBounds>> layouts;
+    // Each control's ",name,class," once, for the rows of every step.
+    std::vector<std::string> labels;
+    for (const TNamedControl& c : controls) {
+      std::string& label = labels.emplace_back(1, ',');
+      label += c.Name;
+      label += ',';
+      label += c.Control->ClassName();
+      label += ',';
+    }
+    std::string line;
     if (csv != nullptr)
       std::fputs("step,width,height,control,class,left,top,width,height\n", csv);
     RunSteps(
         session, controls, trace, trace.size(), hook,
         [&](std::size_t step, TSize size, const std::vector<TBounds>& bounds) {
           result.Steps = static_cast<int>(step);
-          if (csv != nullptr) {
-            for (std::size_t i = 0; i < controls.size(); ++i) {
-              const TBounds& b = bounds[i];
-              std::fprintf(csv, "%zu,%d,%d,%s,%s,%d,%d,%d,%d\n", step, size.cx, size.cy,
-                           controls[i].Name.c_str(), controls[i].Control->ClassName().c_str(),
-                           b.Left, b.Top, b.Width, b.Height);
-            }
-          }
+          if (csv != nullptr)
+            WriteRows(csv, step, size, controls, labels, bounds, line);
           if (!check)
             return true;
           if (survey) {
