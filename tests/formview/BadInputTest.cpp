@@ -173,6 +173,31 @@ TEST(BadInputTest, EventsWithoutAMethodAreReportedOnceEachAndLeftEmpty) {
       << run.Err;
 }
 
+// Without a display (or, in a build without SDL2, without any way to open a
+// window) show says why in one line and ends with 1.
+TEST(BadInputTest, ShowWithoutAWindowToOpenSaysWhy) {
+  TScratch scratch;
+  const std::string form = scratch.Write("form.dfm", GoodForm);
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+  command += Quote(Tool);
+  command += " show ";
+  command += Quote(form);
+  command += " 2>&1";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    out += buffer;
+  const int status = ::pclose(pipe);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << out;
+#ifdef FORMVIEW_HAVE_SDL
+  EXPECT_NE(out.find("No display could be opened"), std::string::npos) << out;
+#else
+  EXPECT_NE(out.find("show is not available"), std::string::npos) << out;
+#endif
+}
+
 TEST(BadInputTest, ACommandLineThatDoesNotHoldTogetherShowsTheUsage) {
   TScratch scratch;
   for (const std::vector<std::string>& args : {std::vector<std::string>{},

@@ -21,7 +21,7 @@ struct TNamedControl {
 std::vector<TNamedControl> ListControls(const cl::TForm& form);
 
 // Resizes the form's client area through the backend's size event, as a
-// user's drag does, and handles the messages that follows (painting what a
+// user's drag does, and handles the messages that follow (painting what a
 // shown form needs).
 void ResizeClient(cl::TForm& form, int width, int height);
 
