@@ -28,6 +28,9 @@ declare -A allowed=(
   [demo]="base graphics formstream backend classlib alpanel"
   # formconv converts stored forms and must run without the class library.
   [tools]="base formstream"
+  # formview shows any stored form as the program would, TForm1 among them,
+  # on either backend: it stands above the program's unit and both backends.
+  [tools/formview]="base graphics formstream backend classlib alpanel demo backends/headless backends/sdl"
 )
 
 # Known exceptions, as "file include"; there are none. An entry needs a
@@ -49,6 +52,7 @@ mapfile -d '' files < <(find src tools -type f \( -name '*.h' -o -name '*.cpp' \
 for file in "${files[@]}"; do
   case "$file" in
     src/*) folder_of "${file#src/}" ;;
+    tools/formview/*) folder=tools/formview ;;
     tools/*) folder=tools ;;
   esac
   if [ -z "$folder" ] || [ -z "${allowed[$folder]+set}" ]; then
@@ -67,12 +71,15 @@ while IFS= read -r hit; do
   inc=${BASH_REMATCH[1]}
   case "$file" in
     src/*) folder_of "${file#src/}" ;;
+    tools/formview/*) folder=tools/formview ;;
     tools/*) folder=tools ;;
   esac
   own=$folder
   [ -n "${allowed[$own]+set}" ] || continue
   folder_of "$inc"
   target=$folder
+  # formview's headers are included from the tools folder, as "formview/X.h".
+  [[ "$inc" == formview/* ]] && target=tools/formview
   # System headers, and the project's own only where their folder is a layer.
   [ -n "$target" ] && [ -n "${allowed[$target]+set}" ] || continue
   [ "$target" = "$own" ] && continue

@@ -23,6 +23,9 @@ cases=(
   "src/backends/sdl/X11Frame.cpp|classlib/Application.h|fail"  # the SDL exception is one file's
   "tools/formconv.cpp|classlib/FormReader.h|fail"        # formconv needing components
   "src/demo/Main.cpp|backends/sdl/SdlBackend.h|fail"     # the program choosing its backend in code
+  "tools/formview/Render.cpp|classlib/Form.h|pass"       # formview stands above the program's unit
+  "tools/formview/Show.cpp|backends/sdl/SdlBackend.h|pass"  # and picks its backend per command
+  "src/demo/TestUnit.cpp|formview/Render.h|fail"         # the program on the tool above it
   "src/classlib/Form.cpp|backend/Backend.h|pass"         # down the layers
   "src/alpanel/AlPanel.cpp|formstream/TextForm.h|pass"   # down more than one layer
 )

@@ -1,0 +1,125 @@
+// formview render of the program's own form gives the program's pixels: the
+// program (its TForm1 made from the definition it carries) is resized
+// through the sizes its own tests check, on the same text metrics, and
+// every picture the tool writes from src/demo/TestUnit.dfm equals what the
+// program's window shows, with the controls' edges where the program has
+// its controls.
+#include <memory>
+
+#include "FormviewSupport.h"
+#include "backends/headless/HeadlessBackend.h"
+#include "classlib/Application.h"
+#include "demo/TestUnit.h"
+#include "formview/Render.h"
+#include "formview/RenderBackend.h"
+#include "graphics/Bitmap.h"
+#include "graphics/PngWriter.h"
+#include "support/HeadlessScope.h"
+
+using namespace cl;
+using namespace formviewtest;
+
+namespace {
+
+constexpr std::uint32_t Shadow = 0x808080;
+constexpr std::uint32_t Highlight = 0xFFFFFF;
+
+std::uint32_t Rgb(const TBitmap32& b, int x, int y) {
+  return b.Pixel(x, y) & 0xFFFFFFu;
+}
+
+// The first pixel where two pictures differ, or "" when they are equal.
+std::string FirstDifference(const TBitmap32& a, const TBitmap32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height())
+    return "sizes differ";
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (Rgb(a, x, y) != Rgb(b, x, y))
+        return "at " + std::to_string(x) + "," + std::to_string(y);
+  return "";
+}
+
+TEST(RenderTest, TheProgramsFormGivesTheProgramsPixelsAtTheSizesItsTestsCheck) {
+  const std::vector<TSize> sizes = {{427, 273}, {854, 546}, {640, 300}, {400, 250}, {1000, 200}};
+  TScratch scratch;
+  std::vector<std::string> args = {"render", SourceDir + "/src/demo/TestUnit.dfm"};
+  for (const TSize& s : sizes) {
+    args.push_back("--size");
+    args.push_back(std::to_string(s.cx) + "x" + std::to_string(s.cy));
+  }
+  args.push_back("--out");
+  args.push_back(scratch / "demo.png");
+  const TRun run = RunTool(args, scratch);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  // TForm1 publishes the handlers its definition names: nothing unbound.
+  EXPECT_EQ(run.Err.find("not bound"), std::string::npos) << run.Err;
+
+  testsupport::THeadlessScope<formview::TRenderBackend> backend;
+  auto application = std::make_unique<TApplicationScope>();
+  RegisterTestUnitClasses();
+  Application->CreateForm(Form1);
+  Form1->Show();
+  Application->ProcessMessages();
+  for (const TSize& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.cx) + "x" + std::to_string(s.cy));
+    backend.Headless().ResizeWindow(Form1->NativeWindow(), s.cx, s.cy);
+    Application->ProcessMessages();
+    TBitmap32 program;
+    Form1->PaintTo(program);
+    const TBitmap32 tool = LoadPng(formview::PictureName(scratch / "demo.png", s));
+    EXPECT_EQ(FirstDifference(tool, program), "");
+    // The same edges of the same controls: the bevel's lowered box and the
+    // inner panel's raised edge start where the program has them.
+    const TControl& bevel = *Form1->Bevel();
+    const TControl& panel = *Form1->Panel();
+    EXPECT_EQ(Rgb(tool, bevel.Left(), bevel.Top() + bevel.Height() / 2), Shadow);
+    EXPECT_EQ(Rgb(tool, bevel.Left() + bevel.Width() - 1, bevel.Top() + bevel.Height() / 2),
+              Highlight);
+    EXPECT_EQ(Rgb(tool, panel.Left(), panel.Top() + panel.Height() / 2), Highlight);
+    EXPECT_EQ(Rgb(tool, panel.Left() + panel.Width() - 1, panel.Top() + panel.Height() / 2),
+              Shadow);
+  }
+  application.reset();
+  Form1 = nullptr;
+}
+
+TEST(RenderTest, ASheetHoldsEverySizeSideBySide) {
+  TScratch scratch;
+  const TRun run =
+      RunTool({"render", SourceDir + "/examples/forms/bevel-grid.dfm", "--size", "200x150",
+               "--size", "400x300", "--out", scratch / "sheet.png", "--sheet"},
+              scratch);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(scratch.Files(), std::vector<std::string>{"sheet.png"});
+  const TBitmap32 sheet = LoadPng(scratch / "sheet.png");
+  // Margins of 12, a label row of 20: two pictures and three margins across.
+  EXPECT_EQ(sheet.Width(), 12 + 200 + 12 + 400 + 12);
+  EXPECT_EQ(sheet.Height(), 12 + 20 + 300 + 12);
+  // The smaller picture's ground ends at its own size; white below it.
+  EXPECT_NE(Rgb(sheet, 12 + 100, 32 + 149), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(sheet, 12 + 100, 32 + 151), 0xFFFFFFu);
+  // Each label is written (dark pixels) above its picture.
+  int ink = 0;
+  for (int y = 12; y < 32; ++y)
+    for (int x = 224; x < 300; ++x)
+      ink += Rgb(sheet, x, y) < 0x606060 ? 1 : 0;
+  EXPECT_GT(ink, 20);
+}
+
+// Every example renders; the sheets stay in the build folder for a person
+// to look at.
+TEST(RenderTest, EveryExampleRendersAsASheet) {
+  TScratch scratch;
+  for (const char* example : {"address-dialog", "bevel-grid", "toolbar"}) {
+    SCOPED_TRACE(example);
+    const std::string out = std::string(BINARY_DIR) + "/" + example + "-sheet.png";
+    const TRun run =
+        RunTool({"render", SourceDir + "/examples/forms/" + example + ".dfm", "--size", "320x200",
+                 "--size", "640x400", "--size", "480x300", "--out", out, "--sheet"},
+                scratch);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(LoadPng(out).Width(), 12 + 320 + 12 + 640 + 12 + 480 + 12);
+  }
+}
+
+}  // namespace
