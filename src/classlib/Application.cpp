@@ -14,6 +14,7 @@
 #include "classlib/Resources.h"
 #include "classlib/ScopeExit.h"
 #include "classlib/Screen.h"
+#include "classlib/Timer.h"
 
 namespace cl {
 
@@ -133,9 +134,18 @@ void TApplication::Terminate() {
 
 bool TApplication::HandleMessage() {
   TBackendEvent event;
+  // While a timer runs, the wait ends when the nearest one falls due.
+  const int due = TTimer::MsUntilNextDue();
+  if (due >= 0) {
+    if (Backend().WaitEvent(event, due))
+      DispatchEvent(event, true);
+    TTimer::FireDue();
+    return true;
+  }
   if (!Backend().NextEvent(event, true))
     return false;
   DispatchEvent(event, true);
+  TTimer::FireDue();
   return true;
 }
 
@@ -143,6 +153,7 @@ void TApplication::ProcessMessages() {
   TBackendEvent event;
   while (Backend().NextEvent(event, false))
     DispatchEvent(event, true);
+  TTimer::FireDue();
   PaintPendingForms();
 }
 
@@ -200,7 +211,7 @@ void TApplication::DispatchEvent(const TBackendEvent& event, bool report) {
                event.Kind == TBackendEventKind::MouseUp ||
                event.Kind == TBackendEventKind::KeyDown || event.Kind == TBackendEventKind::KeyUp ||
                event.Kind == TBackendEventKind::CloseRequested;
-  if (modal != nullptr && form != modal && input)
+  if (modal != nullptr && form != modal && input && !form->IsPopupWindow())
     return;
   try {
     form->HandleBackendEvent(event);

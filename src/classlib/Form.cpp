@@ -199,6 +199,7 @@ void TForm::CreateWnd() {
   desc.ClientWidth = ClientWidth();
   desc.ClientHeight = ClientHeight();
   desc.Title = Caption();
+  desc.Popup = IsPopupWindow();
   FNative = Backend().CreateNativeWindow(desc);
   FNativeFrame = Backend().FrameExtents(FNative);
   BorderChanged();
@@ -257,6 +258,10 @@ void TForm::VisibleChanged() {
     HandleNeeded();
     Backend().ShowNativeWindow(FNative, true);
     RefreshFrame();
+    if (IsPopupWindow()) {
+      InvalidateRect(ClientRect());
+      return;
+    }
     Screen().SetActiveForm(this);
     // A form that is shown takes keys at once: the first control in tab
     // order gets the focus unless one was chosen before (by code, or on an

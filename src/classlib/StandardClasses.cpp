@@ -3,6 +3,7 @@
 #include "classlib/Form.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
+#include "classlib/Timer.h"
 
 namespace cl {
 
@@ -12,7 +13,8 @@ void RegisterStandardClasses() {
         &TWinControl::StaticClassInfo(), &TCustomControl::StaticClassInfo(),
         &TGraphicControl::StaticClassInfo(), &TCustomPanel::StaticClassInfo(),
         &TPanel::StaticClassInfo(), &TBevel::StaticClassInfo(), &TLabel::StaticClassInfo(),
-        &TButton::StaticClassInfo(), &TForm::StaticClassInfo(), &TPopupMenu::StaticClassInfo()})
+        &TButton::StaticClassInfo(), &TForm::StaticClassInfo(), &TPopupMenu::StaticClassInfo(),
+        &TTimer::StaticClassInfo()})
     RegisterClass(*info);
 }
 
