@@ -90,6 +90,8 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
   if (operation == TOperation::opRemove && component == FMainForm)
     FMainForm = nullptr;
+  if (operation == TOperation::opRemove)
+    HintControlRemoved(component);
 }
 
 void TApplication::Run() {

@@ -736,6 +736,8 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
       RouteMouse(event);
       return;
     case TBackendEventKind::MouseLeave:
+      if (Application != nullptr)
+        Application->HintMouseMessage(nullptr, event);
       return;
     case TBackendEventKind::KeyDown:
     case TBackendEventKind::KeyUp:
@@ -801,6 +803,8 @@ void TForm::RouteMouse(const TBackendEvent& event) {
   }
   TPoint local = ToControl(target, p);
   std::uintptr_t shift = event.Shift;
+  if (Application != nullptr)
+    Application->HintMouseMessage(target, event);
   if (event.Kind == TBackendEventKind::MouseMove) {
     target->Perform(WM_MOUSEMOVE, shift, PackPoint(local.X, local.Y));
     return;
@@ -860,6 +864,8 @@ TButton* FindDialogButton(TWinControl& parent, bool isDefault) {
 void TForm::RouteKey(const TBackendEvent& event) {
   std::uint32_t msg = event.Kind == TBackendEventKind::KeyDown ? WM_KEYDOWN : WM_KEYUP;
   auto shift = TShiftState::FromMask(event.Shift);
+  if (Application != nullptr)
+    Application->HintMouseMessage(nullptr, event);
   if (msg == WM_KEYDOWN && event.Key == VK_TAB) {
     SelectNext(!shift.Contains(TShiftFlag::Shift));
     return;
