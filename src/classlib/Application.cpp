@@ -11,6 +11,7 @@
 #include "classlib/Button.h"
 #include "classlib/Icon.h"
 #include "classlib/Label.h"
+#include "classlib/Menus.h"
 #include "classlib/Resources.h"
 #include "classlib/ScopeExit.h"
 #include "classlib/Screen.h"
@@ -204,6 +205,16 @@ void TApplication::DispatchEvent(const TBackendEvent& event, bool report) {
   TForm* modal = Screen().ActiveForm();
   if (modal != nullptr && !modal->IsModal())
     modal = nullptr;
+  // An open menu takes the input first (Menus.h).
+  try {
+    if (RouteToOpenMenu(event))
+      return;
+  } catch (...) {
+    if (!report)
+      throw;
+    ReportFault(std::current_exception(), event.Window);
+    return;
+  }
   TForm* form = FormOf(event.Window);
   if (form == nullptr)
     return;

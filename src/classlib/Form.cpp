@@ -10,6 +10,7 @@
 #include "classlib/Button.h"
 #include "classlib/FormReader.h"
 #include "classlib/Idents.h"
+#include "classlib/Menus.h"
 #include "classlib/Resources.h"
 #include "classlib/ScopeExit.h"
 #include "classlib/Screen.h"
@@ -840,6 +841,14 @@ void TForm::RouteMouse(const TBackendEvent& event) {
   if (FCapture == target)
     FCapture = nullptr;
   target->Perform(msg, shift, PackPoint(local.X, local.Y));
+  // A right click shows the context menu of what is under the pointer once
+  // the button is up; looked up again, since the release's handlers may
+  // have destroyed the target.
+  if (msg == WM_RBUTTONUP) {
+    TControl* under = ControlAtPos(p);
+    const TPoint origin = ClientOriginOnScreen();
+    ShowContextMenu(under != nullptr ? *under : *this, {origin.X + p.X, origin.Y + p.Y});
+  }
 }
 
 namespace {
@@ -871,6 +880,8 @@ void TForm::RouteKey(const TBackendEvent& event) {
     return;
   }
   TWinControl* target = FActiveControl != nullptr ? FActiveControl : this;
+  if (msg == WM_KEYDOWN && MenuKeyDown(*target, event.Key, event.Shift))
+    return;
   std::intptr_t used = target->Perform(msg, static_cast<std::uintptr_t>(event.Key),
                                        static_cast<std::intptr_t>(event.Shift));
   // Enter and Escape that the focused control leaves alone click the form's

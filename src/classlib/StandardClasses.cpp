@@ -2,6 +2,7 @@
 #include "classlib/Button.h"
 #include "classlib/Form.h"
 #include "classlib/Label.h"
+#include "classlib/Menus.h"
 #include "classlib/Panel.h"
 #include "classlib/Timer.h"
 
@@ -14,7 +15,7 @@ void RegisterStandardClasses() {
         &TGraphicControl::StaticClassInfo(), &TCustomPanel::StaticClassInfo(),
         &TPanel::StaticClassInfo(), &TBevel::StaticClassInfo(), &TLabel::StaticClassInfo(),
         &TButton::StaticClassInfo(), &TForm::StaticClassInfo(), &TPopupMenu::StaticClassInfo(),
-        &TTimer::StaticClassInfo()})
+        &TMenuItem::StaticClassInfo(), &TTimer::StaticClassInfo()})
     RegisterClass(*info);
 }
 

@@ -53,6 +53,8 @@ int VirtualKey(SDL_Keycode key) {
       return VK_MENU;
     case SDLK_ESCAPE:
       return VK_ESCAPE;
+    case SDLK_APPLICATION:
+      return VK_APPS;
     case SDLK_SPACE:
       return VK_SPACE;
     case SDLK_PAGEUP:
