@@ -23,6 +23,9 @@ constexpr int MinWidth = 60;
 TMenuWindow::TMenuWindow(TComponent* owner, TMenuItem* parentItem)
     : TPopupWindow(owner), FParentItem(parentItem) {
   SetColor(clMenu);
+  // Nobody sees the title of a popup; it names the window for tools that
+  // list windows.
+  SetCaption("Menu");
 }
 
 TMenuWindow::~TMenuWindow() {

@@ -558,11 +558,14 @@ bool RouteToOpenMenu(const TBackendEvent& event) {
     case TBackendEventKind::Text:
     case TBackendEventKind::MouseLeave:
       return true;
-    case TBackendEventKind::FocusLost:
     case TBackendEventKind::CloseRequested:
-      // Another program took the focus, or a window is closing: the menu
-      // goes, and the event goes on.
+      // A window is closing: the menu goes, and the event goes on.
       CloseOpenMenu();
+      return false;
+    case TBackendEventKind::FocusLost:
+      // Not a reason to close: where the keyboard focus follows the
+      // pointer, a menu that opens under the pointer takes it from the form
+      // at once. Keys reach the menu from whichever window has them.
       return false;
     default:
       return false;
