@@ -13,6 +13,7 @@
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
 #include "classlib/Screen.h"
+#include "support/HeadlessScope.h"
 
 namespace {
 
@@ -198,6 +199,53 @@ TEST_F(HintTest, StaysOnTheScreenAndGoesWithItsControl) {
   EXPECT_FALSE(HintShowing());
   MoveAndWait(20, 20, 1000);
   EXPECT_FALSE(HintShowing());
+}
+
+}  // namespace
+
+namespace {
+
+// The application's own loop, driven by the idle hook: the loop waits for
+// the hint's pause on the clock, and the hint is painted on time.
+TEST(HintLoopTest, TheRunningLoopShowsTheHintWhenThePauseHasPassed) {
+  testsupport::THeadlessScope<> backend;
+  cl::TApplicationScope application;
+  cl::TForm* main = nullptr;
+  cl::Application->CreateForm(main);
+  main->SetShowHint(true);
+  main->SetHint("On the form");
+  cl::THeadlessBackend& headless = backend.Headless();
+  std::uint64_t movedAt = 0;
+  std::vector<std::string> seen;
+  int step = 0;
+  headless.OnIdle = [&](cl::THeadlessBackend& b) {
+    cl::THintWindow* hint = cl::Application->HintWindow();
+    const bool showing = hint != nullptr && b.Window(hint->NativeWindow())->Visible;
+    switch (step++) {
+      case 0:
+        b.MoveMouse(main->NativeWindow(), 30, 30);
+        movedAt = b.TickCount();
+        return;
+      case 1:
+      case 2:
+        // Before the loop's wait, and once it has waited out the pause:
+        // the hint was painted before the loop waited again.
+        seen.push_back(cl::IntToStr(static_cast<std::int64_t>(b.TickCount() - movedAt)) +
+                       (showing ? " shown" : " hidden"));
+        if (showing)
+          seen.push_back(cl::IntToStr(b.Window(hint->NativeWindow())->Presents) + " present");
+        return;
+      case 3:
+        seen.push_back(cl::IntToStr(static_cast<std::int64_t>(b.TickCount() - movedAt)) +
+                       (showing ? " shown" : " hidden"));
+        b.CloseWindow(main->NativeWindow());
+        return;
+      default:
+        return;
+    }
+  };
+  cl::Application->Run();
+  EXPECT_EQ(seen, (std::vector<std::string>{"0 hidden", "500 shown", "1 present", "3000 hidden"}));
 }
 
 }  // namespace
