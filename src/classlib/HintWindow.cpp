@@ -152,6 +152,7 @@ void TApplication::HintMouseMessage(TControl* control, const TBackendEvent& even
       return;
     case TBackendEventKind::MouseLeave:
       CancelHint();
+      SetHint({});
       return;
     default:
       return;
