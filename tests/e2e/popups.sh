@@ -9,13 +9,17 @@
 # the menu "&Count" (title "Popups picked=N"), "-", "&More" > "&Deep"
 # (title "Popups deep"); a button at 10,120 75x25 with the hint "A hint".
 #
-# Usage: popups.sh POPUPPROGRAM X11PROBE OUTDIR
+# With a window manager the form has a frame and the focus goes by clicks;
+# the menus and hints, which no window manager handles, must not care.
+#
+# Usage: popups.sh none|openbox POPUPPROGRAM X11PROBE OUTDIR
 set -euo pipefail
-PROGRAM=$1 PROBE=$2 OUT=$3
+MODE=$1 PROGRAM=$2 PROBE=$3 OUT=$4
 mkdir -p "$OUT"
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb
+[ "$MODE" = openbox ] && start_openbox
 
 "$PROGRAM" >"$OUT/popups.log" 2>&1 &
 pid=$!
@@ -120,4 +124,4 @@ note "menu at $mx,$my, sub-menu at $sx,$sy, hint after $elapsed ms"
 "$PROBE" close "$win"
 wait_exit "$pid" 10
 [ "$EXIT_CODE" = 0 ] || fail "closing ended the program with $EXIT_CODE"
-echo "PASS: popup menus and hints on a real display"
+echo "PASS: popup menus and hints on a real display ($MODE)"
