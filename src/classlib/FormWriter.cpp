@@ -41,8 +41,10 @@ class TFormBuilder {
 
   // Whether a component owned by root goes under its parent control.
   bool PlacedUnderParent(const TComponent& c) const {
-    if (const TComponent* part = c.GetParentComponent())
-      return part == &FRoot || part->Owner() == &FRoot;
+    // A part goes under its whole, or nowhere when the whole is not
+    // written: standing under root it could not be read back.
+    if (c.GetParentComponent() != nullptr)
+      return true;
     auto* control = dynamic_cast<const TControl*>(&c);
     if (control == nullptr || control->Parent() == nullptr)
       return false;

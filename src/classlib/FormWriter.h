@@ -32,7 +32,8 @@ class TComponent;
 // order. Components owned by others are not written, even when they are
 // children of a control that is. A part of a component that is not a
 // control (a menu item: TComponent::GetParentComponent) is written under
-// that component, after its controls, in GetChildComponents order.
+// that component, after its controls, in GetChildComponents order, and
+// is left out when that component is not written.
 //
 // Raises EInvalidOperation for what the stream cannot hold (a name longer
 // than 255 bytes, an enumeration value with no name, more than 256 levels).

@@ -176,7 +176,7 @@ void TMenuItem::SetParentComponent(TComponent* parent) {
     item->Add(this);
   else if (auto* menu = dynamic_cast<TPopupMenu*>(parent))
     menu->Items()->Add(this);
-  else
+  else if (parent != Owner())
     throw EInvalidOperation("A menu item stands only in a menu or in another menu item");
 }
 

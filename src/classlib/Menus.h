@@ -92,7 +92,9 @@ class TMenuItem : public TComponent {
 
   TComponent* GetParentComponent() const override;
   void GetChildComponents(std::vector<TComponent*>& children) const override;
-  // An item stands in an item or a menu; anywhere else raises.
+  // An item stands in an item or a menu, or in no menu directly under its
+  // owner (the root of a stored form, which writes an item of no menu
+  // there); anywhere else raises.
   void SetParentComponent(TComponent* parent) override;
 
   // The caption as shown ("&" marks gone, "&&" as "&") and the place of the

@@ -8,7 +8,10 @@
 // handler that runs long delays the others; a timer that fell due several
 // times meanwhile fires once, and its next time counts from then. A timer
 // runs only while it is Enabled, has an Interval above 0 and an OnTimer,
-// and is not being read from a stored form.
+// and is not being read from a stored form. On the headless backend a wait
+// lets the virtual clock run on at once, so a loop with a timer running and
+// no input fires it again and again; a test ends such a loop from the
+// timer's handler or the idle hook.
 #pragma once
 
 #include <cstdint>

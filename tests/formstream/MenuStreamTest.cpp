@@ -150,16 +150,40 @@ TEST_F(MenuStreamTest, AFormWithAMenuTimerAndHintsRoundTripsThroughBothFormats) 
   EXPECT_FALSE(timer->Enabled());
 }
 
-TEST_F(MenuStreamTest, AMenuItemOutsideAMenuIsAReadErrorThatLeavesNothingBehind) {
-  for (const char* text : {"object Form1: TMenuForm\n  object Stray: TMenuItem\n  end\nend\n",
-                           "object Form1: TMenuForm\n  object P: TPanel\n"
-                           "    object Stray: TMenuItem\n    end\n  end\nend\n"}) {
-    SCOPED_TRACE(text);
-    const std::vector<std::uint8_t> bytes = cl::ObjectTextToBinary(text);
-    TOwnedForm form(new TMenuForm(nullptr));
-    EXPECT_THROW(cl::ReadComponent(*form, bytes.data(), bytes.size()), cl::EReadError);
-    EXPECT_EQ(form->ComponentCount(), 0);
-  }
+TEST_F(MenuStreamTest, AMenuItemInsideAControlIsAReadErrorThatLeavesNothingBehind) {
+  const std::vector<std::uint8_t> bytes = cl::ObjectTextToBinary(
+      "object Form1: TMenuForm\n  object P: TPanel\n"
+      "    object Stray: TMenuItem\n    end\n  end\nend\n");
+  TOwnedForm form(new TMenuForm(nullptr));
+  EXPECT_THROW(cl::ReadComponent(*form, bytes.data(), bytes.size()), cl::EReadError);
+  EXPECT_EQ(form->ComponentCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuStreamTest, ItemsOfAMenuThatIsNotWrittenAreLeftOutAndLooseItemsRoundTrip) {
+  // The form owns the items, but the menu belongs to another owner: the
+  // items could not be read back anywhere, so they are not written.
+  TOwnedForm form(new TMenuForm(nullptr));
+  form->SetName("Form1");
+  cl::TComponent elsewhere(nullptr);
+  auto* menu = new cl::TPopupMenu(&elsewhere);
+  auto* item = Make<cl::TMenuItem>(form.get(), "Lost1");
+  menu->Items()->Add(item);
+  Make<cl::TMenuItem>(form.get(), "Loose1");  // in no menu: written, as any component
+  const std::vector<std::uint8_t> bytes = cl::WriteComponent(*form);
+  const std::string text = cl::ObjectBinaryToText(bytes.data(), bytes.size());
+  EXPECT_EQ(text.find("Lost1"), std::string::npos) << text;
+  EXPECT_NE(text.find("object Loose1: TMenuItem"), std::string::npos) << text;
+  // And read back as an item of no menu.
+  TOwnedForm copy(new TMenuForm(nullptr));
+  cl::ReadComponent(*copy, bytes.data(), bytes.size());
+  auto* loose = dynamic_cast<cl::TMenuItem*>(copy->FindComponent("Loose1"));
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->Parent(), nullptr);
+  EXPECT_EQ(cl::WriteComponent(*copy), bytes);
 }
 
 }  // namespace
