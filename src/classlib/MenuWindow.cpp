@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "backend/Backend.h"
+#include "classlib/Application.h"
+#include "classlib/HintWindow.h"
 #include "classlib/Menus.h"
 #include "graphics/Canvas.h"
 
@@ -37,6 +39,10 @@ void TMenuWindow::SetSelected(int index) {
     return;
   FSelected = index;
   Invalidate();
+  // The selected item's long hint is the application's, for a status line
+  // to show, as a control's is under the pointer.
+  if (Application != nullptr && index >= 0 && index < FParentItem->Count())
+    Application->SetHint(GetLongHint(FParentItem->Items(index)->Hint()));
 }
 
 int TMenuWindow::LineHeight() const {

@@ -26,6 +26,7 @@ class TMenuWindow : public TPopupWindow {
   // The item whose items this window shows.
   TMenuItem* ParentItem() const { return FParentItem; }
   // The selected item's index among ParentItem's items, -1 for none.
+  // Selecting an item makes its long hint Application->Hint.
   int Selected() const { return FSelected; }
   void SetSelected(int index);
 

@@ -132,9 +132,12 @@ TEST_F(MenuTest, ARightClickShowsTheMenuAtThePointerAndAClickOnAnItemRunsIt) {
   EXPECT_EQ(f.Pixel(10, 3 + 19 + 3) & 0xFFFFFF, Rgb(cl::clBtnShadow));
   EXPECT_EQ(f.Pixel(10, 3 + 19 + 4) & 0xFFFFFF, Rgb(cl::clBtnHighlight));
 
-  // The pointer over the first row highlights it.
+  // The pointer over the first row highlights it, and its hint is the
+  // application's.
+  Open->SetHint("Open|Opens a file");
   AtItem(0, 0, cl::TBackendEventKind::MouseMove);
   EXPECT_EQ(w->Selected(), 0);
+  EXPECT_EQ(cl::Application->Hint(), "Opens a file");
   EXPECT_EQ(State(w).Frame.Pixel(f.Width() - 5, 5) & 0xFFFFFF, Rgb(cl::clHighlight));
   // Over the separator nothing changes.
   AtItem(0, 1, cl::TBackendEventKind::MouseMove);
