@@ -128,6 +128,10 @@ class TApplication : public TComponent, public TBackendHost {
   void SetHintPause(int value) { FHintPause = value; }
   int HintHidePause() const { return FHintHidePause; }
   void SetHintHidePause(int value) { FHintHidePause = value; }
+  // The pause instead of HintPause when the pointer comes from a control
+  // whose hint was showing.
+  int HintShortPause() const { return FHintShortPause; }
+  void SetHintShortPause(int value) { FHintShortPause = value; }
   // The long part (after a "|", or all of it) of the hint of the control
   // under the pointer; OnHint is raised whenever it changes.
   const std::string& Hint() const { return FHint; }
@@ -177,6 +181,7 @@ class TApplication : public TComponent, public TBackendHost {
   bool FShowHint = true;
   int FHintPause = 500;
   int FHintHidePause = 2500;
+  int FHintShortPause = 50;
   std::string FHint;
   TNotifyEvent FOnHint;
   TShowHintEvent FOnShowHint;

@@ -128,7 +128,12 @@ void TApplication::HintMouseMessage(TControl* control, const TBackendEvent& even
       FHintCursor = {origin.X + event.X, origin.Y + event.Y};
       const std::string hint = HintOf(control);
       SetHint(GetLongHint(hint));
+      int pause = FHintPause;
       if (control != FHintControl) {
+        // From one hint straight to the next control's: it follows after
+        // the short pause, as the user is reading hints.
+        if (FHintWindow != nullptr && FHintWindow->Visible())
+          pause = FHintShortPause;
         HideHint();
         if (FHintControl != nullptr)
           FHintControl->RemoveFreeNotification(this);
@@ -140,7 +145,7 @@ void TApplication::HintMouseMessage(TControl* control, const TBackendEvent& even
       }
       // The pause counts from the pointer's last move: it must rest.
       if (FShowHint && control->ShowHint() && !hint.empty())
-        StartHintTimer(FHintShowTimer, FHintPause, &TApplication::ActivateHint);
+        StartHintTimer(FHintShowTimer, pause, &TApplication::ActivateHint);
       else if (FHintShowTimer != nullptr)
         FHintShowTimer->SetEnabled(false);
       return;

@@ -36,7 +36,7 @@ class HintTest : public cltest::HeadlessTest {
     Quiet = new cl::TPanel(Form);
     Quiet->SetParent(Form);
     Quiet->SetBounds(10, 150, 200, 100);
-    Quiet->SetHint("never shown");
+    Quiet->SetHint("Off for now");
     Form->Show();
     cl::Application->ProcessMessages();
   }
@@ -109,6 +109,13 @@ TEST_F(HintTest, AppearsAfterThePauseBelowThePointerInTheClassicLookAndGoesAfter
   MoveAndWait(300, 40, 10);
   MoveAndWait(61, 45, 500);
   EXPECT_TRUE(HintShowing());
+  // From a showing hint to another control with one: after the short pause.
+  Quiet->SetShowHint(true);
+  MoveAndWait(50, 200, 49);
+  EXPECT_FALSE(HintShowing());
+  Wait(1);
+  ASSERT_TRUE(HintShowing());
+  EXPECT_EQ(cl::Application->HintWindow()->Lines(), std::vector<std::string>{"Off for now"});
 }
 
 TEST_F(HintTest, HidesOnAnotherControlAPressAKeyOrLeavingTheWindow) {
