@@ -1,5 +1,8 @@
 #include "backend/Backend.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "backend/BackendHost.h"
@@ -21,6 +24,26 @@ TBackendHost*& CurrentHost() {
 
 TBitmap32 TBackend::NewFrame(int width, int height) {
   return TBitmap32(width, height);
+}
+
+bool TBackend::WaitEvent(TBackendEvent& event, int timeoutMs) {
+  // Polls in short sleeps: a backend that can sleep on its own input with a
+  // limit does better, and overrides this.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!NextEvent(event, false)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        deadline - now, std::chrono::milliseconds(5)));
+  }
+  return true;
+}
+
+std::uint64_t TBackend::TickCount() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 bool TBackend::DeliverNow(const TBackendEvent& event) {

@@ -43,6 +43,10 @@ struct TNativeWindowDesc {
   int ClientWidth = 0;
   int ClientHeight = 0;
   std::string Title;
+  // A popup (a menu, a hint): no window-manager frame, never given the
+  // focus, kept above the other windows, and shown without activating.
+  // Its FrameExtents are all zero.
+  bool Popup = false;
 };
 
 // The face a text is measured or drawn in.
@@ -140,6 +144,16 @@ class TBackend {
   virtual bool NextEvent(TBackendEvent& event, bool wait) = 0;
   // Wakes a NextEvent that is waiting (from a signal handler too).
   virtual void Wake() = 0;
+  // As NextEvent with `wait` true, but waits at most timeoutMs
+  // milliseconds (0: not at all): false when none came in that time. The
+  // application's loop waits this way while a timer is due. The default
+  // polls NextEvent and sleeps between polls; a backend that can sleep on
+  // its input with a limit overrides it.
+  virtual bool WaitEvent(TBackendEvent& event, int timeoutMs);
+  // Milliseconds on a monotonic clock, for timers and pauses (a hint's).
+  // Only differences mean anything. The default reads the system's steady
+  // clock.
+  virtual std::uint64_t TickCount();
 
   // Makes a frame of width x height pixels (every pixel opaque black) that
   // a window's client area is painted into before it is presented; a form

@@ -15,6 +15,8 @@ inline constexpr int VK_LEFT = 0x25;
 inline constexpr int VK_UP = 0x26;
 inline constexpr int VK_RIGHT = 0x27;
 inline constexpr int VK_DOWN = 0x28;
+inline constexpr int VK_APPS = 0x5D;  // the menu key
 inline constexpr int VK_F4 = 0x73;
+inline constexpr int VK_F10 = 0x79;
 
 }  // namespace cl

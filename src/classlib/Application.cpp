@@ -11,9 +11,11 @@
 #include "classlib/Button.h"
 #include "classlib/Icon.h"
 #include "classlib/Label.h"
+#include "classlib/Menus.h"
 #include "classlib/Resources.h"
 #include "classlib/ScopeExit.h"
 #include "classlib/Screen.h"
+#include "classlib/Timer.h"
 
 namespace cl {
 
@@ -89,6 +91,8 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
   if (operation == TOperation::opRemove && component == FMainForm)
     FMainForm = nullptr;
+  if (operation == TOperation::opRemove)
+    HintControlRemoved(component);
 }
 
 void TApplication::Run() {
@@ -133,9 +137,18 @@ void TApplication::Terminate() {
 
 bool TApplication::HandleMessage() {
   TBackendEvent event;
+  // While a timer runs, the wait ends when the nearest one falls due.
+  const int due = TTimer::MsUntilNextDue();
+  if (due >= 0) {
+    if (Backend().WaitEvent(event, due))
+      DispatchEvent(event, true);
+    TTimer::FireDue();
+    return true;
+  }
   if (!Backend().NextEvent(event, true))
     return false;
   DispatchEvent(event, true);
+  TTimer::FireDue();
   return true;
 }
 
@@ -143,6 +156,7 @@ void TApplication::ProcessMessages() {
   TBackendEvent event;
   while (Backend().NextEvent(event, false))
     DispatchEvent(event, true);
+  TTimer::FireDue();
   PaintPendingForms();
 }
 
@@ -191,6 +205,16 @@ void TApplication::DispatchEvent(const TBackendEvent& event, bool report) {
   TForm* modal = Screen().ActiveForm();
   if (modal != nullptr && !modal->IsModal())
     modal = nullptr;
+  // An open menu takes the input first (Menus.h).
+  try {
+    if (RouteToOpenMenu(event))
+      return;
+  } catch (...) {
+    if (!report)
+      throw;
+    ReportFault(std::current_exception(), event.Window);
+    return;
+  }
   TForm* form = FormOf(event.Window);
   if (form == nullptr)
     return;
@@ -200,7 +224,7 @@ void TApplication::DispatchEvent(const TBackendEvent& event, bool report) {
                event.Kind == TBackendEventKind::MouseUp ||
                event.Kind == TBackendEventKind::KeyDown || event.Kind == TBackendEventKind::KeyUp ||
                event.Kind == TBackendEventKind::CloseRequested;
-  if (modal != nullptr && form != modal && input)
+  if (modal != nullptr && form != modal && input && !form->IsPopupWindow())
     return;
   try {
     form->HandleBackendEvent(event);

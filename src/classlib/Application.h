@@ -18,6 +18,20 @@
 
 namespace cl {
 
+class TControl;
+class THintWindow;
+class TTimer;
+
+// What a hint about to show is made of; OnShowHint may change any of it.
+struct THintInfo {
+  TControl* HintControl = nullptr;  // the control the pointer rests on
+  TPoint CursorPos;                 // the pointer, in HintControl's coordinates
+  TPoint HintPos;                   // the hint window's top-left on the screen
+  TColor HintColor = clInfoBk;
+  int HideTimeout = 0;  // milliseconds the hint stays; 0 or less: until it is hidden
+};
+using TShowHintEvent = TEvent<std::string&, bool&, THintInfo&>;
+
 class TApplication : public TComponent, public TBackendHost {
   CL_CLASS(TApplication)
  public:
@@ -99,6 +113,44 @@ class TApplication : public TComponent, public TBackendHost {
 
   void Notification(TComponent* component, TOperation operation) override;
 
+  // --- Hints (HintWindow.cpp) -------------------------------------------------
+  // After the pointer rests HintPause milliseconds on a control whose
+  // ShowHint is on (its own, or its parent's through ParentShowHint) and
+  // that has a hint (its own, or the nearest parent's), the application's
+  // one hint window shows the hint's short part (before a "|") below the
+  // pointer. It hides when the pointer moves to another control or leaves
+  // the window, at a press or a key, and after HintHidePause; it comes
+  // back only once the pointer has moved to another control. ShowHint off
+  // keeps every hint away.
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool value);
+  int HintPause() const { return FHintPause; }
+  void SetHintPause(int value) { FHintPause = value; }
+  int HintHidePause() const { return FHintHidePause; }
+  void SetHintHidePause(int value) { FHintHidePause = value; }
+  // The pause instead of HintPause when the pointer comes from a control
+  // whose hint was showing.
+  int HintShortPause() const { return FHintShortPause; }
+  void SetHintShortPause(int value) { FHintShortPause = value; }
+  // The long part (after a "|", or all of it) of the hint of the control
+  // under the pointer; OnHint is raised whenever it changes.
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& value);
+  const TNotifyEvent& OnHint() const { return FOnHint; }
+  void SetOnHint(TNotifyEvent e) { FOnHint = std::move(e); }
+  // Raised before a hint shows, with its text, whether it may show and
+  // where; the handler may change all three.
+  const TShowHintEvent& OnShowHint() const { return FOnShowHint; }
+  void SetOnShowHint(TShowHintEvent e) { FOnShowHint = std::move(e); }
+  // The input path's report to the hints: `event` (a mouse event, a key,
+  // the pointer leaving a window) went to `control` (null for keys and
+  // leaving). Forms call this for every such event before they route it.
+  void HintMouseMessage(TControl* control, const TBackendEvent& event);
+  // Hides the hint, if one shows, and forgets the control it was for.
+  void CancelHint();
+  // The hint window, null until the first hint showed.
+  THintWindow* HintWindow() const { return FHintWindow; }
+
   // The host's contract (BackendHost.h). DeliverEvent dispatches as the loop
   // does (a modal form keeps input from the others) and paints the event's
   // form; it raises what either raised. ReportFault hands the fault to
@@ -120,6 +172,25 @@ class TApplication : public TComponent, public TBackendHost {
   // Writes a report to standard error, unless it is the cause written last;
   // `counted` tells that the report was counted when its box was opened.
   void WriteReport(const std::string& cause, const std::string& message, bool counted);
+
+  // The hints' state (HintWindow.cpp).
+  void ActivateHint();
+  void HideHint();
+  void StartHintTimer(TTimer*& timer, int interval, void (TApplication::*fire)());
+  void HintControlRemoved(TComponent* component);
+  bool FShowHint = true;
+  int FHintPause = 500;
+  int FHintHidePause = 2500;
+  int FHintShortPause = 50;
+  std::string FHint;
+  TNotifyEvent FOnHint;
+  TShowHintEvent FOnShowHint;
+  TControl* FHintControl = nullptr;
+  TPoint FHintCursor;         // the pointer on the screen
+  bool FHintBlocked = false;  // no hint until the pointer moves to another control
+  THintWindow* FHintWindow = nullptr;
+  TTimer* FHintShowTimer = nullptr;
+  TTimer* FHintHideTimer = nullptr;
 
   TForm* FMainForm = nullptr;
   bool FTerminated = false;

@@ -61,6 +61,17 @@ class TComponent : public TPersistent {
 
   // Called once a stored form has been read and all references resolved.
   virtual void Loaded();
+
+  // Stored forms: a component that is part of another one that is not a
+  // control (a menu item of its menu) is written under that one, and read
+  // back into it. GetParentComponent names it (null: none; controls are
+  // placed by their Parent instead), GetChildComponents lists such parts in
+  // their order, and the reader hands each part the object it was read
+  // under (SetParentComponent; the default ignores it, and a class that
+  // cannot stand there raises).
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual void GetChildComponents(std::vector<TComponent*>& children) const { (void)children; }
+  virtual void SetParentComponent(TComponent* parent) { (void)parent; }
   void SetLoading(bool loading);
 
  protected:

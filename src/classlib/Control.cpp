@@ -5,6 +5,7 @@
 #include "backend/Backend.h"
 #include "classlib/Form.h"
 #include "classlib/Idents.h"
+#include "classlib/Menus.h"
 #include "classlib/WinControl.h"
 #include "graphics/Canvas.h"
 
@@ -80,14 +81,6 @@ const TClassInfo& TControl::StaticClassInfo() {
           .Protect()
           .Event("OnStartDrag", &C::OnStartDrag, &C::SetOnStartDrag)
           .Protect()
-          .Build();
-  return *info;
-}
-
-const TClassInfo& TPopupMenu::StaticClassInfo() {
-  static const TClassInfo* info =
-      TClassBuilder<TPopupMenu>("TPopupMenu", &TComponent::StaticClassInfo())
-          .Boolean("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup, true)
           .Build();
   return *info;
 }

@@ -331,18 +331,4 @@ class TControl : public TComponent {
   std::unique_ptr<TControlEvents> FEvents;
 };
 
-// A shortcut menu that a control can name. The library does not pop menus up
-// yet; the class is here so that a control's PopupMenu reference can be set,
-// stored, read back and cleared when the menu is destroyed.
-class TPopupMenu : public TComponent {
-  CL_CLASS(TPopupMenu)
- public:
-  explicit TPopupMenu(TComponent* owner) : TComponent(owner) {}
-  bool AutoPopup() const { return FAutoPopup; }
-  void SetAutoPopup(bool value) { FAutoPopup = value; }
-
- private:
-  bool FAutoPopup = true;
-};
-
 }  // namespace cl

@@ -11,6 +11,7 @@
 #include "classlib/FormReader.h"
 #include "classlib/Icon.h"
 #include "classlib/Idents.h"
+#include "classlib/Menus.h"
 #include "classlib/Resources.h"
 #include "classlib/ScopeExit.h"
 #include "classlib/Screen.h"
@@ -182,6 +183,7 @@ void TForm::CreateWnd() {
   desc.ClientWidth = ClientWidth();
   desc.ClientHeight = ClientHeight();
   desc.Title = Caption();
+  desc.Popup = IsPopupWindow();
   FNative = Backend().CreateNativeWindow(desc);
   FNativeFrame = Backend().FrameExtents(FNative);
   BorderChanged();
@@ -241,6 +243,10 @@ void TForm::VisibleChanged() {
     HandleNeeded();
     Backend().ShowNativeWindow(FNative, true);
     RefreshFrame();
+    if (IsPopupWindow()) {
+      InvalidateRect(ClientRect());
+      return;
+    }
     Screen().SetActiveForm(this);
     // A form that is shown takes keys at once: the first control in tab
     // order gets the focus unless one was chosen before (by code, or on an
@@ -715,6 +721,8 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
       RouteMouse(event);
       return;
     case TBackendEventKind::MouseLeave:
+      if (Application != nullptr)
+        Application->HintMouseMessage(nullptr, event);
       return;
     case TBackendEventKind::KeyDown:
     case TBackendEventKind::KeyUp:
@@ -780,6 +788,8 @@ void TForm::RouteMouse(const TBackendEvent& event) {
   }
   TPoint local = ToControl(target, p);
   std::uintptr_t shift = event.Shift;
+  if (Application != nullptr)
+    Application->HintMouseMessage(target, event);
   if (event.Kind == TBackendEventKind::MouseMove) {
     target->Perform(WM_MOUSEMOVE, shift, PackPoint(local.X, local.Y));
     return;
@@ -815,6 +825,14 @@ void TForm::RouteMouse(const TBackendEvent& event) {
   if (FCapture == target)
     FCapture = nullptr;
   target->Perform(msg, shift, PackPoint(local.X, local.Y));
+  // A right click shows the context menu of what is under the pointer once
+  // the button is up; looked up again, since the release's handlers may
+  // have destroyed the target.
+  if (msg == WM_RBUTTONUP) {
+    TControl* under = ControlAtPos(p);
+    const TPoint origin = ClientOriginOnScreen();
+    ShowContextMenu(under != nullptr ? *under : *this, {origin.X + p.X, origin.Y + p.Y});
+  }
 }
 
 namespace {
@@ -839,11 +857,15 @@ TButton* FindDialogButton(TWinControl& parent, bool isDefault) {
 void TForm::RouteKey(const TBackendEvent& event) {
   std::uint32_t msg = event.Kind == TBackendEventKind::KeyDown ? WM_KEYDOWN : WM_KEYUP;
   auto shift = TShiftState::FromMask(event.Shift);
+  if (Application != nullptr)
+    Application->HintMouseMessage(nullptr, event);
   if (msg == WM_KEYDOWN && event.Key == VK_TAB) {
     SelectNext(!shift.Contains(TShiftFlag::Shift));
     return;
   }
   TWinControl* target = FActiveControl != nullptr ? FActiveControl : this;
+  if (msg == WM_KEYDOWN && MenuKeyDown(*target, event.Key, event.Shift))
+    return;
   std::intptr_t used = target->Perform(msg, static_cast<std::uintptr_t>(event.Key),
                                        static_cast<std::intptr_t>(event.Shift));
   // Enter and Escape that the focused control leaves alone click the form's

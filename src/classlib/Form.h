@@ -144,6 +144,15 @@ class TForm : public TCustomControl {
 
   // The native window, 0 while the form has no window.
   TNativeWindow NativeWindow() const { return FNative; }
+  // Whether the form is a popup (a menu, a hint; PopupWindow.h): a native
+  // window without a frame that is shown without taking the focus or
+  // becoming the active form, and takes input while another form is modal.
+  virtual bool IsPopupWindow() const { return false; }
+  // Where the client area's top-left lies on the screen.
+  TPoint ClientOriginOnScreen() const {
+    const TFrameExtents f = Frame();
+    return {Left() + f.Left, Top() + f.Top};
+  }
   // What the user did to the native window.
   void HandleBackendEvent(const TBackendEvent& event);
   // A control of this form is leaving it: drop references to it.

@@ -213,6 +213,8 @@ class TFormApplier {
         At(tree.Where, "Placing " + Describe(*c), [&] { control->SetParent(parent); });
       else if (dynamic_cast<TControl*>(&enclosing) != nullptr)
         Fail(Describe(enclosing) + " cannot hold the control " + Describe(*c), tree.Where);
+    } else {
+      At(tree.Where, "Placing " + Describe(*c), [&] { c->SetParentComponent(&enclosing); });
     }
     Body(in, *c, depth);
   }

@@ -23,7 +23,10 @@ class TComponent;
 //   root as its owner. When it is a control and the enclosing object is a
 //   windowed control, it gets that parent before its properties are read
 //   (so that Parent* properties see the parent); a control enclosed by a
-//   control that cannot hold children is an error. A child with the
+//   control that cannot hold children is an error. Any other component is
+//   handed its enclosing object through SetParentComponent (a menu item
+//   joins its menu there) before its properties are read; what that raises
+//   is a read error. A child with the
 //   "inherited" flag is not created but found among root's components by
 //   name; "inline" children are created like others; the child position is
 //   not applied.

@@ -1,6 +1,7 @@
 #include "classlib/FormWriter.h"
 
 #include <string>
+#include <vector>
 
 #include "classlib/Component.h"
 #include "classlib/Control.h"
@@ -40,6 +41,10 @@ class TFormBuilder {
 
   // Whether a component owned by root goes under its parent control.
   bool PlacedUnderParent(const TComponent& c) const {
+    // A part goes under its whole, or nowhere when the whole is not
+    // written: standing under root it could not be read back.
+    if (c.GetParentComponent() != nullptr)
+      return true;
     auto* control = dynamic_cast<const TControl*>(&c);
     if (control == nullptr || control->Parent() == nullptr)
       return false;
@@ -59,6 +64,13 @@ class TFormBuilder {
           Object(*child, depth + 1, false);
       }
     }
+    // Parts that are not controls (a menu's items), under what they are
+    // part of.
+    std::vector<TComponent*> parts;
+    c.GetChildComponents(parts);
+    for (const TComponent* part : parts)
+      if (part->Owner() == &FRoot)
+        Object(*part, depth + 1, false);
     // The rest of root's components: those that are not placed under a
     // control of the stream.
     if (isRoot) {

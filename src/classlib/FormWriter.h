@@ -30,7 +30,10 @@ class TComponent;
 // components that are not controls, and controls without such a parent -
 // follows root's own controls directly under root, in root's Components(i)
 // order. Components owned by others are not written, even when they are
-// children of a control that is.
+// children of a control that is. A part of a component that is not a
+// control (a menu item: TComponent::GetParentComponent) is written under
+// that component, after its controls, in GetChildComponents order, and
+// is left out when that component is not written.
 //
 // Raises EInvalidOperation for what the stream cannot hold (a name longer
 // than 255 bytes, an enumeration value with no name, more than 256 levels).

@@ -2,7 +2,9 @@
 #include "classlib/Button.h"
 #include "classlib/Form.h"
 #include "classlib/Label.h"
+#include "classlib/Menus.h"
 #include "classlib/Panel.h"
+#include "classlib/Timer.h"
 
 namespace cl {
 
@@ -12,7 +14,8 @@ void RegisterStandardClasses() {
         &TWinControl::StaticClassInfo(), &TCustomControl::StaticClassInfo(),
         &TGraphicControl::StaticClassInfo(), &TCustomPanel::StaticClassInfo(),
         &TPanel::StaticClassInfo(), &TBevel::StaticClassInfo(), &TLabel::StaticClassInfo(),
-        &TButton::StaticClassInfo(), &TForm::StaticClassInfo(), &TPopupMenu::StaticClassInfo()})
+        &TButton::StaticClassInfo(), &TForm::StaticClassInfo(), &TPopupMenu::StaticClassInfo(),
+        &TMenuItem::StaticClassInfo(), &TTimer::StaticClassInfo()})
     RegisterClass(*info);
 }
 

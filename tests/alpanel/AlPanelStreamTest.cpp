@@ -11,6 +11,7 @@
 #include "classlib/Application.h"
 #include "classlib/FormReader.h"
 #include "classlib/FormWriter.h"
+#include "classlib/Menus.h"
 #include "formstream/TextForm.h"
 #include "support/HeadlessScope.h"
 

@@ -13,6 +13,7 @@
 #include "HeadlessFixture.h"
 #include "base/SysUtils.h"
 #include "classlib/Control.h"
+#include "classlib/Menus.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "TestClasses.h"
 
+#include "classlib/Menus.h"
+
 namespace streamtest {
 
 const TEnumInfo ShadeInfo{"TShade", {"shNone", "shLight", "shDark"}};

@@ -15,6 +15,8 @@ THeadlessBackend::THeadlessBackend(int pixelsPerInch) : FPixelsPerInch(pixelsPer
 TNativeWindow THeadlessBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
   TNativeWindow id = ++FNext;
   FWindows[id].Desc = desc;
+  if (desc.Popup)
+    FWindows[id].Extents = {};
   FTitleIndex[id] = FTitlesSeen.size();
   FTitlesSeen.push_back(desc.Title);
   return id;
@@ -69,6 +71,15 @@ bool THeadlessBackend::NextEvent(TBackendEvent& event, bool wait) {
   event = std::move(FQueue.front());
   FQueue.pop_front();
   return true;
+}
+
+bool THeadlessBackend::WaitEvent(TBackendEvent& event, int timeoutMs) {
+  if (NextEvent(event, true))
+    return true;
+  // Nobody will type while the program waits: the wait runs its course at
+  // once, on the virtual clock.
+  FTime += static_cast<std::uint64_t>(std::max(timeoutMs, 0));
+  return false;
 }
 
 TBitmap32 THeadlessBackend::NewFrame(int width, int height) {

@@ -8,6 +8,10 @@
 //    border), unless a test gives a window another (SetWindowFrame);
 //  - the screen is 1280 by 1024, at 96 pixels per inch unless the backend is
 //    made with another density (a test of a denser screen);
+//  - popup windows (TNativeWindowDesc::Popup) have no frame at all;
+//  - the clock (TickCount) is virtual: it stands still until a test moves
+//    it on (AdvanceTime), or a timed wait (WaitEvent) that finds no input
+//    after the idle handler has run lets the whole wait go by at once;
 //  - text is measured with a fixed metric: each character (UTF-8 code
 //    point) is (h + 1) / 2 pixels wide and a line is h + 2 pixels high,
 //    where h is the font's character height in pixels (-Height for a
@@ -63,6 +67,8 @@ class THeadlessBackend : public TBackend {
   TFrameExtents FrameExtents(TNativeWindow window) override;
   bool NextEvent(TBackendEvent& event, bool wait) override;
   void Wake() override {}
+  bool WaitEvent(TBackendEvent& event, int timeoutMs) override;
+  std::uint64_t TickCount() override { return FTime; }
   TBitmap32 NewFrame(int width, int height) override;
   void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) override;
   TSize TextExtent(const TFontDesc& font, std::string_view text) override;
@@ -93,6 +99,10 @@ class THeadlessBackend : public TBackend {
   void PressKey(TNativeWindow window, int key, std::uint32_t shift = 0);
   void ReleaseKey(TNativeWindow window, int key, std::uint32_t shift = 0);
   void Quit();
+  // Moves the virtual clock on by `ms` milliseconds, as if the user had
+  // waited that long; timers that fall due fire at the application's next
+  // look at them (ProcessMessages, HandleMessage).
+  void AdvanceTime(std::uint64_t ms) { FTime += ms; }
   void Post(const TBackendEvent& event) { FQueue.push_back(event); }
   bool HasPendingEvents() const { return !FQueue.empty(); }
 
@@ -114,6 +124,9 @@ class THeadlessBackend : public TBackend {
  private:
   int FPixelsPerInch;
   TNativeWindow FNext = 0;
+  // Starts well away from 0, so that a time stored as "never" (0) is never
+  // mistaken for now.
+  std::uint64_t FTime = 1000000;
   std::map<TNativeWindow, TWindowState> FWindows;
   std::deque<TBackendEvent> FQueue;
   std::vector<std::string> FTitlesSeen;

@@ -56,6 +56,8 @@ int VirtualKey(SDL_Keycode key) {
       return VK_MENU;
     case SDLK_ESCAPE:
       return VK_ESCAPE;
+    case SDLK_APPLICATION:
+      return VK_APPS;
     case SDLK_SPACE:
       return VK_SPACE;
     case SDLK_PAGEUP:
@@ -191,12 +193,20 @@ TNativeWindow TSdlBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
   // window can be asked about; it is not mapped, so the change shows
   // nowhere.
   TFrameExtents expected = FNewFrame;
+  // A popup is override-redirect on X11 (SDL does that for popup menus):
+  // no window manager frames it, moves it or gives it the focus.
+  const std::uint32_t flags = desc.Popup ? SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
+                                               SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR |
+                                               SDL_WINDOW_ALWAYS_ON_TOP
+                                         : SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  if (desc.Popup)
+    expected = {};
   SDL_Window* sdl =
       SDL_CreateWindow(desc.Title.c_str(), desc.Left, desc.Top, std::max(desc.ClientWidth, 1),
-                       std::max(desc.ClientHeight, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                       std::max(desc.ClientHeight, 1), flags);
   if (sdl == nullptr)
     throw Exception(std::string("Cannot create a window: ") + SDL_GetError());
-  TFrameExtents frame = RequestX11FrameExtents(sdl, FrameAnswerMs);
+  TFrameExtents frame = desc.Popup ? TFrameExtents{} : RequestX11FrameExtents(sdl, FrameAnswerMs);
   long long outerWidth = static_cast<long long>(desc.ClientWidth) + expected.Left + expected.Right;
   long long outerHeight =
       static_cast<long long>(desc.ClientHeight) + expected.Top + expected.Bottom;
@@ -208,7 +218,9 @@ TNativeWindow TSdlBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
   TNativeWindow id = SDL_GetWindowID(sdl);
   FWindows[id].Sdl = sdl;
   FWindows[id].Frame = frame;
-  FNewFrame = frame;
+  FWindows[id].Popup = desc.Popup;
+  if (!desc.Popup)
+    FNewFrame = frame;
   // On X11 the backend runs its own loop (X11Loop.h) and takes each event
   // out of SDL's queue as SDL makes it: SDL filters its whole queue once
   // for every size change, expose and move it queues, and a queue that a
@@ -244,7 +256,10 @@ void TSdlBackend::ShowNativeWindow(TNativeWindow window, bool visible) {
     return;
   if (visible) {
     SDL_ShowWindow(w->Sdl);
-    SDL_RaiseWindow(w->Sdl);
+    // Raising asks for the focus too, which a popup never takes; mapping
+    // puts it on top already.
+    if (!w->Popup)
+      SDL_RaiseWindow(w->Sdl);
   } else {
     SDL_HideWindow(w->Sdl);
   }
@@ -486,11 +501,14 @@ void TSdlBackend::Pump() {
   SDL_PumpEvents();
 }
 
-bool TSdlBackend::Take(bool wait) {
+bool TSdlBackend::Take(int timeoutMs) {
+  const bool wait = timeoutMs != 0;
   FWaiting = true;
   if (FX11Display == nullptr) {
     SDL_Event sdl;
-    int got = wait ? SDL_WaitEvent(&sdl) : SDL_PollEvent(&sdl);
+    int got = timeoutMs < 0    ? SDL_WaitEvent(&sdl)
+              : timeoutMs == 0 ? SDL_PollEvent(&sdl)
+                               : SDL_WaitEventTimeout(&sdl, timeoutMs);
     if (got != 0) {
       Translate(sdl);
       // What SDL has queued besides goes in too, so that a burst of
@@ -506,8 +524,18 @@ bool TSdlBackend::Take(bool wait) {
   // On X11 the event filter (KeepEvent) translates every event as SDL
   // makes it, so SDL's own queue stays empty.
   Pump();
+  const std::int64_t deadline = NowNs() + std::int64_t{timeoutMs} * 1000000;
   while (FPending.empty() && wait) {
-    TX11Loop::TWakeReason reason = FX11.Wait();
+    int left = -1;
+    if (timeoutMs > 0) {
+      const std::int64_t ns = deadline - NowNs();
+      if (ns <= 0)
+        break;
+      left = static_cast<int>((ns + 999999) / 1000000);
+    }
+    TX11Loop::TWakeReason reason = FX11.Wait(left);
+    if (reason == TX11Loop::TWakeReason::Timeout)
+      break;
     if (reason != TX11Loop::TWakeReason::Input) {
       SDL_Event sdl{};
       sdl.type = reason == TX11Loop::TWakeReason::Quit ? std::uint32_t{SDL_QUIT} : FWakeEvent;
@@ -527,7 +555,7 @@ bool TSdlBackend::Take(bool wait) {
 
 bool TSdlBackend::NextEvent(TBackendEvent& event, bool wait) {
   while (FPending.empty()) {
-    bool got = Take(wait);
+    bool got = Take(wait ? -1 : 0);
     // Out of SDL's pump now: what a live resize raised can be reported,
     // and its box can run a loop of its own.
     ReportKeptFault();
@@ -562,6 +590,23 @@ bool TSdlBackend::NextEvent(TBackendEvent& event, bool wait) {
     }
   }
   return true;
+}
+
+bool TSdlBackend::WaitEvent(TBackendEvent& event, int timeoutMs) {
+  if (FPending.empty()) {
+    Take(std::max(timeoutMs, 0));
+    // As NextEvent does after each take, outside SDL's pump.
+    ReportKeptFault();
+    if (FCaptureChanged) {
+      FCaptureChanged = false;
+      SDL_CaptureMouse(FButtons != 0 ? SDL_TRUE : SDL_FALSE);
+    }
+    CheckFrames();
+    if (FPending.empty())
+      return false;
+  }
+  // Something is pending: NextEvent hands it over without waiting.
+  return NextEvent(event, false);
 }
 
 void TSdlBackend::Wake() {

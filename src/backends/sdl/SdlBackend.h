@@ -108,6 +108,7 @@ class TSdlBackend : public TBackend {
   void SetNativeIcon(TNativeWindow window, const TIconImage& icon) override;
   TFrameExtents FrameExtents(TNativeWindow window) override;
   bool NextEvent(TBackendEvent& event, bool wait) override;
+  bool WaitEvent(TBackendEvent& event, int timeoutMs) override;
   void Wake() override;
   // On X11, a frame in memory shared with the server (X11ShmStore.h),
   // which Present puts into the window without a copy; elsewhere, and when
@@ -124,6 +125,9 @@ class TSdlBackend : public TBackend {
   struct TWindow {
     SDL_Window* Sdl = nullptr;
     TFrameExtents Frame;
+    // A popup (TNativeWindowDesc::Popup): no frame, never raised with the
+    // focus.
+    bool Popup = false;
     // On X11, the image frames are presented through (X11ShmImage.h);
     // null before the first present and where SDL's window surface serves
     // instead (ShmTried then tells it was tried).
@@ -147,9 +151,9 @@ class TSdlBackend : public TBackend {
   static int ScreenDensity(TVideoDriver driver);
   TWindow* Find(TNativeWindow window);
   // Translates what SDL has for the program into FPending, sleeping for it
-  // when `wait` is set. False when nothing came: none was there (without
-  // `wait`), or the display is lost.
-  bool Take(bool wait);
+  // up to timeoutMs milliseconds (-1: until it comes; 0: not at all). False
+  // when nothing came: none was there in that time, or the display is lost.
+  bool Take(int timeoutMs);
   // Has SDL read the X11 display's input, thinned first (X11Events.h).
   void Pump();
   // SDL's event filter on X11: translates the event at once and keeps it

@@ -71,14 +71,17 @@ bool TX11Loop::Attach(SDL_Window* window) {
   return true;
 }
 
-TX11Loop::TWakeReason TX11Loop::Wait() {
+TX11Loop::TWakeReason TX11Loop::Wait(int timeoutMs) {
   auto* display = static_cast<Display*>(FDisplay);
   // Events that Xlib has already read (while answering a request) are no
   // longer on the connection: poll would not see them.
   if (XPending(display) == 0) {
     pollfd fds[2] = {{FConnection, POLLIN, 0}, {GPipe[0], POLLIN, 0}};
-    while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+    int ready;
+    while ((ready = poll(fds, 2, timeoutMs)) < 0 && errno == EINTR) {
     }
+    if (ready == 0)
+      return TWakeReason::Timeout;
   }
   TWakeReason reason = TWakeReason::Input;
   char buffer[64];

@@ -22,7 +22,7 @@ namespace cl {
 
 class TX11Loop {
  public:
-  enum class TWakeReason { Input, Woken, Quit };
+  enum class TWakeReason { Input, Woken, Quit, Timeout };
 
   TX11Loop() = default;
   ~TX11Loop();
@@ -41,7 +41,9 @@ class TX11Loop {
 
   // Sleeps until the display has input, Wake was called, or a signal asked
   // the program to quit; says which (Quit before Woken before Input).
-  TWakeReason Wait();
+  // With timeoutMs of 0 or more it sleeps at most that long, and says
+  // Timeout when nothing came.
+  TWakeReason Wait(int timeoutMs = -1);
   // Ends a Wait; safe in a signal handler.
   static void Wake();
 

@@ -1,0 +1,245 @@
+#include "classlib/HintWindow.h"
+
+#include <algorithm>
+
+#include "backend/Backend.h"
+#include "classlib/Application.h"
+#include "classlib/Control.h"
+#include "classlib/Timer.h"
+#include "graphics/Canvas.h"
+
+namespace cl {
+
+namespace {
+
+// The space between the frame and the text.
+constexpr int HintMarginX = 3;
+constexpr int HintMarginY = 1;
+// How far below the pointer's hot spot a hint starts: the height of the
+// arrow pointer, so that the hint does not cover what the pointer points at.
+constexpr int PointerHeight = 20;
+
+// The text's lines. Only "\n" breaks a line here (a "\r" before it goes
+// too); breaking long lines at spaces is the shared line breaker's work,
+// the one a word-wrapping label uses, and belongs here once it exists.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  for (;;) {
+    const std::string::size_type end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(std::move(line));
+    if (end == std::string::npos)
+      return lines;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+std::string GetShortHint(const std::string& hint) {
+  const std::string::size_type bar = hint.find('|');
+  return bar == std::string::npos ? hint : hint.substr(0, bar);
+}
+
+std::string GetLongHint(const std::string& hint) {
+  const std::string::size_type bar = hint.find('|');
+  return bar == std::string::npos ? hint : hint.substr(bar + 1);
+}
+
+THintWindow::THintWindow(TComponent* owner) : TPopupWindow(owner) {
+  SetColor(clInfoBk);
+}
+
+TRect THintWindow::CalcHintRect(const std::string& text) const {
+  int width = 0;
+  int height = 0;
+  for (const std::string& line : SplitLines(text)) {
+    const TSize size = TextExtent(line.empty() ? std::string(" ") : line);
+    width = std::max(width, size.cx);
+    height += size.cy;
+  }
+  return {0, 0, width + 2 * (1 + HintMarginX), height + 2 * (1 + HintMarginY)};
+}
+
+void THintWindow::ActivateHint(const TRect& rect, const std::string& text) {
+  SetCaption(text);
+  FLines = SplitLines(text);
+  ShowAt(rect);
+  Invalidate();
+}
+
+void THintWindow::Paint(TCanvas& canvas) {
+  const TRect r = ClientRect();
+  canvas.Brush().Color = Color();
+  canvas.FillRect(r);
+  canvas.Brush().Color = clWindowFrame;
+  canvas.FrameRect(r);
+  ApplyFont(canvas);
+  canvas.Font().Color = clInfoText;
+  canvas.Brush().Style = TBrushStyle::Clear;
+  int y = 1 + HintMarginY;
+  for (const std::string& line : FLines) {
+    canvas.TextOut(1 + HintMarginX, y, line);
+    y += TextExtent(line.empty() ? std::string(" ") : line).cy;
+  }
+  canvas.Brush().Style = TBrushStyle::Solid;
+}
+
+// --- The application's side -------------------------------------------------
+
+namespace {
+
+// The text a control's hint shows: its own, or the nearest parent's.
+std::string HintOf(const TControl* control) {
+  for (const TControl* c = control; c != nullptr; c = c->Parent())
+    if (!c->Hint().empty())
+      return c->Hint();
+  return {};
+}
+
+}  // namespace
+
+void TApplication::SetShowHint(bool value) {
+  if (value == FShowHint)
+    return;
+  FShowHint = value;
+  if (!value)
+    CancelHint();
+}
+
+void TApplication::SetHint(const std::string& value) {
+  if (value == FHint)
+    return;
+  FHint = value;
+  if (FOnHint)
+    FOnHint(this);
+}
+
+void TApplication::HintMouseMessage(TControl* control, const TBackendEvent& event) {
+  switch (event.Kind) {
+    case TBackendEventKind::MouseMove: {
+      if (control == nullptr || control->ParentForm() == nullptr ||
+          control->ParentForm()->IsPopupWindow())
+        return;
+      const TPoint origin = control->ParentForm()->ClientOriginOnScreen();
+      FHintCursor = {origin.X + event.X, origin.Y + event.Y};
+      const std::string hint = HintOf(control);
+      SetHint(GetLongHint(hint));
+      int pause = FHintPause;
+      if (control != FHintControl) {
+        // From one hint straight to the next control's: it follows after
+        // the short pause, as the user is reading hints.
+        if (FHintWindow != nullptr && FHintWindow->Visible())
+          pause = FHintShortPause;
+        HideHint();
+        if (FHintControl != nullptr)
+          FHintControl->RemoveFreeNotification(this);
+        FHintControl = control;
+        FHintControl->FreeNotification(this);
+        FHintBlocked = false;
+      } else if (FHintBlocked || (FHintWindow != nullptr && FHintWindow->Visible())) {
+        return;
+      }
+      // The pause counts from the pointer's last move: it must rest.
+      if (FShowHint && control->ShowHint() && !hint.empty())
+        StartHintTimer(FHintShowTimer, pause, &TApplication::ActivateHint);
+      else if (FHintShowTimer != nullptr)
+        FHintShowTimer->SetEnabled(false);
+      return;
+    }
+    case TBackendEventKind::MouseDown:
+    case TBackendEventKind::KeyDown:
+      HideHint();
+      FHintBlocked = true;
+      return;
+    case TBackendEventKind::MouseLeave:
+      CancelHint();
+      SetHint({});
+      return;
+    default:
+      return;
+  }
+}
+
+void TApplication::StartHintTimer(TTimer*& timer, int interval, void (TApplication::*fire)()) {
+  if (timer == nullptr) {
+    timer = new TTimer(this);
+    timer->SetEnabled(false);
+    timer->SetOnTimer(TNotifyEvent(nullptr, nullptr, [this, fire](TObject*) { (this->*fire)(); }));
+  }
+  // Off and on again: the interval starts now.
+  timer->SetEnabled(false);
+  timer->SetInterval(std::max(interval, 1));
+  timer->SetEnabled(true);
+}
+
+void TApplication::ActivateHint() {
+  if (FHintShowTimer != nullptr)
+    FHintShowTimer->SetEnabled(false);
+  TControl* control = FHintControl;
+  if (control == nullptr || !FShowHint || !control->ShowHint() || !control->IsShowing())
+    return;
+  std::string text = GetShortHint(HintOf(control));
+  THintInfo info;
+  info.HintControl = control;
+  const TPoint origin = control->ClientOrigin();
+  const TPoint form = control->ParentForm()->ClientOriginOnScreen();
+  info.CursorPos = {FHintCursor.X - form.X - origin.X, FHintCursor.Y - form.Y - origin.Y};
+  info.HintPos = {FHintCursor.X, FHintCursor.Y + PointerHeight};
+  info.HideTimeout = FHintHidePause;
+  bool canShow = true;
+  if (FOnShowHint)
+    FOnShowHint(text, canShow, info);
+  // The handler may have destroyed the control (which cancels the hint).
+  if (!canShow || text.empty() || FHintControl != control)
+    return;
+  if (FHintWindow == nullptr)
+    FHintWindow = new THintWindow(this);
+  FHintWindow->SetColor(info.HintColor);
+  TRect rect = OffsetRect(FHintWindow->CalcHintRect(text), info.HintPos.X, info.HintPos.Y);
+  // Below the pointer where there is room, above it where there is not.
+  const TSize screen = Backend().ScreenSize();
+  if (rect.Bottom > screen.cy && info.HintPos.Y == FHintCursor.Y + PointerHeight)
+    rect = OffsetRect(rect, 0, FHintCursor.Y - rect.Height() - rect.Top);
+  FHintWindow->ActivateHint(rect, text);
+  if (info.HideTimeout > 0)
+    StartHintTimer(FHintHideTimer, info.HideTimeout, &TApplication::HideHint);
+}
+
+void TApplication::HideHint() {
+  if (FHintShowTimer != nullptr)
+    FHintShowTimer->SetEnabled(false);
+  if (FHintHideTimer != nullptr)
+    FHintHideTimer->SetEnabled(false);
+  if (FHintWindow != nullptr && FHintWindow->Visible()) {
+    FHintWindow->Hide();
+    // Gone by its own time: it comes back only for another control.
+    FHintBlocked = true;
+  }
+}
+
+void TApplication::CancelHint() {
+  HideHint();
+  if (FHintControl != nullptr)
+    FHintControl->RemoveFreeNotification(this);
+  FHintControl = nullptr;
+  FHintBlocked = false;
+}
+
+void TApplication::HintControlRemoved(TComponent* component) {
+  if (component == FHintWindow)
+    FHintWindow = nullptr;
+  if (component == FHintShowTimer)
+    FHintShowTimer = nullptr;
+  if (component == FHintHideTimer)
+    FHintHideTimer = nullptr;
+  if (component != nullptr && component == FHintControl) {
+    FHintControl = nullptr;
+    HideHint();
+  }
+}
+
+}  // namespace cl

@@ -1,0 +1,65 @@
+// A window with a popup menu and a hint, for the end-to-end test of popup
+// windows: a panel at 10,10 200x100 whose menu is "&Count" (counts its
+// clicks in the window's title, "Popups picked=N"), a separator and
+// "&More" with the sub-item "&Deep" (titles "Popups deep"); a button at
+// 10,120 75x25 with the hint "A hint".
+#include "base/SysUtils.h"
+#include "classlib/Application.h"
+#include "classlib/Button.h"
+#include "classlib/Form.h"
+#include "classlib/Menus.h"
+#include "classlib/Panel.h"
+#include "classlib/TypInfo.h"
+
+using namespace cl;
+
+namespace {
+
+class TPopupForm : public TForm {
+ public:
+  explicit TPopupForm(TComponent* owner) : TForm(owner) {
+    SetBounds(100, 100, 300, 200);
+    SetCaption("Popups picked=0");
+    auto* panel = new TPanel(this);
+    panel->SetParent(this);
+    panel->SetBounds(10, 10, 200, 100);
+    auto* menu = new TPopupMenu(this);
+    auto* count = Item(menu->Items(), "&Count");
+    count->SetOnClick(TNotifyEvent(this, &TPopupForm::CountClick));
+    Item(menu->Items(), "-");
+    TMenuItem* more = Item(menu->Items(), "&More");
+    Item(more, "&Deep")->SetOnClick(TNotifyEvent(this, &TPopupForm::DeepClick));
+    panel->SetPopupMenu(menu);
+    auto* button = new TButton(this);
+    button->SetParent(this);
+    button->SetBounds(10, 120, 75, 25);
+    button->SetCaption("Button");
+    button->SetHint("A hint");
+    button->SetShowHint(true);
+  }
+
+  void CountClick(TObject*) { SetCaption("Popups picked=" + IntToStr(++FPicked)); }
+  void DeepClick(TObject*) { SetCaption("Popups deep"); }
+
+ private:
+  TMenuItem* Item(TMenuItem* parent, const char* caption) {
+    auto* item = new TMenuItem(this);
+    item->SetCaption(caption);
+    parent->Add(item);
+    return item;
+  }
+  int FPicked = 0;
+};
+
+TPopupForm* PopupForm = nullptr;
+
+}  // namespace
+
+int main() {
+  TApplicationScope application;
+  RegisterStandardClasses();
+  Application->Initialize();
+  Application->CreateForm(PopupForm);
+  Application->Run();
+  return 0;
+}
