@@ -59,6 +59,14 @@ void TButton::Click() {
   TCustomControl::Click();
 }
 
+void TButton::Dispatch(TMessage& message) {
+  // A push button has no double click: a second press soon after the first
+  // is a press of its own, so that two quick clicks click twice.
+  if (message.Msg == WM_LBUTTONDBLCLK)
+    message.Msg = WM_LBUTTONDOWN;
+  TCustomControl::Dispatch(message);
+}
+
 void TButton::SetPressed(bool value) {
   if (value == FPressed)
     return;

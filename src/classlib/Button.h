@@ -26,6 +26,7 @@ class TButton : public TCustomControl {
   bool Pressed() const { return FPressed; }
 
   void Click() override;
+  void Dispatch(TMessage& message) override;
   void Paint(TCanvas& canvas) override;
   // A button draws its edge rings over its whole bounds and fills its face
   // in its colour; a colour that draws nothing (clNone) leaves the face

@@ -345,6 +345,12 @@ void TControl::Dispatch(TMessage& message) {
       FMouseDownInside = true;
       MouseDown(mbLeft, shift, x, y);
       return;
+    case WM_LBUTTONDBLCLK:
+      // The second press clicks nothing when released: the first one did.
+      FMouseDownInside = false;
+      DblClick();
+      MouseDown(mbLeft, shift.Include(TShiftFlag::Double), x, y);
+      return;
     case WM_RBUTTONDOWN:
       MouseDown(mbRight, shift, x, y);
       return;
@@ -402,6 +408,11 @@ TControl::TControlEvents& TControl::MutableEvents() {
 void TControl::Click() {
   if (FEvents && FEvents->OnClick)
     FEvents->OnClick(this);
+}
+
+void TControl::DblClick() {
+  if (FEvents && FEvents->OnDblClick)
+    FEvents->OnDblClick(this);
 }
 
 void TControl::Resize() {

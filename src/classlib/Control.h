@@ -156,6 +156,10 @@ class TControl : public TComponent {
 
   // Simulates a click: raises OnClick.
   virtual void Click();
+  // Raises OnDblClick; a double click of the left button calls it at its
+  // second press, after the first press's OnClick and before that second
+  // press's OnMouseDown (whose shift state holds ssDouble).
+  virtual void DblClick();
 
   // --- Painting -----------------------------------------------------------------
   // Marks the control's area as needing paint; the form repaints it with the

@@ -684,6 +684,8 @@ void TForm::ControlRemoved(TControl* control) {
     FActiveControl = nullptr;
   if (inside(FCapture))
     FCapture = nullptr;
+  if (inside(FLastPressed))
+    FLastPressed = nullptr;
 }
 
 void TForm::Dispatch(TMessage& message) {
@@ -801,6 +803,20 @@ void TForm::RouteMouse(const TBackendEvent& event) {
     return;
   }
   std::uint32_t msg = ButtonMessage(event.Kind, event.Button);
+  // The second press of a double click of the left button comes as a
+  // message of its own; the ancestors hear of it as of any press.
+  // As on the classic desktop, both presses must hit the same control; a
+  // second press on another one (the first one's control gone meanwhile,
+  // say) is a first press of its own.
+  const std::uint32_t pressMsg = msg;
+  const bool second = event.Clicks == 2 && target == FLastPressed;
+  if (event.Kind == TBackendEventKind::MouseDown)
+    FLastPressed = event.Clicks == 2 ? nullptr : target;
+  if (event.Kind == TBackendEventKind::MouseDown && second) {
+    shift |= TShiftState().Include(TShiftFlag::Double).Mask();
+    if (event.Button == mbLeft)
+      msg = WM_LBUTTONDBLCLK;
+  }
   if (event.Kind == TBackendEventKind::MouseDown) {
     // The window under the mouse is the deepest windowed control there; a
     // press in it is reported to each of its ancestors, innermost first,
@@ -816,7 +832,7 @@ void TForm::RouteMouse(const TBackendEvent& event) {
       window = window->Parent();
     for (TWinControl* a = window ? window->Parent() : nullptr; a != nullptr; a = a->Parent()) {
       TPoint q{p.X - a->ClientOrigin().X, p.Y - a->ClientOrigin().Y};
-      a->Perform(WM_PARENTNOTIFY, msg, PackPoint(q.X, q.Y));
+      a->Perform(WM_PARENTNOTIFY, pressMsg, PackPoint(q.X, q.Y));
       if (FCapture != target)
         return;
     }

@@ -227,6 +227,9 @@ class TForm : public TCustomControl {
   bool FDestroyRun = false;
   TWinControl* FActiveControl = nullptr;
   TControl* FCapture = nullptr;
+  // The control the last press went to, for telling a double click: both
+  // its presses must go to one control. Null after a double click.
+  TControl* FLastPressed = nullptr;
   int FModalResult = mrNone;
   bool FModal = false;
   TNativeWindow FNative = 0;

@@ -1,0 +1,127 @@
+// What the user's mouse and keyboard do to controls beyond plain presses:
+// double clicks, the pointer's shape, accelerators, and drag and drop,
+// each driven by input injected into the headless backend.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HeadlessFixture.h"
+#include "base/Keys.h"
+#include "classlib/Button.h"
+#include "classlib/Form.h"
+#include "classlib/Label.h"
+#include "classlib/Panel.h"
+
+namespace {
+
+using cl::TBackendEvent;
+using cl::TBackendEventKind;
+
+class InputTest : public cltest::HeadlessTest {
+ protected:
+  void SetUp() override {
+    cltest::HeadlessTest::SetUp();
+    Form = new cl::TForm(cl::Application);
+    Form->SetBounds(0, 0, 408, 323);  // a 400 x 296 client area
+    Panel = new cl::TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(10, 10, 100, 50);
+    Button = new cl::TButton(Form);
+    Button->SetParent(Form);
+    Button->SetBounds(200, 10, 75, 25);
+    Form->Show();
+  }
+
+  cl::TNativeWindow Window() const { return Form->NativeWindow(); }
+  void Handle() { cl::Application->ProcessMessages(); }
+  // Records each mouse event of `c` in Log, as "Name:event".
+  void Record(cl::TControl* c, const std::string& name) {
+    c->SetOnClick(cltest::On<cl::TNotifyEvent>(
+        [this, name](cl::TObject*) { Log.push_back(name + ":click"); }));
+    c->SetOnDblClick(cltest::On<cl::TNotifyEvent>(
+        [this, name](cl::TObject*) { Log.push_back(name + ":dblclick"); }));
+    c->SetOnMouseDown(cltest::On<cl::TMouseEvent>(
+        [this, name](cl::TObject*, cl::TMouseButton, cl::TShiftState s, int, int) {
+          Log.push_back(name + (s.Contains(cl::TShiftFlag::Double) ? ":down2" : ":down"));
+        }));
+    c->SetOnMouseUp(
+        cltest::On<cl::TMouseEvent>([this, name](cl::TObject*, cl::TMouseButton, cl::TShiftState,
+                                                 int, int) { Log.push_back(name + ":up"); }));
+  }
+
+  cl::TForm* Form = nullptr;
+  cl::TPanel* Panel = nullptr;
+  cl::TButton* Button = nullptr;
+  std::vector<std::string> Log;
+};
+
+using Events = std::vector<std::string>;
+
+// --- Double clicks ---------------------------------------------------------
+
+TEST_F(InputTest, ADoubleClickRaisesOnDblClickAfterTheFirstClick) {
+  Record(Panel, "p");
+  Headless().DoubleClickMouse(Window(), 20, 20);
+  Handle();
+  EXPECT_EQ(Log, (Events{"p:down", "p:up", "p:click", "p:dblclick", "p:down2", "p:up"}));
+
+  // A third press in a row starts again: a single press and click.
+  Log.clear();
+  Headless().ClickMouse(Window(), 21, 21);
+  Handle();
+  EXPECT_EQ(Log, (Events{"p:down", "p:up", "p:click"}));
+}
+
+TEST_F(InputTest, PressesApartOrOfAnotherButtonMakeNoDoubleClick) {
+  Record(Panel, "p");
+  Headless().ClickMouse(Window(), 20, 20);
+  Headless().ClickMouse(Window(), 20 + cl::THeadlessBackend::DoubleClickDistance + 1, 20);
+  Handle();
+  EXPECT_EQ(Log, (Events{"p:down", "p:up", "p:click", "p:down", "p:up", "p:click"}));
+
+  // A right double press is two presses; only the left button double-clicks.
+  Log.clear();
+  Headless().PressMouse(Window(), 30, 30, cl::mbRight);
+  Headless().ReleaseMouse(Window(), 30, 30, cl::mbRight);
+  Headless().PressMouse(Window(), 30, 30, cl::mbRight);
+  Handle();
+  EXPECT_EQ(Log, (Events{"p:down", "p:up", "p:down2"}));
+}
+
+TEST_F(InputTest, TheBackendsCountOfClicksDecidesOnOneControl) {
+  // A platform that counts the press as a double click is believed, even
+  // far from the press before, as long as both presses hit one control.
+  Record(Panel, "p");
+  Headless().ClickMouse(Window(), 15, 15);
+  TBackendEvent press;
+  press.Kind = TBackendEventKind::MouseDown;
+  press.Window = Window();
+  press.X = 100;
+  press.Y = 50;
+  press.Clicks = 2;
+  Headless().Post(press);
+  Handle();
+  EXPECT_EQ(Log, (Events{"p:down", "p:up", "p:click", "p:dblclick", "p:down2"}));
+
+  // On another control the second press is a first one.
+  Log.clear();
+  Headless().ReleaseMouse(Window(), 100, 50);
+  Headless().ClickMouse(Window(), 300, 200);  // the form
+  press.X = 15;
+  press.Y = 15;
+  Headless().Post(press);
+  Handle();
+  EXPECT_EQ(Log, (Events{"p:up", "p:down"}));
+}
+
+TEST_F(InputTest, TwoQuickClicksOnAButtonClickItTwice) {
+  int clicks = 0;
+  Button->SetOnClick(cltest::On<cl::TNotifyEvent>([&clicks](cl::TObject*) { ++clicks; }));
+  Headless().DoubleClickMouse(Window(), 210, 20);
+  Handle();
+  EXPECT_EQ(clicks, 2);
+  EXPECT_FALSE(Button->Pressed());
+}
+
+}  // namespace
