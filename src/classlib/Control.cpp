@@ -264,6 +264,14 @@ void TControl::SetParentFont(bool value) {
     ParentChanged();
 }
 
+void TControl::SetCursor(TCursor value) {
+  if (value == FCursor)
+    return;
+  FCursor = value;
+  if (FForm != nullptr)
+    FForm->UpdateCursor();
+}
+
 void TControl::SetShowHint(bool value) {
   if (value == FShowHint)
     return;

@@ -105,8 +105,10 @@ class TControl : public TComponent {
   void SetFont(const TFont* value) { FFont->Assign(*value); }
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool value);
+  // The pointer's shape over the control (Cursors.h); a change shows at
+  // once when the pointer is over the control.
   TCursor Cursor() const { return FCursor; }
-  void SetCursor(TCursor value) { FCursor = value; }
+  void SetCursor(TCursor value);
   TCursor DragCursor() const { return FDragCursor; }
   void SetDragCursor(TCursor value) { FDragCursor = value; }
   TDragMode DragMode() const { return FDragMode; }

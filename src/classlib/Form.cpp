@@ -8,6 +8,7 @@
 #include "base/Keys.h"
 #include "classlib/Application.h"
 #include "classlib/Button.h"
+#include "classlib/Cursors.h"
 #include "classlib/FormReader.h"
 #include "classlib/Idents.h"
 #include "classlib/Resources.h"
@@ -205,6 +206,9 @@ void TForm::CreateWnd() {
   if (Application != nullptr && Application->Icon().Width > 0)
     Backend().SetNativeIcon(FNative, Application->Icon());
   FInvalid = ClientRect();
+  FPointerSeen = false;
+  FCursorAsked = false;
+  UpdateCursor();
 }
 
 void TForm::DestroyWnd() {
@@ -730,7 +734,10 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
     case TBackendEventKind::MouseDown:
     case TBackendEventKind::MouseUp:
     case TBackendEventKind::MouseMove:
+      FPointer = {event.X, event.Y};
+      FPointerSeen = true;
       RouteMouse(event);
+      UpdateCursor();
       return;
     case TBackendEventKind::MouseLeave:
       return;
@@ -787,6 +794,24 @@ TPoint ToControl(const TControl* c, TPoint p) {
 }
 
 }  // namespace
+
+void TForm::UpdateCursor() {
+  if (FNative == 0)
+    return;
+  TCursor cursor = Screen().Cursor();
+  if (cursor == crDefault) {
+    const TControl* over = FCapture;
+    if (over == nullptr && FPointerSeen)
+      over = ControlAtPos(FPointer);
+    cursor = EffectiveCursor(over != nullptr ? over : this);
+  }
+  const TCursorShape shape = CursorShape(cursor);
+  if (FCursorAsked && shape == FCursorShape)
+    return;
+  FCursorShape = shape;
+  FCursorAsked = true;
+  Backend().SetNativeCursor(FNative, shape);
+}
 
 void TForm::RouteMouse(const TBackendEvent& event) {
   TPoint p{event.X, event.Y};

@@ -9,9 +9,12 @@
 #include "HeadlessFixture.h"
 #include "base/Keys.h"
 #include "classlib/Button.h"
+#include "classlib/Cursors.h"
 #include "classlib/Form.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
+#include "classlib/ScopeExit.h"
+#include "classlib/Screen.h"
 
 namespace {
 
@@ -122,6 +125,85 @@ TEST_F(InputTest, TwoQuickClicksOnAButtonClickItTwice) {
   Handle();
   EXPECT_EQ(clicks, 2);
   EXPECT_FALSE(Button->Pressed());
+}
+
+// --- The pointer's shape --------------------------------------------------
+
+TEST_F(InputTest, EachCursorShowsItsSystemShape) {
+  using S = cl::TCursorShape;
+  const std::pair<cl::TCursor, S> table[] = {{cl::crDefault, S::Arrow},
+                                             {cl::crArrow, S::Arrow},
+                                             {cl::crIBeam, S::IBeam},
+                                             {cl::crCross, S::Cross},
+                                             {cl::crHandPoint, S::Hand},
+                                             {cl::crSizeWE, S::SizeWE},
+                                             {cl::crSizeNS, S::SizeNS},
+                                             {cl::crSizeNWSE, S::SizeNWSE},
+                                             {cl::crSizeNESW, S::SizeNESW},
+                                             {cl::crSizeAll, S::SizeAll},
+                                             {cl::crNo, S::No},
+                                             {cl::crHourGlass, S::Wait},
+                                             {cl::crAppStart, S::AppStarting},
+                                             {cl::crDrag, S::Arrow},
+                                             {cl::crHSplit, S::SizeWE},
+                                             {12345, S::Arrow}};
+  for (auto [cursor, shape] : table)
+    EXPECT_EQ(cl::CursorShape(cursor), shape) << cursor;
+}
+
+TEST_F(InputTest, ThePointerTakesTheShapeOfTheControlUnderIt) {
+  auto shown = [this] { return Headless().Window(Window())->Cursor; };
+  Panel->SetCursor(cl::crHandPoint);
+  auto* inner = new cl::TLabel(Form);  // crDefault: its parent's
+  inner->SetParent(Panel);
+  inner->SetBounds(5, 5, 20, 10);
+  Button->SetCursor(cl::crIBeam);
+
+  Headless().MoveMouse(Window(), 300, 200);
+  Handle();
+  EXPECT_EQ(shown(), cl::TCursorShape::Arrow);
+  Headless().MoveMouse(Window(), 50, 40);
+  Handle();
+  EXPECT_EQ(shown(), cl::TCursorShape::Hand);
+  Headless().MoveMouse(Window(), 20, 20);  // over the label inside the panel
+  Handle();
+  EXPECT_EQ(shown(), cl::TCursorShape::Hand);
+  // Moves within one shape do not ask again.
+  const int asked = Headless().Window(Window())->CursorRequests;
+  Headless().MoveMouse(Window(), 60, 30);
+  Handle();
+  EXPECT_EQ(Headless().Window(Window())->CursorRequests, asked);
+
+  // A press holds the mouse: the shape stays the pressed control's.
+  Headless().MoveMouse(Window(), 210, 20);
+  Headless().PressMouse(Window(), 210, 20);
+  Headless().MoveMouse(Window(), 50, 40);
+  Handle();
+  EXPECT_EQ(shown(), cl::TCursorShape::IBeam);
+  Headless().ReleaseMouse(Window(), 50, 40);
+  Handle();
+  EXPECT_EQ(shown(), cl::TCursorShape::Hand);
+
+  // A change of the cursor under the pointer shows at once.
+  Panel->SetCursor(cl::crSizeAll);
+  EXPECT_EQ(shown(), cl::TCursorShape::SizeAll);
+}
+
+TEST_F(InputTest, ScreensCursorOverridesEveryControlAtOnce) {
+  cl::TScopeExit reset([] { cl::Screen().SetCursor(cl::crDefault); });
+  auto shown = [this] { return Headless().Window(Window())->Cursor; };
+  Panel->SetCursor(cl::crHandPoint);
+  Headless().MoveMouse(Window(), 50, 40);
+  Handle();
+  ASSERT_EQ(shown(), cl::TCursorShape::Hand);
+  // Long work: the hourglass without a move of the pointer.
+  cl::Screen().SetCursor(cl::crHourGlass);
+  EXPECT_EQ(shown(), cl::TCursorShape::Wait);
+  Headless().MoveMouse(Window(), 300, 200);
+  Handle();
+  EXPECT_EQ(shown(), cl::TCursorShape::Wait);
+  cl::Screen().SetCursor(cl::crDefault);
+  EXPECT_EQ(shown(), cl::TCursorShape::Arrow);
 }
 
 }  // namespace
