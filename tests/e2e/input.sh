@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The mouse on a real window: a double click raises OnDblClick (after the
+# first click's OnClick), and the pointer over a control whose Cursor is
+# crHandPoint is the hand.
+#
+# The window (tests/e2e/InputProgram.cpp): a panel at 10,10 150x60 that
+# counts its clicks and double clicks in the title ("Input clicks=N
+# dbl=M"); a panel at 200,10 100x60 with the hand cursor.
+#
+# The pointer's shape is read by name (x11probe cursor): the cursor theme
+# names each shape it loads, "hand2" the hand and "left_ptr" the arrow.
+#
+# Usage: input.sh INPUTPROGRAM X11PROBE OUTDIR
+set -euo pipefail
+PROGRAM=$1 PROBE=$2 OUT=$3
+mkdir -p "$OUT"
+source "$(dirname "$0")/lib.sh"
+
+start_xvfb
+
+"$PROGRAM" >"$OUT/input.log" 2>&1 &
+pid=$!
+E2E_PIDS+=("$pid")
+win=$(wait_window "$pid" '^Input clicks=0 dbl=0$')
+wait_until 5 pixel_is "$win" 10 10 FFFFFF || fail "the window shows no frame"
+
+cursor_is() {
+  [ "$("$PROBE" cursor)" = "$1" ]
+}
+
+# The hand over the hand panel, the arrow beside it.
+xdotool mousemove --window "$win" 250 40
+wait_until 5 cursor_is hand2 || fail "the pointer over the crHandPoint panel is '$("$PROBE" cursor)', not the hand"
+xdotool mousemove --window "$win" 180 90
+wait_until 5 cursor_is left_ptr || fail "the pointer over the form is '$("$PROBE" cursor)', not the arrow"
+xdotool mousemove --window "$win" 250 40
+wait_until 5 cursor_is hand2 || fail "the pointer did not come back to the hand"
+note "cursor: hand2 over the hand panel, left_ptr over the form"
+
+# A double click: one click, then the double click.
+xdotool mousemove --window "$win" 50 40 click --repeat 2 --delay 80 1
+wait_until 5 title_is "$win" "Input clicks=1 dbl=1" ||
+  fail "a double click made '$(xdotool getwindowname "$win")'"
+# Two clicks far apart in time are two clicks (SDL's double-click time is
+# half a second at most).
+sleep 1
+xdotool click 1
+sleep 1
+xdotool click 1
+wait_until 5 title_is "$win" "Input clicks=3 dbl=1" ||
+  fail "two slow clicks made '$(xdotool getwindowname "$win")'"
+
+"$PROBE" close "$win"
+wait_exit "$pid" 10
+[ "$EXIT_CODE" = 0 ] || fail "closing ended the program with $EXIT_CODE"
+echo "PASS: double click and the pointer's shape on a real window"
