@@ -1,6 +1,7 @@
 #include "classlib/Button.h"
 
 #include "base/Keys.h"
+#include "classlib/Accelerators.h"
 #include "classlib/Form.h"
 #include "graphics/Canvas.h"
 
@@ -141,16 +142,18 @@ void TButton::Paint(TCanvas& canvas) {
   unsigned flags = tfCenter | tfVCenter;
   if (!Enabled())
     flags |= tfDisabled;
+  // The caption shows its accelerator underlined, without the mark.
+  const TAccelText caption = ParseAccelText(Caption());
   if (FPressed) {
     // The caption moves down and right while pressed; drawn without a
     // background, so that its rectangle does not cover the pressed edge.
     canvas.FillRect(r);
     canvas.Brush().Style = TBrushStyle::Clear;
-    canvas.TextRect(OffsetRect(r, 1, 1), Caption(), flags);
+    canvas.TextRectAccel(OffsetRect(r, 1, 1), caption.Text, flags, caption.Accel);
   } else {
     // The caption's rectangle is the face: TextRect fills it, and then
     // knows what lies under the text.
-    canvas.TextRect(r, Caption(), flags);
+    canvas.TextRectAccel(r, caption.Text, flags, caption.Accel);
   }
   // The canvas goes on to the next control, so the brush is made solid
   // again.
