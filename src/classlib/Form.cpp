@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/Keys.h"
+#include "classlib/Accelerators.h"
 #include "classlib/Application.h"
 #include "classlib/Button.h"
 #include "classlib/Cursors.h"
@@ -901,8 +902,19 @@ void TForm::RouteKey(const TBackendEvent& event) {
     return;
   }
   TWinControl* target = FActiveControl != nullptr ? FActiveControl : this;
+  // Asked now: the key's handler may destroy the control.
+  const bool takesChars = target->TakesChars();
+  // Alt with a letter is the accelerators' before the focused control's.
+  if (msg == WM_KEYDOWN && shift.Contains(TShiftFlag::Alt) &&
+      HandleAccelerator(*this, event.Key, shift, takesChars))
+    return;
   std::intptr_t used = target->Perform(msg, static_cast<std::uintptr_t>(event.Key),
                                        static_cast<std::intptr_t>(event.Shift));
+  // A letter alone that the focused control left alone, where it takes no
+  // characters, is an accelerator too.
+  if (msg == WM_KEYDOWN && used == 0 && !shift.Contains(TShiftFlag::Alt) &&
+      HandleAccelerator(*this, event.Key, shift, takesChars))
+    return;
   // Enter and Escape that the focused control leaves alone click the form's
   // default and cancel buttons.
   if (msg == WM_KEYDOWN && used == 0 && (event.Key == VK_RETURN || event.Key == VK_ESCAPE))

@@ -206,4 +206,103 @@ TEST_F(InputTest, ScreensCursorOverridesEveryControlAtOnce) {
   EXPECT_EQ(shown(), cl::TCursorShape::Arrow);
 }
 
+// --- Accelerators -----------------------------------------------------------
+
+// A control that takes typed characters, as an edit box does.
+class TTypingControl : public cl::TCustomControl {
+ public:
+  explicit TTypingControl(cl::TComponent* owner) : cl::TCustomControl(owner) { SetTabStop(true); }
+  bool TakesChars() const override { return true; }
+};
+
+class AcceleratorTest : public InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    Button->SetCaption("&OK");
+    Button->SetOnClick(cltest::On<cl::TNotifyEvent>([this](cl::TObject*) { ++Clicks; }));
+    Other = new cl::TButton(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(200, 50, 75, 25);
+    Other->SetCaption("Fish && chips");
+    Other->SetOnClick(cltest::On<cl::TNotifyEvent>([this](cl::TObject*) { ++OtherClicks; }));
+    Label = new cl::TLabel(Form);
+    Label->SetParent(Form);
+    Label->SetBounds(10, 100, 50, 13);
+    Label->SetCaption("&Name");
+    Label->SetFocusControl(Other);
+    Typing = new TTypingControl(Form);
+    Typing->SetParent(Form);
+    Typing->SetBounds(10, 150, 100, 20);
+  }
+  void Key(int key, cl::TShiftState shift = {}) {
+    Headless().PressKey(Window(), key, static_cast<std::uint32_t>(shift.Mask()));
+    Headless().ReleaseKey(Window(), key, static_cast<std::uint32_t>(shift.Mask()));
+    Handle();
+  }
+  static cl::TShiftState With(cl::TShiftFlag flag) { return cl::TShiftState().Include(flag); }
+
+  cl::TButton* Other = nullptr;
+  cl::TLabel* Label = nullptr;
+  TTypingControl* Typing = nullptr;
+  int Clicks = 0;
+  int OtherClicks = 0;
+};
+
+TEST_F(AcceleratorTest, AltWithTheMarkedLetterClicksTheButton) {
+  Other->SetFocus();
+  Key('O', With(cl::TShiftFlag::Alt));
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_EQ(OtherClicks, 0);
+  // The letter alone does it as well, while the focus takes no characters.
+  Key('O');
+  EXPECT_EQ(Clicks, 2);
+  // Letters no caption marks, "&&" among them, and Ctrl do nothing.
+  Key('C', With(cl::TShiftFlag::Alt));
+  Key('X');
+  Key('O', With(cl::TShiftFlag::Ctrl));
+  EXPECT_EQ(Clicks, 2);
+  EXPECT_EQ(OtherClicks, 0);
+  EXPECT_EQ(Form->ActiveControl(), Other);
+}
+
+TEST_F(AcceleratorTest, ALetterAloneGoesToAFocusedControlThatTakesCharacters) {
+  Typing->SetFocus();
+  Key('O');
+  EXPECT_EQ(Clicks, 0);
+  Key('O', With(cl::TShiftFlag::Alt));
+  EXPECT_EQ(Clicks, 1);
+}
+
+TEST_F(AcceleratorTest, ALabelsAcceleratorFocusesItsFocusControl) {
+  Typing->SetFocus();
+  Key('N', With(cl::TShiftFlag::Alt));
+  EXPECT_EQ(Form->ActiveControl(), Other);
+  EXPECT_EQ(OtherClicks, 0);  // focused, not clicked
+
+  // Not with ShowAccelChar off, nor for a control that cannot take the focus.
+  Typing->SetFocus();
+  Label->SetShowAccelChar(false);
+  Key('N', With(cl::TShiftFlag::Alt));
+  EXPECT_EQ(Form->ActiveControl(), Typing);
+  Label->SetShowAccelChar(true);
+  Other->SetEnabled(false);
+  Key('N', With(cl::TShiftFlag::Alt));
+  EXPECT_EQ(Form->ActiveControl(), Typing);
+}
+
+TEST_F(AcceleratorTest, HiddenAndDisabledButtonsTakeNoAccelerator) {
+  Button->SetEnabled(false);
+  Key('O', With(cl::TShiftFlag::Alt));
+  Button->SetEnabled(true);
+  Button->SetVisible(false);
+  Key('O', With(cl::TShiftFlag::Alt));
+  EXPECT_EQ(Clicks, 0);
+  // Inside a container, a showing one does.
+  Button->SetVisible(true);
+  Button->SetParent(Panel);
+  Key('O', With(cl::TShiftFlag::Alt));
+  EXPECT_EQ(Clicks, 1);
+}
+
 }  // namespace
