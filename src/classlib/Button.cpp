@@ -68,6 +68,11 @@ void TButton::Dispatch(TMessage& message) {
   TCustomControl::Dispatch(message);
 }
 
+void TButton::CancelMode() {
+  TCustomControl::CancelMode();
+  SetPressed(false);
+}
+
 void TButton::SetPressed(bool value) {
   if (value == FPressed)
     return;

@@ -40,6 +40,8 @@ class TButton : public TCustomControl {
   void KeyDown(int& key, TShiftState shift) override;
   void KeyUp(int& key, TShiftState shift) override;
   void TextChanged() override { Invalidate(); }
+  // A drag that takes the press lets the button spring back.
+  void CancelMode() override;
 
  private:
   void SetPressed(bool value);

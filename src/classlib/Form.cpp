@@ -10,6 +10,7 @@
 #include "classlib/Application.h"
 #include "classlib/Button.h"
 #include "classlib/Cursors.h"
+#include "classlib/DragManager.h"
 #include "classlib/FormReader.h"
 #include "classlib/Idents.h"
 #include "classlib/Resources.h"
@@ -175,6 +176,7 @@ void TForm::BeforeDestruction() {
 
 TForm::~TForm() {
   Destroying();
+  DragControlRemoved(this);
   DestroyHandle();
   Screen().RemoveForm(this);
   // From here on the object is a form no more, and the controls inside it,
@@ -691,6 +693,7 @@ void TForm::ControlRemoved(TControl* control) {
     FCapture = nullptr;
   if (inside(FLastPressed))
     FLastPressed = nullptr;
+  DragControlRemoved(control);
 }
 
 void TForm::Dispatch(TMessage& message) {
@@ -800,7 +803,9 @@ void TForm::UpdateCursor() {
   if (FNative == 0)
     return;
   TCursor cursor = Screen().Cursor();
-  if (cursor == crDefault) {
+  if (DragCursorOver(*this, cursor)) {
+    // A drag shows whether the control under the pointer accepts it.
+  } else if (cursor == crDefault) {
     const TControl* over = FCapture;
     if (over == nullptr && FPointerSeen)
       over = ControlAtPos(FPointer);
@@ -815,6 +820,8 @@ void TForm::UpdateCursor() {
 }
 
 void TForm::RouteMouse(const TBackendEvent& event) {
+  if (DragMouseEvent(*this, event))
+    return;
   TPoint p{event.X, event.Y};
   TControl* target = FCapture;
   if (target == nullptr) {
@@ -897,6 +904,8 @@ TButton* FindDialogButton(TWinControl& parent, bool isDefault) {
 void TForm::RouteKey(const TBackendEvent& event) {
   std::uint32_t msg = event.Kind == TBackendEventKind::KeyDown ? WM_KEYDOWN : WM_KEYUP;
   auto shift = TShiftState::FromMask(event.Shift);
+  if (msg == WM_KEYDOWN && DragKeyDown(*this, event.Key))
+    return;
   if (msg == WM_KEYDOWN && event.Key == VK_TAB) {
     SelectNext(!shift.Contains(TShiftFlag::Shift));
     return;

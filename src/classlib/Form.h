@@ -137,6 +137,14 @@ class TForm : public TCustomControl {
   // mouse event and whenever a cursor that may show changes.
   void UpdateCursor();
 
+  // Where the pointer was last seen over the form, in client coordinates.
+  TPoint PointerPos() const { return FPointer; }
+  // The control that holds the mouse from a press until its release, or
+  // null; ReleaseCapture lets it go (the rest of the press goes where the
+  // pointer is).
+  TControl* MouseCapture() const { return FCapture; }
+  void ReleaseCapture() { FCapture = nullptr; }
+
   // The native window, 0 while the form has no window.
   TNativeWindow NativeWindow() const { return FNative; }
   // What the user did to the native window.

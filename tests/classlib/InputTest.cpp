@@ -10,6 +10,7 @@
 #include "base/Keys.h"
 #include "classlib/Button.h"
 #include "classlib/Cursors.h"
+#include "classlib/DragManager.h"
 #include "classlib/Form.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
@@ -303,6 +304,180 @@ TEST_F(AcceleratorTest, HiddenAndDisabledButtonsTakeNoAccelerator) {
   Button->SetParent(Panel);
   Key('O', With(cl::TShiftFlag::Alt));
   EXPECT_EQ(Clicks, 1);
+}
+
+// --- Drag and drop ----------------------------------------------------------
+
+class DragTest : public InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    Panel->SetName("src");
+    Panel->SetDragMode(cl::dmAutomatic);
+    Panel->SetDragCursor(cl::crHandPoint);
+    Panel->SetOnStartDrag(cltest::On<cl::TStartDragEvent>(
+        [this](cl::TObject*, cl::TObject*&) { Log.push_back("start"); }));
+    Panel->SetOnEndDrag(
+        cltest::On<cl::TEndDragEvent>([this](cl::TObject*, cl::TObject* target, int x, int y) {
+          Log.push_back("end " + Name(target) + " " + std::to_string(x) + "," + std::to_string(y));
+        }));
+    Panel->SetOnClick(
+        cltest::On<cl::TNotifyEvent>([this](cl::TObject*) { Log.push_back("click"); }));
+    Accepting = Target("acc", 150, 100, true);
+    Refusing = Target("ref", 150, 200, false);
+  }
+
+  static std::string Name(cl::TObject* o) {
+    auto* c = dynamic_cast<cl::TComponent*>(o);
+    return c == nullptr ? "none" : c->Name();
+  }
+  cl::TPanel* Target(const std::string& name, int left, int top, bool accept) {
+    auto* p = new cl::TPanel(Form);
+    p->SetParent(Form);
+    p->SetName(name);
+    p->SetBounds(left, top, 100, 50);
+    p->SetOnDragOver(cltest::On<cl::TDragOverEvent>(
+        [this, name, accept](cl::TObject*, cl::TObject* source, int x, int y, cl::TDragState state,
+                             bool& accepts) {
+          EXPECT_TRUE(accepts);  // it comes in true for a control with a handler
+          static const char* const states[] = {"enter", "leave", "move"};
+          Log.push_back(name + ":" + states[state] + " " + Name(source) + " " + std::to_string(x) +
+                        "," + std::to_string(y));
+          accepts = accept;
+        }));
+    p->SetOnDragDrop(cltest::On<cl::TDragDropEvent>(
+        [this, name](cl::TObject*, cl::TObject* source, int x, int y) {
+          Log.push_back(name + ":drop " + Name(source) + " " + std::to_string(x) + "," +
+                        std::to_string(y));
+        }));
+    return p;
+  }
+  void Move(int x, int y) {
+    Headless().MoveMouse(Window(), x, y);
+    Handle();
+  }
+  cl::TCursorShape Shown() { return Headless().Window(Window())->Cursor; }
+
+  cl::TPanel* Accepting = nullptr;
+  cl::TPanel* Refusing = nullptr;
+};
+
+TEST_F(DragTest, AWholeDragDroppedOnAControlThatAccepts) {
+  Headless().PressMouse(Window(), 20, 20);
+  Move(24, 24);  // within the threshold: still a press
+  EXPECT_EQ(Log, Events{});
+  EXPECT_FALSE(Panel->Dragging());
+  Move(25, 20);  // past it
+  EXPECT_TRUE(Panel->Dragging());
+  EXPECT_EQ(Shown(), cl::TCursorShape::No);  // the source itself takes nothing
+  Move(160, 110);
+  EXPECT_EQ(Shown(), cl::TCursorShape::Hand);  // the source's DragCursor
+  Move(170, 120);
+  Headless().ReleaseMouse(Window(), 170, 120);
+  Handle();
+  EXPECT_EQ(Log, (Events{"start", "acc:enter src 10,10", "acc:move src 20,20", "acc:drop src 20,20",
+                         "end acc 20,20"}));
+  EXPECT_FALSE(Panel->Dragging());
+  EXPECT_EQ(Shown(), cl::TCursorShape::Arrow);
+  // The mouse is free again: a click is a click.
+  Log.clear();
+  Headless().ClickMouse(Window(), 60, 40);
+  Handle();
+  EXPECT_EQ(Log, Events{"click"});
+}
+
+TEST_F(DragTest, ARefusedDropEndsOnNoTarget) {
+  Headless().PressMouse(Window(), 20, 20);
+  Move(160, 110);
+  EXPECT_EQ(Shown(), cl::TCursorShape::Hand);
+  Move(160, 210);
+  EXPECT_EQ(Shown(), cl::TCursorShape::No);
+  Headless().ReleaseMouse(Window(), 160, 210);
+  Handle();
+  EXPECT_EQ(Log, (Events{"start", "acc:enter src 10,10", "acc:leave src 10,110",
+                         "ref:enter src 10,10", "ref:leave src 10,10", "end none 0,0"}));
+}
+
+TEST_F(DragTest, EscapeCancelsTheDrag) {
+  Headless().PressMouse(Window(), 20, 20);
+  Move(160, 110);
+  Headless().PressKey(Window(), cl::VK_ESCAPE);
+  Handle();
+  EXPECT_FALSE(Panel->Dragging());
+  // What follows is no drag and no click.
+  Move(170, 120);
+  Headless().ReleaseMouse(Window(), 170, 120);
+  Handle();
+  EXPECT_EQ(Log, (Events{"start", "acc:enter src 10,10", "acc:leave src 10,10", "end none 0,0"}));
+}
+
+TEST_F(DragTest, AReleaseBeforeTheThresholdIsAClick) {
+  Headless().PressMouse(Window(), 20, 20);
+  Move(23, 17);
+  Headless().ReleaseMouse(Window(), 23, 17);
+  Handle();
+  EXPECT_EQ(Log, Events{"click"});
+  // Moves with no button held start nothing.
+  Move(160, 110);
+  EXPECT_EQ(Log, Events{"click"});
+}
+
+TEST_F(DragTest, AManualDragStartsFromCodeWithTheHandlersDragObject) {
+  cl::TComponent object(nullptr);
+  object.SetName("object");
+  Panel->SetDragMode(cl::dmManual);
+  Panel->SetOnMouseDown(
+      cltest::On<cl::TMouseEvent>([this](cl::TObject*, cl::TMouseButton, cl::TShiftState, int,
+                                         int) { Panel->BeginDrag(true); }));
+  Panel->SetOnStartDrag(cltest::On<cl::TStartDragEvent>(
+      [&object](cl::TObject*, cl::TObject*& dragObject) { dragObject = &object; }));
+  Headless().PressMouse(Window(), 20, 20);
+  Handle();
+  EXPECT_TRUE(Panel->Dragging());  // at once, without a move
+  Move(160, 110);
+  Panel->EndDrag(true);  // from code, where the pointer is
+  EXPECT_EQ(Log, (Events{"acc:enter object 10,10", "acc:drop object 10,10", "end acc 10,10"}));
+}
+
+TEST_F(DragTest, ADraggedButtonSpringsBackAndClicksNothing) {
+  int clicks = 0;
+  Button->SetOnClick(cltest::On<cl::TNotifyEvent>([&clicks](cl::TObject*) { ++clicks; }));
+  Button->SetDragMode(cl::dmAutomatic);
+  Headless().PressMouse(Window(), 210, 20);
+  Handle();
+  ASSERT_TRUE(Button->Pressed());
+  Move(230, 20);
+  EXPECT_TRUE(Button->Dragging());
+  EXPECT_FALSE(Button->Pressed());
+  Move(215, 20);  // back over itself, still dragging
+  Headless().ReleaseMouse(Window(), 215, 20);
+  Handle();
+  EXPECT_FALSE(Button->Pressed());
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(DragTest, ControlsDestroyedDuringTheDragLeaveNoTrace) {
+  // The target goes while it is asked: it is no target any more.
+  Accepting->SetOnDragOver(
+      cltest::On<cl::TDragOverEvent>([this](cl::TObject*, cl::TObject*, int, int, cl::TDragState,
+                                            bool&) { cl::FreeAndNil(Accepting); }));
+  Headless().PressMouse(Window(), 20, 20);
+  Move(160, 110);
+  EXPECT_EQ(Accepting, nullptr);
+  EXPECT_EQ(Shown(), cl::TCursorShape::No);
+  Headless().ReleaseMouse(Window(), 160, 110);
+  Handle();
+  EXPECT_EQ(Log, (Events{"start", "end none 0,0"}));
+
+  // The source goes mid-drag: the drag ends with it, silently.
+  Log.clear();
+  Headless().PressMouse(Window(), 20, 20);
+  Move(160, 210);
+  cl::FreeAndNil(Panel);
+  Move(170, 220);
+  Headless().ReleaseMouse(Window(), 170, 220);
+  Handle();
+  EXPECT_EQ(Log, (Events{"start", "ref:enter src 10,10"}));
 }
 
 }  // namespace
