@@ -109,8 +109,12 @@ class TControl : public TComponent {
   // once when the pointer is over the control.
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor value);
+  // The pointer's shape while a drag from this control is over a control
+  // that accepts it (DragManager.h).
   TCursor DragCursor() const { return FDragCursor; }
   void SetDragCursor(TCursor value) { FDragCursor = value; }
+  // dmAutomatic: a left press on the control and a move past the drag
+  // threshold start a drag; dmManual: only BeginDrag does.
   TDragMode DragMode() const { return FDragMode; }
   void SetDragMode(TDragMode value) { FDragMode = value; }
   const std::string& Hint() const { return FHint; }
@@ -119,6 +123,8 @@ class TControl : public TComponent {
   void SetShowHint(bool value);
   bool ParentShowHint() const { return FParentShowHint; }
   void SetParentShowHint(bool value);
+  // Kept and stored for the program's own use; the library has no help
+  // system that would show a topic for it.
   int HelpContext() const { return FHelpContext; }
   void SetHelpContext(int value) { FHelpContext = value; }
   TPopupMenu* PopupMenu() const { return FPopupMenu; }

@@ -200,8 +200,13 @@ bool TDragManager::Mouse(TForm& form, const TBackendEvent& event) {
   }
   if (event.Kind == TBackendEventKind::MouseMove)
     Move(p);
-  else if (event.Kind == TBackendEventKind::MouseUp && event.Button == mbLeft)
+  else if (event.Kind == TBackendEventKind::MouseUp && event.Button == mbLeft) {
+    // The drop is where the button comes up, which the last move may not
+    // have reached.
+    if (p != FPos)
+      Move(p);
     End(true);
+  }
   // Other buttons do nothing while the drag lasts.
   return true;
 }
