@@ -1,8 +1,11 @@
-// A window for the end-to-end input test: a panel that counts its clicks
-// and double clicks in the window's title ("Input clicks=N dbl=M"), and a
-// panel whose cursor is the pointing hand.
+// A window for the end-to-end input test, which shows its counts in its
+// title ("Input clicks=N dbl=M drops=D go=G"): a panel that counts its
+// clicks and double clicks; a panel whose cursor is the pointing hand and
+// that can be dragged (its drag cursor the cross); a panel that accepts
+// the drag and counts the drops; a button "&Go" that counts its clicks.
 #include "base/SysUtils.h"
 #include "classlib/Application.h"
+#include "classlib/Button.h"
 #include "classlib/Cursors.h"
 #include "classlib/Form.h"
 #include "classlib/Panel.h"
@@ -15,7 +18,7 @@ namespace {
 class TInputForm : public TForm {
  public:
   explicit TInputForm(TComponent* owner) : TForm(owner) {
-    SetBounds(100, 100, 340, 120);
+    SetBounds(100, 100, 340, 200);
     auto* counter = new TPanel(this);
     counter->SetParent(this);
     counter->SetBounds(10, 10, 150, 60);
@@ -27,6 +30,19 @@ class TInputForm : public TForm {
     hand->SetBounds(200, 10, 100, 60);
     hand->SetCaption("Hand");
     hand->SetCursor(crHandPoint);
+    hand->SetDragMode(dmAutomatic);
+    hand->SetDragCursor(crCross);
+    auto* target = new TPanel(this);
+    target->SetParent(this);
+    target->SetBounds(200, 100, 100, 60);
+    target->SetCaption("Drop here");
+    target->SetOnDragOver(TDragOverEvent(this, &TInputForm::TargetDragOver));
+    target->SetOnDragDrop(TDragDropEvent(this, &TInputForm::TargetDragDrop));
+    auto* go = new TButton(this);
+    go->SetParent(this);
+    go->SetBounds(10, 100, 75, 25);
+    go->SetCaption("&Go");
+    go->SetOnClick(TNotifyEvent(this, &TInputForm::GoClick));
     ShowCounts();
   }
 
@@ -38,14 +54,26 @@ class TInputForm : public TForm {
     ++FDoubles;
     ShowCounts();
   }
+  void TargetDragOver(TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; }
+  void TargetDragDrop(TObject*, TObject*, int, int) {
+    ++FDrops;
+    ShowCounts();
+  }
+  void GoClick(TObject*) {
+    ++FGo;
+    ShowCounts();
+  }
 
  private:
   void ShowCounts() {
-    SetCaption("Input clicks=" + IntToStr(FClicks) + " dbl=" + IntToStr(FDoubles));
+    SetCaption("Input clicks=" + IntToStr(FClicks) + " dbl=" + IntToStr(FDoubles) +
+               " drops=" + IntToStr(FDrops) + " go=" + IntToStr(FGo));
   }
 
   int FClicks = 0;
   int FDoubles = 0;
+  int FDrops = 0;
+  int FGo = 0;
 };
 
 TInputForm* InputForm = nullptr;
