@@ -2,13 +2,19 @@
 // title ("Input clicks=N dbl=M drops=D go=G"): a panel that counts its
 // clicks and double clicks; a panel whose cursor is the pointing hand and
 // that can be dragged (its drag cursor the cross); a panel that accepts
-// the drag and counts the drops; a button "&Go" that counts its clicks.
+// the drag and counts the drops; a button "&Go" that counts its clicks; a
+// button "Work" that works for two seconds under Screen's hourglass, and
+// then counts ("work=W").
+#include <chrono>
+#include <thread>
+
 #include "base/SysUtils.h"
 #include "classlib/Application.h"
 #include "classlib/Button.h"
 #include "classlib/Cursors.h"
 #include "classlib/Form.h"
 #include "classlib/Panel.h"
+#include "classlib/Screen.h"
 #include "classlib/TypInfo.h"
 
 using namespace cl;
@@ -43,6 +49,11 @@ class TInputForm : public TForm {
     go->SetBounds(10, 100, 75, 25);
     go->SetCaption("&Go");
     go->SetOnClick(TNotifyEvent(this, &TInputForm::GoClick));
+    auto* work = new TButton(this);
+    work->SetParent(this);
+    work->SetBounds(100, 100, 75, 25);
+    work->SetCaption("Work");
+    work->SetOnClick(TNotifyEvent(this, &TInputForm::WorkClick));
     ShowCounts();
   }
 
@@ -63,17 +74,26 @@ class TInputForm : public TForm {
     ++FGo;
     ShowCounts();
   }
+  // Long work that handles no messages meanwhile, as such work does.
+  void WorkClick(TObject*) {
+    Screen().SetCursor(crHourGlass);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Screen().SetCursor(crDefault);
+    ++FWork;
+    ShowCounts();
+  }
 
  private:
   void ShowCounts() {
     SetCaption("Input clicks=" + IntToStr(FClicks) + " dbl=" + IntToStr(FDoubles) +
-               " drops=" + IntToStr(FDrops) + " go=" + IntToStr(FGo));
+               " drops=" + IntToStr(FDrops) + " go=" + IntToStr(FGo) + " work=" + IntToStr(FWork));
   }
 
   int FClicks = 0;
   int FDoubles = 0;
   int FDrops = 0;
   int FGo = 0;
+  int FWork = 0;
 };
 
 TInputForm* InputForm = nullptr;
