@@ -443,13 +443,13 @@ void TControl::DoStartDrag(TObject*& dragObject) {
     FEvents->OnStartDrag(this, dragObject);
 }
 
-void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
+void TControl::DoDragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
   accept = FEvents && FEvents->OnDragOver;
   if (accept)
     FEvents->OnDragOver(this, source, x, y, state, accept);
 }
 
-void TControl::DragDrop(TObject* source, int x, int y) {
+void TControl::DoDragDrop(TObject* source, int x, int y) {
   if (FEvents && FEvents->OnDragDrop)
     FEvents->OnDragDrop(this, source, x, y);
 }

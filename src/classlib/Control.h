@@ -234,8 +234,8 @@ class TControl : public TComponent {
   // set, false when not); a drag is dropped on it; the drag from it ended,
   // on `target` or on none.
   virtual void DoStartDrag(TObject*& dragObject);
-  virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
-  virtual void DragDrop(TObject* source, int x, int y);
+  virtual void DoDragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+  virtual void DoDragDrop(TObject* source, int x, int y);
   virtual void DoEndDrag(TObject* target, int x, int y);
   // The press the control saw no longer counts (a drag took the mouse): a
   // release clicks nothing. An override calls the inherited one.

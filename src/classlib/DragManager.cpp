@@ -98,7 +98,7 @@ void TDragManager::Start() {
 bool TDragManager::Over(TControl& target, TPoint p, TDragState state) {
   const TPoint local = Local(target, p);
   bool accept = false;
-  target.DragOver(SourceObject(), local.X, local.Y, state, accept);
+  target.DoDragOver(SourceObject(), local.X, local.Y, state, accept);
   return accept;
 }
 
@@ -147,10 +147,10 @@ void TDragManager::End(bool drop) {
   if (target != nullptr) {
     const TPoint local = Local(*target, at);
     if (dropped) {
-      target->DragDrop(object, local.X, local.Y);
+      target->DoDragDrop(object, local.X, local.Y);
     } else {
       bool ignored = false;
-      target->DragOver(object, local.X, local.Y, dsDragLeave, ignored);
+      target->DoDragOver(object, local.X, local.Y, dsDragLeave, ignored);
     }
   }
   if (FEndSource != nullptr) {
