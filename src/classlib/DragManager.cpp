@@ -104,9 +104,14 @@ bool TDragManager::Over(TControl& target, TPoint p, TDragState state) {
 
 void TDragManager::Move(TPoint p) {
   FPos = p;
-  TControl* target = FForm->ControlAtPos(p);
-  if (target == nullptr)
-    target = FForm;
+  // Outside the form's client area (the mouse is held by the window while
+  // the button is down) nothing is under the pointer.
+  TControl* target = nullptr;
+  if (FForm->ClientRect().Contains(p.X, p.Y)) {
+    target = FForm->ControlAtPos(p);
+    if (target == nullptr)
+      target = FForm;
+  }
   TDragState state = dsDragMove;
   if (target != FTarget) {
     if (TControl* old = FTarget) {
@@ -117,6 +122,11 @@ void TDragManager::Move(TPoint p) {
     }
     FTarget = target;
     state = dsDragEnter;
+  }
+  if (target == nullptr) {
+    FAccepted = false;
+    FForm->UpdateCursor();
+    return;
   }
   const bool accept = Over(*target, p, state);
   if (FSource == nullptr)

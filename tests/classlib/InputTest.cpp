@@ -398,6 +398,16 @@ TEST_F(DragTest, ARefusedDropEndsOnNoTarget) {
                          "ref:enter src 10,10", "ref:leave src 10,10", "end none 0,0"}));
 }
 
+TEST_F(DragTest, ADropOutsideTheWindowHasNoTarget) {
+  Headless().PressMouse(Window(), 20, 20);
+  Move(160, 110);
+  Move(500, 110);  // past the client area's right edge
+  EXPECT_EQ(Shown(), cl::TCursorShape::No);
+  Headless().ReleaseMouse(Window(), 500, 110);
+  Handle();
+  EXPECT_EQ(Log, (Events{"start", "acc:enter src 10,10", "acc:leave src 350,10", "end none 0,0"}));
+}
+
 TEST_F(DragTest, EscapeCancelsTheDrag) {
   Headless().PressMouse(Window(), 20, 20);
   Move(160, 110);
