@@ -837,10 +837,10 @@ void TForm::RouteMouse(const TBackendEvent& event) {
   }
   std::uint32_t msg = ButtonMessage(event.Kind, event.Button);
   // The second press of a double click of the left button comes as a
-  // message of its own; the ancestors hear of it as of any press.
-  // As on the classic desktop, both presses must hit the same control; a
-  // second press on another one (the first one's control gone meanwhile,
-  // say) is a first press of its own.
+  // message of its own, and the ancestors hear of it as of any press. As on
+  // the classic desktop, both presses must hit the same control: a second
+  // press on another one (the first one's control gone meanwhile, say) is a
+  // first press of its own.
   const std::uint32_t pressMsg = msg;
   const bool second = event.Clicks == 2 && target == FLastPressed;
   if (event.Kind == TBackendEventKind::MouseDown)
