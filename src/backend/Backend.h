@@ -87,6 +87,27 @@ struct TBackendEvent {
   int Key = 0;              // virtual key code (VK_*), see Keys.h
   std::uint32_t Shift = 0;  // TShiftState mask
   std::string Text;
+  // On a MouseDown: 2 when the platform counts the press as the second of a
+  // double click (within its double-click time and distance of the press
+  // before), 1 otherwise; a third press in a row counts as a first again.
+  int Clicks = 1;
+};
+
+// The pointer shapes a backend offers, each mapped to the platform's own
+// system cursor.
+enum class TCursorShape {
+  Arrow,
+  IBeam,
+  Cross,
+  Hand,
+  SizeWE,
+  SizeNS,
+  SizeNWSE,
+  SizeNESW,
+  SizeAll,
+  No,
+  Wait,
+  AppStarting
 };
 
 // An image of the icon, 0xAARRGGBB pixels row by row.
@@ -173,6 +194,14 @@ class TBackend {
   // new size keeps, at the top-left, is still right). Raises cl::Exception when the
   // frame cannot be shown, rather than leave an old picture in place.
   virtual void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) = 0;
+
+  // Shows `shape` as the pointer while it is over `window`'s client area,
+  // from now until the next call for that window. Unknown ids are ignored.
+  // A new window shows the arrow.
+  virtual void SetNativeCursor(TNativeWindow window, TCursorShape shape) = 0;
+  // How far, in pixels along either axis, the pointer must move with a
+  // button held before the move counts as a drag rather than a shaky click.
+  virtual int DragThreshold() const { return 4; }
 
   // The extent of a single line of text in the given face.
   virtual TSize TextExtent(const TFontDesc& font, std::string_view text) = 0;

@@ -1,6 +1,7 @@
 #include "classlib/Button.h"
 
 #include "base/Keys.h"
+#include "classlib/Accelerators.h"
 #include "classlib/Form.h"
 #include "graphics/Canvas.h"
 
@@ -57,6 +58,19 @@ void TButton::Click() {
     if (TForm* form = ParentForm())
       form->SetModalResult(FModalResult);
   TCustomControl::Click();
+}
+
+void TButton::Dispatch(TMessage& message) {
+  // A push button has no double click: a second press soon after the first
+  // is a press of its own, so that two quick clicks click twice.
+  if (message.Msg == WM_LBUTTONDBLCLK)
+    message.Msg = WM_LBUTTONDOWN;
+  TCustomControl::Dispatch(message);
+}
+
+void TButton::CancelMode() {
+  TCustomControl::CancelMode();
+  SetPressed(false);
 }
 
 void TButton::SetPressed(bool value) {
@@ -136,16 +150,18 @@ void TButton::Paint(TCanvas& canvas) {
   unsigned flags = tfCenter | tfVCenter;
   if (!Enabled())
     flags |= tfDisabled;
+  // The caption shows its accelerator underlined, without the mark.
+  const TAccelText caption = ParseAccelText(Caption());
   if (FPressed) {
     // The caption moves down and right while pressed; drawn without a
     // background, so that its rectangle does not cover the pressed edge.
     canvas.FillRect(r);
     canvas.Brush().Style = TBrushStyle::Clear;
-    canvas.TextRect(OffsetRect(r, e, e), Caption(), flags);
+    canvas.TextRectAccel(OffsetRect(r, e, e), caption.Text, flags, caption.Accel);
   } else {
     // The caption's rectangle is the face: TextRect fills it, and then
     // knows what lies under the text.
-    canvas.TextRect(r, Caption(), flags);
+    canvas.TextRectAccel(r, caption.Text, flags, caption.Accel);
   }
   // The canvas goes on to the next control, so the brush is made solid
   // again.

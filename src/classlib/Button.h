@@ -26,6 +26,7 @@ class TButton : public TCustomControl {
   bool Pressed() const { return FPressed; }
 
   void Click() override;
+  void Dispatch(TMessage& message) override;
   void Paint(TCanvas& canvas) override;
   // A button draws its edge rings over its whole bounds and fills its face
   // in its colour; a colour that draws nothing (clNone) leaves the face
@@ -39,6 +40,8 @@ class TButton : public TCustomControl {
   void KeyDown(int& key, TShiftState shift) override;
   void KeyUp(int& key, TShiftState shift) override;
   void TextChanged() override { Invalidate(); }
+  // A drag that takes the press lets the button spring back.
+  void CancelMode() override;
 
  private:
   void SetPressed(bool value);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/Backend.h"
+#include "classlib/DragManager.h"
 #include "classlib/Form.h"
 #include "classlib/Idents.h"
 #include "classlib/Menus.h"
@@ -257,6 +258,14 @@ void TControl::SetParentFont(bool value) {
     ParentChanged();
 }
 
+void TControl::SetCursor(TCursor value) {
+  if (value == FCursor)
+    return;
+  FCursor = value;
+  if (FForm != nullptr)
+    FForm->UpdateCursor();
+}
+
 void TControl::SetShowHint(bool value) {
   if (value == FShowHint)
     return;
@@ -336,7 +345,20 @@ void TControl::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case WM_LBUTTONDOWN:
       FMouseDownInside = true;
+      // An automatic drag is armed by the press and starts past the drag
+      // threshold; until then the press is an ordinary one.
+      if (FDragMode == dmAutomatic)
+        BeginDrag(false);
       MouseDown(mbLeft, shift, x, y);
+      return;
+    case WM_LBUTTONDBLCLK:
+      // The second press clicks nothing when released: the first one did.
+      FMouseDownInside = false;
+      // A double press arms a drag as any press does.
+      if (FDragMode == dmAutomatic)
+        BeginDrag(false);
+      DblClick();
+      MouseDown(mbLeft, shift.Include(TShiftFlag::Double), x, y);
       return;
     case WM_RBUTTONDOWN:
       MouseDown(mbRight, shift, x, y);
@@ -395,6 +417,44 @@ TControl::TControlEvents& TControl::MutableEvents() {
 void TControl::Click() {
   if (FEvents && FEvents->OnClick)
     FEvents->OnClick(this);
+}
+
+void TControl::BeginDrag(bool immediate, int threshold) {
+  BeginDragFrom(*this, immediate, threshold);
+}
+
+void TControl::EndDrag(bool drop) {
+  EndDragFrom(*this, drop);
+}
+
+bool TControl::Dragging() const {
+  return IsDragging(*this);
+}
+
+void TControl::DoStartDrag(TObject*& dragObject) {
+  if (FEvents && FEvents->OnStartDrag)
+    FEvents->OnStartDrag(this, dragObject);
+}
+
+void TControl::DoDragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
+  accept = FEvents && FEvents->OnDragOver;
+  if (accept)
+    FEvents->OnDragOver(this, source, x, y, state, accept);
+}
+
+void TControl::DoDragDrop(TObject* source, int x, int y) {
+  if (FEvents && FEvents->OnDragDrop)
+    FEvents->OnDragDrop(this, source, x, y);
+}
+
+void TControl::DoEndDrag(TObject* target, int x, int y) {
+  if (FEvents && FEvents->OnEndDrag)
+    FEvents->OnEndDrag(this, target, x, y);
+}
+
+void TControl::DblClick() {
+  if (FEvents && FEvents->OnDblClick)
+    FEvents->OnDblClick(this);
 }
 
 void TControl::Resize() {

@@ -129,10 +129,16 @@ class TControl : public TComponent {
   void SetFont(const TFont* value) { FFont->Assign(*value); }
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool value);
+  // The pointer's shape over the control (Cursors.h); a change shows at
+  // once when the pointer is over the control.
   TCursor Cursor() const { return FCursor; }
-  void SetCursor(TCursor value) { FCursor = value; }
+  void SetCursor(TCursor value);
+  // The pointer's shape while a drag from this control is over a control
+  // that accepts it (DragManager.h).
   TCursor DragCursor() const { return FDragCursor; }
   void SetDragCursor(TCursor value) { FDragCursor = value; }
+  // dmAutomatic: a left press on the control and a move past the drag
+  // threshold start a drag; dmManual: only BeginDrag does.
   TDragMode DragMode() const { return FDragMode; }
   void SetDragMode(TDragMode value) { FDragMode = value; }
   const std::string& Hint() const { return FHint; }
@@ -141,6 +147,8 @@ class TControl : public TComponent {
   void SetShowHint(bool value);
   bool ParentShowHint() const { return FParentShowHint; }
   void SetParentShowHint(bool value);
+  // Kept and stored for the program's own use; the library has no help
+  // system that would show a topic for it.
   int HelpContext() const { return FHelpContext; }
   void SetHelpContext(int value) { FHelpContext = value; }
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
@@ -168,6 +176,19 @@ class TControl : public TComponent {
   const TStartDragEvent& OnStartDrag() const { return Events().OnStartDrag; }
   void SetOnStartDrag(TStartDragEvent e) { MutableEvents().OnStartDrag = std::move(e); }
 
+  // --- Drag and drop (DragManager.h) -------------------------------------------
+  // Starts a drag from this control: at once with `immediate`, otherwise
+  // once the pointer moves more than `threshold` pixels (-1: the backend's
+  // drag threshold) from where it is, with the button that pressed the
+  // control still held. Does nothing while a drag is in progress, or for a
+  // control on no form with a window.
+  void BeginDrag(bool immediate, int threshold = -1);
+  // Ends this control's drag: with `drop`, as a release where the pointer
+  // is; without, cancelled. Nothing when it is not dragging.
+  void EndDrag(bool drop);
+  // Whether a drag from this control is in progress.
+  bool Dragging() const;
+
   // --- Messages ---------------------------------------------------------------
   // Sends a message straight to the control's Dispatch and gives its Result.
   // Inline: a re-layout sends thousands of moves and sizes a pass.
@@ -180,6 +201,10 @@ class TControl : public TComponent {
 
   // Simulates a click: raises OnClick.
   virtual void Click();
+  // Raises OnDblClick; a double click of the left button calls it at its
+  // second press, after the first press's OnClick and before that second
+  // press's OnMouseDown (whose shift state holds ssDouble).
+  virtual void DblClick();
 
   // --- Painting -----------------------------------------------------------------
   // Marks the control's area as needing paint; the form repaints it with the
@@ -247,6 +272,18 @@ class TControl : public TComponent {
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseMove(TShiftState shift, int x, int y);
+  // The drag's calls (DragManager.h), each raising its event: the drag
+  // from this control starts, with `dragObject` for the handler to set; a
+  // drag is over this control (`accept` comes in true when OnDragOver is
+  // set, false when not); a drag is dropped on it; the drag from it ended,
+  // on `target` or on none.
+  virtual void DoStartDrag(TObject*& dragObject);
+  virtual void DoDragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+  virtual void DoDragDrop(TObject* source, int x, int y);
+  virtual void DoEndDrag(TObject* target, int x, int y);
+  // The press the control saw no longer counts (a drag took the mouse): a
+  // release clicks nothing. An override calls the inherited one.
+  virtual void CancelMode() { FMouseDownInside = false; }
   // Reacts to a change of Caption, Font, Color, Enabled (for painting, sizing).
   virtual void TextChanged() { Invalidate(); }
   virtual void FontChanged() { Invalidate(); }
@@ -269,6 +306,7 @@ class TControl : public TComponent {
  private:
   friend class TWinControl;
   friend class TForm;
+  friend class TDragManager;
   void RequestAlign();
   // A value that children may follow changed by the control's own writer:
   // each child takes what its Parent* flags ask for.

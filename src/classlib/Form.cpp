@@ -6,8 +6,11 @@
 #include <new>
 
 #include "base/Keys.h"
+#include "classlib/Accelerators.h"
 #include "classlib/Application.h"
 #include "classlib/Button.h"
+#include "classlib/Cursors.h"
+#include "classlib/DragManager.h"
 #include "classlib/FormReader.h"
 #include "classlib/Icon.h"
 #include "classlib/Idents.h"
@@ -150,6 +153,7 @@ void TForm::BeforeDestruction() {
 
 TForm::~TForm() {
   Destroying();
+  DragControlRemoved(this);
   DestroyHandle();
   Screen().RemoveForm(this);
   // From here on the object is a form no more, and the controls inside it,
@@ -191,6 +195,9 @@ void TForm::CreateWnd() {
   if (Application != nullptr && Application->Icon().Width > 0)
     Backend().SetNativeIcon(FNative, ScaleIcon(Application->Icon(), EdgeWidth()));
   FInvalid = ClientRect();
+  FPointerSeen = false;
+  FCursorAsked = false;
+  UpdateCursor();
 }
 
 void TForm::DestroyWnd() {
@@ -674,6 +681,9 @@ void TForm::ControlRemoved(TControl* control) {
     FActiveControl = nullptr;
   if (inside(FCapture))
     FCapture = nullptr;
+  if (inside(FLastPressed))
+    FLastPressed = nullptr;
+  DragControlRemoved(control);
 }
 
 void TForm::Dispatch(TMessage& message) {
@@ -718,7 +728,10 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
     case TBackendEventKind::MouseDown:
     case TBackendEventKind::MouseUp:
     case TBackendEventKind::MouseMove:
+      FPointer = {event.X, event.Y};
+      FPointerSeen = true;
       RouteMouse(event);
+      UpdateCursor();
       return;
     case TBackendEventKind::MouseLeave:
       if (Application != nullptr)
@@ -778,7 +791,29 @@ TPoint ToControl(const TControl* c, TPoint p) {
 
 }  // namespace
 
+void TForm::UpdateCursor() {
+  if (FNative == 0)
+    return;
+  TCursor cursor = Screen().Cursor();
+  if (DragCursorOver(*this, cursor)) {
+    // A drag shows whether the control under the pointer accepts it.
+  } else if (cursor == crDefault) {
+    const TControl* over = FCapture;
+    if (over == nullptr && FPointerSeen)
+      over = ControlAtPos(FPointer);
+    cursor = EffectiveCursor(over != nullptr ? over : this);
+  }
+  const TCursorShape shape = CursorShape(cursor);
+  if (FCursorAsked && shape == FCursorShape)
+    return;
+  FCursorShape = shape;
+  FCursorAsked = true;
+  Backend().SetNativeCursor(FNative, shape);
+}
+
 void TForm::RouteMouse(const TBackendEvent& event) {
+  if (DragMouseEvent(*this, event))
+    return;
   TPoint p{event.X, event.Y};
   TControl* target = FCapture;
   if (target == nullptr) {
@@ -795,6 +830,20 @@ void TForm::RouteMouse(const TBackendEvent& event) {
     return;
   }
   std::uint32_t msg = ButtonMessage(event.Kind, event.Button);
+  // The second press of a double click of the left button comes as a
+  // message of its own, and the ancestors hear of it as of any press. As on
+  // the classic desktop, both presses must hit the same control: a second
+  // press on another one (the first one's control gone meanwhile, say) is a
+  // first press of its own.
+  const std::uint32_t pressMsg = msg;
+  const bool second = event.Clicks == 2 && target == FLastPressed;
+  if (event.Kind == TBackendEventKind::MouseDown)
+    FLastPressed = event.Clicks == 2 ? nullptr : target;
+  if (event.Kind == TBackendEventKind::MouseDown && second) {
+    shift |= TShiftState().Include(TShiftFlag::Double).Mask();
+    if (event.Button == mbLeft)
+      msg = WM_LBUTTONDBLCLK;
+  }
   if (event.Kind == TBackendEventKind::MouseDown) {
     // The window under the mouse is the deepest windowed control there; a
     // press in it is reported to each of its ancestors, innermost first,
@@ -810,7 +859,7 @@ void TForm::RouteMouse(const TBackendEvent& event) {
       window = window->Parent();
     for (TWinControl* a = window ? window->Parent() : nullptr; a != nullptr; a = a->Parent()) {
       TPoint q{p.X - a->ClientOrigin().X, p.Y - a->ClientOrigin().Y};
-      a->Perform(WM_PARENTNOTIFY, msg, PackPoint(q.X, q.Y));
+      a->Perform(WM_PARENTNOTIFY, pressMsg, PackPoint(q.X, q.Y));
       if (FCapture != target)
         return;
     }
@@ -859,6 +908,8 @@ void TForm::RouteKey(const TBackendEvent& event) {
   auto shift = TShiftState::FromMask(event.Shift);
   if (Application != nullptr)
     Application->HintMouseMessage(nullptr, event);
+  if (msg == WM_KEYDOWN && DragKeyDown(*this, event.Key))
+    return;
   if (msg == WM_KEYDOWN && event.Key == VK_TAB) {
     SelectNext(!shift.Contains(TShiftFlag::Shift));
     return;
@@ -866,8 +917,19 @@ void TForm::RouteKey(const TBackendEvent& event) {
   TWinControl* target = FActiveControl != nullptr ? FActiveControl : this;
   if (msg == WM_KEYDOWN && MenuKeyDown(*target, event.Key, event.Shift))
     return;
+  // Asked now: the key's handler may destroy the control.
+  const bool takesChars = target->TakesChars();
+  // Alt with a letter is the accelerators' before the focused control's.
+  if (msg == WM_KEYDOWN && shift.Contains(TShiftFlag::Alt) &&
+      HandleAccelerator(*this, event.Key, shift, takesChars))
+    return;
   std::intptr_t used = target->Perform(msg, static_cast<std::uintptr_t>(event.Key),
                                        static_cast<std::intptr_t>(event.Shift));
+  // A letter alone that the focused control left alone, where it takes no
+  // characters, is an accelerator too.
+  if (msg == WM_KEYDOWN && used == 0 && !shift.Contains(TShiftFlag::Alt) &&
+      HandleAccelerator(*this, event.Key, shift, takesChars))
+    return;
   // Enter and Escape that the focused control leaves alone click the form's
   // default and cancel buttons.
   if (msg == WM_KEYDOWN && used == 0 && (event.Key == VK_RETURN || event.Key == VK_ESCAPE))

@@ -142,6 +142,22 @@ class TForm : public TCustomControl {
     return {0, 0, w < 0 ? 0 : static_cast<int>(w), h < 0 ? 0 : static_cast<int>(h)};
   }
 
+  // Asks the backend for the pointer shape that belongs where the pointer
+  // was last seen over the form (Cursors.h): a drag's cursor while one is
+  // on, else Screen's Cursor unless crDefault, else the cursor of the
+  // control under the pointer (of the control that holds the mouse while a
+  // button is down). Asks only when the shape changes. Runs after each
+  // mouse event and whenever a cursor that may show changes.
+  void UpdateCursor();
+
+  // Where the pointer was last seen over the form, in client coordinates.
+  TPoint PointerPos() const { return FPointer; }
+  // The control that holds the mouse from a press until its release, or
+  // null; ReleaseCapture lets it go (the rest of the press goes where the
+  // pointer is).
+  TControl* MouseCapture() const { return FCapture; }
+  void ReleaseCapture() { FCapture = nullptr; }
+
   // The native window, 0 while the form has no window.
   TNativeWindow NativeWindow() const { return FNative; }
   // Whether the form is a popup (a menu, a hint; PopupWindow.h): a native
@@ -252,6 +268,16 @@ class TForm : public TCustomControl {
   bool FDestroyRun = false;
   TWinControl* FActiveControl = nullptr;
   TControl* FCapture = nullptr;
+  // The control the last press went to, for telling a double click: both
+  // its presses must go to one control. Null after a double click.
+  TControl* FLastPressed = nullptr;
+  // Where the pointer was last seen, in client coordinates, and whether it
+  // has been seen since the window was made.
+  TPoint FPointer;
+  bool FPointerSeen = false;
+  // The shape asked of the backend last, valid while FCursorAsked is set.
+  TCursorShape FCursorShape = TCursorShape::Arrow;
+  bool FCursorAsked = false;
   int FModalResult = mrNone;
   bool FModal = false;
   TNativeWindow FNative = 0;

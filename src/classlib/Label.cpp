@@ -1,5 +1,6 @@
 #include "classlib/Label.h"
 
+#include "classlib/Accelerators.h"
 #include "graphics/Canvas.h"
 
 namespace cl {
@@ -104,19 +105,20 @@ void TLabel::SetWordWrap(bool value) {
 std::string TLabel::DisplayText() const {
   if (!FShowAccelChar)
     return Caption();
-  std::string out;
-  const std::string& s = Caption();
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '&') {
-      if (i + 1 < s.size() && s[i + 1] == '&') {
-        out += '&';
-        ++i;
-      }
-      continue;
-    }
-    out += s[i];
-  }
-  return out;
+  return ParseAccelText(Caption()).Text;
+}
+
+std::vector<TTextLine> TLabel::Lines(const std::string& text) const {
+  if (!FWordWrap)
+    return {{0, text.size()}};
+  return WrapText(text, Width(),
+                  [this](std::string_view part) { return TextExtent(std::string(part)).cx; });
+}
+
+void TLabel::BoundsChanged(const TRect& old) {
+  TGraphicControl::BoundsChanged(old);
+  if (FWordWrap && old.Width() != Width())
+    AdjustBounds();
 }
 
 void TLabel::TextChanged() {
@@ -144,6 +146,12 @@ void TLabel::AdjustBounds() {
     return;
   // An empty caption still has the height of a line.
   std::string text = DisplayText();
+  if (FWordWrap) {
+    const int lineHeight = TextExtent(" ").cy;
+    const auto lines = static_cast<int>(Lines(text).size());
+    SetBounds(Left(), Top(), Width(), lineHeight * lines);
+    return;
+  }
   TSize extent = TextExtent(text.empty() ? std::string(" ") : text);
   int width = text.empty() ? 0 : extent.cx;
   int left = Left();
@@ -168,13 +176,34 @@ void TLabel::Paint(TCanvas& canvas) {
                                                   : tfLeft;
   if (!Enabled())
     flags |= tfDisabled;
-  // Most captions have no accelerator mark; they are drawn as they are,
-  // without a copy.
+  // Most captions have no accelerator mark and one line; they are drawn as
+  // they are, without a copy.
   const std::string& caption = Caption();
-  if (FShowAccelChar && caption.find('&') != std::string::npos)
-    canvas.TextRect(r, DisplayText(), flags);
-  else
+  const bool marked = FShowAccelChar && caption.find('&') != std::string::npos;
+  if (!marked && !FWordWrap) {
     canvas.TextRect(r, caption, flags);
+    return;
+  }
+  const TAccelText shown = marked ? ParseAccelText(caption) : TAccelText{caption};
+  if (!FWordWrap) {
+    canvas.TextRectAccel(r, shown.Text, flags, shown.Accel);
+    return;
+  }
+  // The background once, then each line over it.
+  if (!FTransparent)
+    canvas.FillRect(r);
+  canvas.Brush().Style = TBrushStyle::Clear;
+  const int lineHeight = TextExtent(" ").cy;
+  int top = 0;
+  for (const TTextLine& line : Lines(shown.Text)) {
+    const bool here = shown.Accel != std::string::npos && shown.Accel >= line.Start &&
+                      shown.Accel < line.Start + line.Length;
+    canvas.TextRectAccel({0, top, r.Right, top + lineHeight},
+                         std::string_view(shown.Text).substr(line.Start, line.Length), flags,
+                         here ? shown.Accel - line.Start : std::string::npos);
+    top += lineHeight;
+  }
+  canvas.Brush().Style = TBrushStyle::Solid;
 }
 
 }  // namespace cl

@@ -1,8 +1,16 @@
-// TLabel: a line of text drawn by its parent, sized to its caption, that
-// can name the windowed control it labels.
+// TLabel: text drawn by its parent, sized to its caption, that can name the
+// windowed control it labels. With WordWrap it breaks its caption into
+// lines that fit its width (WrapText), each placed by Alignment, and
+// AutoSize then keeps the width and takes the height of the lines; without,
+// the caption is one line and AutoSize takes its width too. With
+// ShowAccelChar the accelerator character is underlined, and its key
+// focuses the FocusControl (Accelerators.h).
 #pragma once
 
+#include <vector>
+
 #include "classlib/WinControl.h"
+#include "graphics/TextWrap.h"
 
 namespace cl {
 
@@ -45,8 +53,14 @@ class TLabel : public TGraphicControl {
   // size, as everywhere else.
   void ChangeScale(int m, int d) override;
   void Notification(TComponent* component, TOperation operation) override;
+  // A wrapped label that sizes itself takes the height of its lines at the
+  // new width.
+  void BoundsChanged(const TRect& old) override;
 
  private:
+  // The lines `text` (the caption as shown) is drawn in: one without
+  // WordWrap, else as many as the width needs.
+  std::vector<TTextLine> Lines(const std::string& text) const;
   // Sizes the label to its text, keeping the edge its alignment names.
   void AdjustBounds();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/Backend.h"
+#include "classlib/Form.h"
 
 namespace cl {
 
@@ -14,6 +15,14 @@ int TScreen::Height() const {
 }
 int TScreen::PixelsPerInch() const {
   return Backend().PixelsPerInch();
+}
+
+void TScreen::SetCursor(TCursor value) {
+  if (value == FCursor)
+    return;
+  FCursor = value;
+  for (TForm* form : FForms)
+    form->UpdateCursor();
 }
 
 void TScreen::AddForm(TForm* form) {

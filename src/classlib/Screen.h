@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "classlib/Control.h"
+
 namespace cl {
 
 class TForm;
@@ -13,6 +15,12 @@ class TScreen {
   int Height() const;
   // The density of the display the program runs on (96 on the headless one).
   int PixelsPerInch() const;
+
+  // The pointer's shape over every form, whatever control is under it,
+  // unless crDefault (each control's own then): set crHourGlass around
+  // long work. A change shows at once.
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor value);
 
   int FormCount() const { return static_cast<int>(FForms.size()); }
   TForm* Forms(int index) const { return FForms.at(static_cast<std::size_t>(index)); }
@@ -26,6 +34,7 @@ class TScreen {
  private:
   std::vector<TForm*> FForms;
   TForm* FActiveForm = nullptr;
+  TCursor FCursor = crDefault;
 };
 
 TScreen& Screen();

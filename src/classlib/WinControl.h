@@ -81,6 +81,11 @@ class TWinControl : public TControl {
   void SetTabStop(bool value) { FTabStop = value; }
 
   // Keyboard focus.
+  // Whether the control takes typed characters (an edit box would): while
+  // it has the focus, a letter without Alt goes to it rather than to the
+  // form's accelerators (Accelerators.h). None of the library's own
+  // controls takes them.
+  virtual bool TakesChars() const { return false; }
   bool Focused() const;
   virtual bool CanFocus() const;
   void SetFocus();

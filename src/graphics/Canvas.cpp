@@ -536,4 +536,50 @@ void TCanvas::TextRect(const TRect& r, std::string_view text, TTextFlags flags) 
   RestoreState(saved);
 }
 
+void TCanvas::TextRectAccel(const TRect& r, std::string_view text, TTextFlags flags,
+                            std::size_t accel) {
+  TextRect(r, text, flags);
+  if (accel >= text.size()) {
+    return;
+  }
+  TFontFace& face = CurrentFace();
+  if (!face.HasGlyphs()) {
+    return;
+  }
+  const TCanvasState saved = SaveState();
+  if ((flags & tfNoClip) == 0) {
+    IntersectClipRect(r);
+  }
+  // Placed as TextRect placed the text.
+  const TFontMetrics& metrics = face.Metrics();
+  const int width = LayOut(face, text);
+  int x = r.Left;
+  if ((flags & tfCenter) != 0) {
+    x = r.Left + (r.Width() - width) / 2;
+  } else if ((flags & tfRight) != 0) {
+    x = r.Right - width;
+  }
+  int y = r.Top;
+  if ((flags & tfVCenter) != 0) {
+    y = r.Top + (r.Height() - metrics.LineHeight) / 2;
+  } else if ((flags & tfBottom) != 0) {
+    y = r.Bottom - metrics.LineHeight;
+  }
+  std::size_t end = accel + 1;
+  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+    ++end;
+  }
+  const int left = x + LayOut(face, text.substr(0, accel));
+  const int right = x + LayOut(face, text.substr(0, end));
+  const int top = y + metrics.Ascent + metrics.UnderlinePosition;
+  const TRect line{left, top, right, top + metrics.UnderlineThickness};
+  if ((flags & tfDisabled) != 0) {
+    FillColor(OffsetRect(line, 1, 1), ColorToRGB(clBtnHighlight));
+    FillColor(line, ColorToRGB(clBtnShadow));
+  } else {
+    FillColor(line, ColorToRGB(FFont.Color));
+  }
+  RestoreState(saved);
+}
+
 }  // namespace cl

@@ -161,6 +161,12 @@ class TCanvas {
   // Text placed in `r` by `flags` and clipped to it. With a solid brush the
   // whole of `r` is filled first.
   void TextRect(const TRect& r, std::string_view text, TTextFlags flags);
+  // TextRect, and the character that starts at byte `accel` of `text`
+  // underlined, as a caption shows its accelerator key: the underline as
+  // the font's own, under that character alone, in the text's colours
+  // (embossed too with tfDisabled). No underline for an `accel` past the
+  // text (npos).
+  void TextRectAccel(const TRect& r, std::string_view text, TTextFlags flags, std::size_t accel);
 
  private:
   // The clip rectangle in bitmap coordinates, within the bitmap as it is now

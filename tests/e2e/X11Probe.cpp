@@ -52,11 +52,15 @@
 //                                    window: Xlib, one window filled with
 //                                    the button face colour on its first
 //                                    expose; runs until it is closed
+//   x11probe cursor                  prints the name of the pointer's
+//                                    current shape, as the XFixes extension
+//                                    reports it (empty for an unnamed one)
 //
 // Exit code 0 on success, 1 when the request failed, 2 for wrong usage.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -517,6 +521,29 @@ int Minimal() {
   return 0;
 }
 
+// --- cursor -----------------------------------------------------------------
+
+// The name the pointer's current image carries: the cursor theme names
+// each shape it loads ("hand2", "left_ptr"), and XFixes reports it.
+int CursorName() {
+  Display* d = Open();
+  int event = 0, error = 0;
+  if (!XFixesQueryExtension(d, &event, &error)) {
+    std::fprintf(stderr, "x11probe: the X server has no XFixes\n");
+    XCloseDisplay(d);
+    return 1;
+  }
+  XFixesCursorImage* image = XFixesGetCursorImage(d);
+  if (image == nullptr) {
+    XCloseDisplay(d);
+    return 1;
+  }
+  std::printf("%s\n", image->name != nullptr ? image->name : "");
+  XFree(image);
+  XCloseDisplay(d);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -546,11 +573,14 @@ int main(int argc, char** argv) {
     return FrameReady();
   if (cmd == "minimal" && argc == 2)
     return Minimal();
+  if (cmd == "cursor" && argc == 2)
+    return CursorName();
   std::fprintf(stderr,
                "usage: x11probe close WINDOW | wmclose WINDOW | pixels WINDOW X Y ... | dark "
                "WINDOW L T R B |\n"
                "       find WINDOW RRGGBB [L T R B] | shot WINDOW FILE |\n"
                "       firstframe RRGGBB PROGRAM ARGS... | storm WINDOW SECONDS PID W H TITLE |\n"
-               "       resizetime WINDOW W1 H1 W2 H2 ROUNDS RRGGBB | frameready | minimal\n");
+               "       resizetime WINDOW W1 H1 W2 H2 ROUNDS RRGGBB | frameready | minimal |\n"
+               "       cursor\n");
   return 2;
 }

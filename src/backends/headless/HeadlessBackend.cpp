@@ -1,6 +1,7 @@
 #include "backends/headless/HeadlessBackend.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "base/SysUtils.h"
@@ -125,6 +126,14 @@ TSize THeadlessBackend::TextExtent(const TFontDesc& font, std::string_view text)
   return {chars * ((h + 1) / 2), h + 2};
 }
 
+void THeadlessBackend::SetNativeCursor(TNativeWindow window, TCursorShape shape) {
+  auto it = FWindows.find(window);
+  if (it == FWindows.end())
+    return;
+  it->second.Cursor = shape;
+  ++it->second.CursorRequests;
+}
+
 const THeadlessBackend::TWindowState* THeadlessBackend::Window(TNativeWindow window) const {
   auto it = FWindows.find(window);
   return it == FWindows.end() ? nullptr : &it->second;
@@ -212,7 +221,15 @@ void THeadlessBackend::CloseWindow(TNativeWindow window) {
 }
 
 void THeadlessBackend::PressMouse(TNativeWindow window, int x, int y, int button) {
-  Post(MouseEvent(TBackendEventKind::MouseDown, window, x, y, button));
+  TBackendEvent e = MouseEvent(TBackendEventKind::MouseDown, window, x, y, button);
+  const bool second = FHasLastPress && FLastPress.Clicks == 1 && FLastPress.Window == window &&
+                      FLastPress.Button == button &&
+                      std::abs(FLastPress.X - x) <= DoubleClickDistance &&
+                      std::abs(FLastPress.Y - y) <= DoubleClickDistance;
+  e.Clicks = second ? 2 : 1;
+  FLastPress = e;
+  FHasLastPress = true;
+  Post(e);
 }
 
 void THeadlessBackend::ReleaseMouse(TNativeWindow window, int x, int y, int button) {
@@ -226,6 +243,13 @@ void THeadlessBackend::MoveMouse(TNativeWindow window, int x, int y) {
 void THeadlessBackend::ClickMouse(TNativeWindow window, int x, int y) {
   PressMouse(window, x, y);
   ReleaseMouse(window, x, y);
+}
+
+void THeadlessBackend::DoubleClickMouse(TNativeWindow window, int x, int y) {
+  // The first press starts a count of its own, whatever came before.
+  FHasLastPress = false;
+  ClickMouse(window, x, y);
+  ClickMouse(window, x, y);
 }
 
 void THeadlessBackend::PressKey(TNativeWindow window, int key, std::uint32_t shift) {

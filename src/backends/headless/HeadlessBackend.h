@@ -16,6 +16,11 @@
 //    point) is (h + 1) / 2 pixels wide and a line is h + 2 pixels high,
 //    where h is the font's character height in pixels (-Height for a
 //    negative Height, Height - 2 for a positive one, at least 1).
+//  - a press is the second of a double click when it follows a press of the
+//    same button in the same window, not itself a second one, within
+//    DoubleClickDistance pixels along either axis (the backend has no clock,
+//    so time does not part them; a test injects Clicks itself for that);
+//  - the drag threshold is 4 pixels.
 // NextEvent takes injected events in order. When none is left, a waiting
 // NextEvent first calls the idle handler, which may inject more (a test
 // driving a modal form does that), and returns false when it adds none: a
@@ -54,7 +59,13 @@ class THeadlessBackend : public TBackend {
     TRect Dirty;  // the part of it that the last present said changed
     int Presents = 0;
     TFrameExtents Extents = THeadlessBackend::Frame;  // what FrameExtents reports
+    TCursorShape Cursor = TCursorShape::Arrow;        // the shape SetNativeCursor asked for last
+    int CursorRequests = 0;                           // how many times it was asked
   };
+
+  // How far apart, in pixels along either axis, two presses may be and still
+  // make a double click.
+  static constexpr int DoubleClickDistance = 4;
 
   const char* Name() const override { return "headless"; }
   TNativeWindow CreateNativeWindow(const TNativeWindowDesc& desc) override;
@@ -72,6 +83,7 @@ class THeadlessBackend : public TBackend {
   TBitmap32 NewFrame(int width, int height) override;
   void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) override;
   TSize TextExtent(const TFontDesc& font, std::string_view text) override;
+  void SetNativeCursor(TNativeWindow window, TCursorShape shape) override;
   TSize ScreenSize() const override { return {1280, 1024}; }
   int PixelsPerInch() const override { return FPixelsPerInch; }
 
@@ -91,11 +103,15 @@ class THeadlessBackend : public TBackend {
   // position, queued in that order. Unknown windows are ignored.
   void SetWindowFrame(TNativeWindow window, const TFrameExtents& frame);
   void CloseWindow(TNativeWindow window);
+  // A press; its Clicks is 2 when it makes a double click with the press
+  // before (see above).
   void PressMouse(TNativeWindow window, int x, int y, int button = 0);
   void ReleaseMouse(TNativeWindow window, int x, int y, int button = 0);
   void MoveMouse(TNativeWindow window, int x, int y);
   // A press and release at one point.
   void ClickMouse(TNativeWindow window, int x, int y);
+  // Two clicks at one point, the second press a double click.
+  void DoubleClickMouse(TNativeWindow window, int x, int y);
   void PressKey(TNativeWindow window, int key, std::uint32_t shift = 0);
   void ReleaseKey(TNativeWindow window, int key, std::uint32_t shift = 0);
   void Quit();
@@ -131,6 +147,9 @@ class THeadlessBackend : public TBackend {
   std::deque<TBackendEvent> FQueue;
   std::vector<std::string> FTitlesSeen;
   std::map<TNativeWindow, std::size_t> FTitleIndex;
+  // The last press injected, for telling a double click.
+  TBackendEvent FLastPress;
+  bool FHasLastPress = false;
 };
 
 }  // namespace cl

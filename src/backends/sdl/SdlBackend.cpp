@@ -169,6 +169,9 @@ TSdlBackend::~TSdlBackend() {
     SDL_DestroyWindow(w.Sdl);
   }
   FWindows.clear();
+  for (auto& [shape, cursor] : FCursors)
+    SDL_FreeCursor(cursor);
+  FCursors.clear();
   // The loop's signal handlers go before SDL's, which SDL takes back as it
   // quits only while they are the current ones.
   FX11.Detach();
@@ -406,6 +409,10 @@ void TSdlBackend::TranslateWindowEvent(const SDL_Event& sdl) {
     case SDL_WINDOWEVENT_CLOSE:
       e.Kind = TBackendEventKind::CloseRequested;
       break;
+    case SDL_WINDOWEVENT_ENTER:
+      // The pointer now shows the shape the window asked for.
+      ShowCursorShape(Find(e.Window)->Cursor);
+      return;
     case SDL_WINDOWEVENT_LEAVE:
       e.Kind = TBackendEventKind::MouseLeave;
       break;
@@ -447,7 +454,10 @@ void TSdlBackend::Translate(const SDL_Event& sdl) {
       e.Y = sdl.button.y;
       e.Button = button;
       e.Shift = ShiftMask();
-      if (down && sdl.button.clicks == 2)
+      // SDL counts on past two (a triple click is 3); as on the classic
+      // desktop, every other press is the second of a double click.
+      e.Clicks = down && sdl.button.clicks >= 2 && sdl.button.clicks % 2 == 0 ? 2 : 1;
+      if (e.Clicks == 2)
         e.Shift |= static_cast<std::uint32_t>(TShiftState().Include(TShiftFlag::Double).Mask());
       break;
     }
@@ -734,6 +744,58 @@ TSize TSdlBackend::TextExtent(const TFontDesc& font, std::string_view text) {
   return TFontEngine::Default()
       .Face(font.Name, font.Height, font.Bold, font.Italic)
       .TextExtent(text);
+}
+
+namespace {
+
+SDL_SystemCursor SystemCursor(TCursorShape shape) {
+  switch (shape) {
+    case TCursorShape::Arrow:
+      return SDL_SYSTEM_CURSOR_ARROW;
+    case TCursorShape::IBeam:
+      return SDL_SYSTEM_CURSOR_IBEAM;
+    case TCursorShape::Cross:
+      return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case TCursorShape::Hand:
+      return SDL_SYSTEM_CURSOR_HAND;
+    case TCursorShape::SizeWE:
+      return SDL_SYSTEM_CURSOR_SIZEWE;
+    case TCursorShape::SizeNS:
+      return SDL_SYSTEM_CURSOR_SIZENS;
+    case TCursorShape::SizeNWSE:
+      return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case TCursorShape::SizeNESW:
+      return SDL_SYSTEM_CURSOR_SIZENESW;
+    case TCursorShape::SizeAll:
+      return SDL_SYSTEM_CURSOR_SIZEALL;
+    case TCursorShape::No:
+      return SDL_SYSTEM_CURSOR_NO;
+    case TCursorShape::Wait:
+      return SDL_SYSTEM_CURSOR_WAIT;
+    case TCursorShape::AppStarting:
+      return SDL_SYSTEM_CURSOR_WAITARROW;
+  }
+  return SDL_SYSTEM_CURSOR_ARROW;
+}
+
+}  // namespace
+
+void TSdlBackend::SetNativeCursor(TNativeWindow window, TCursorShape shape) {
+  TWindow* w = Find(window);
+  if (w == nullptr)
+    return;
+  w->Cursor = shape;
+  if (SDL_GetMouseFocus() == w->Sdl)
+    ShowCursorShape(shape);
+}
+
+void TSdlBackend::ShowCursorShape(TCursorShape shape) {
+  SDL_Cursor*& cursor = FCursors[shape];
+  if (cursor == nullptr)
+    cursor = SDL_CreateSystemCursor(SystemCursor(shape));
+  // A platform without the shape keeps the pointer it shows.
+  if (cursor != nullptr && SDL_GetCursor() != cursor)
+    SDL_SetCursor(cursor);
 }
 
 TSize TSdlBackend::ScreenSize() const {

@@ -48,6 +48,14 @@
 // be converted to it or shown) raises cl::Exception, so that the fault is
 // reported rather than an old picture left on the screen.
 //
+// Pointer shapes: SDL's system cursors, made on first use and kept until
+// the backend ends. SDL shows one cursor for all its windows, so each
+// window keeps the shape asked for it, which is put up when the pointer
+// enters the window, or at once when the pointer is over it already.
+//
+// Double clicks are SDL's count of clicks (the platform's time and
+// distance): an even count is a double click, an odd one a first press.
+//
 // Mouse: while a button is held the mouse is captured, so the release goes
 // to the window that saw the press even outside it, and a button clicks
 // only when released over itself.
@@ -83,6 +91,7 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Cursor;
 union SDL_Event;
 struct _XDisplay;
 
@@ -116,6 +125,7 @@ class TSdlBackend : public TBackend {
   TBitmap32 NewFrame(int width, int height) override;
   void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) override;
   TSize TextExtent(const TFontDesc& font, std::string_view text) override;
+  void SetNativeCursor(TNativeWindow window, TCursorShape shape) override;
   TSize ScreenSize() const override;
   // The density found when the backend started (ScreenDensity), the same
   // for the program's whole run, as forms are scaled to it once.
@@ -144,6 +154,7 @@ class TSdlBackend : public TBackend {
     SDL_Surface* Surface = nullptr;
     int SurfaceWidth = 0;
     int SurfaceHeight = 0;
+    TCursorShape Cursor = TCursorShape::Arrow;
   };
 
   // The screen's density on `driver`: the one ALIGN_DPI names (see
@@ -176,6 +187,8 @@ class TSdlBackend : public TBackend {
   // Writes the resize probe's line for a present of `frame` to `w` that
   // answers a Resized event, if one is waiting for it.
   void ReportResizeProbe(TWindow& w, const TBitmap32& frame);
+  // Puts up the system cursor of `shape` for all of SDL's windows.
+  void ShowCursorShape(TCursorShape shape);
 
   // How long a new window waits for the window manager to name its frame.
   static constexpr int FrameAnswerMs = 500;
@@ -204,6 +217,8 @@ class TSdlBackend : public TBackend {
   // Whether SDL's display connection is open, for the shared memory that
   // frames and images hold (X11ShmStore.h), which may outlive the backend.
   std::shared_ptr<bool> FDisplayOpen = std::make_shared<bool>(false);
+  // SDL's system cursors, by shape, made on first use.
+  std::map<TCursorShape, SDL_Cursor*> FCursors;
 };
 
 }  // namespace cl

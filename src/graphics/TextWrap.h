@@ -1,0 +1,32 @@
+// Breaking text into lines that fit a width: the word wrap of labels and
+// of every other control that shows more than one line of text.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace cl {
+
+// One line of a wrapped text: a part of it, by byte offset and length.
+struct TTextLine {
+  std::size_t Start = 0;
+  std::size_t Length = 0;
+  friend bool operator==(const TTextLine&, const TTextLine&) = default;
+};
+
+// The width in pixels of a run of UTF-8 text, as the caller's font has it.
+using TTextMeasure = std::function<int(std::string_view)>;
+
+// Breaks UTF-8 `text` into lines no wider than `width` as `measure` tells,
+// the way desktop controls word-wrap: a line break ("\n", or "\r\n") always
+// ends a line; otherwise a line ends at the last space that lets it fit,
+// the spaces there belonging to no line; a word wider than the width by
+// itself is broken between characters where it must, and a line holds at
+// least one character however narrow the width, so that the text always
+// comes out whole. Spaces at the start of a paragraph are kept. An empty
+// text is one empty line, and so is an empty paragraph.
+std::vector<TTextLine> WrapText(std::string_view text, int width, const TTextMeasure& measure);
+
+}  // namespace cl

@@ -1,0 +1,156 @@
+// How a label lays out and shows its caption: word wrap with the alignment
+// of each line and the height AutoSize takes, and the accelerator's
+// underline.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HeadlessFixture.h"
+#include "classlib/Accelerators.h"
+#include "classlib/Form.h"
+#include "classlib/Label.h"
+#include "graphics/Bitmap.h"
+
+namespace {
+
+class LabelTextTest : public cltest::HeadlessTest {
+ protected:
+  void SetUp() override {
+    cltest::HeadlessTest::SetUp();
+    Form = new cl::TForm(cl::Application);
+    Form->SetBounds(0, 0, 408, 323);
+  }
+
+  cl::TLabel* NewLabel(int left, int top, const std::string& caption) {
+    auto* label = new cl::TLabel(Form);
+    label->SetParent(Form);
+    label->SetLeft(left);
+    label->SetTop(top);
+    label->SetCaption(caption);
+    return label;
+  }
+
+  static bool Dark(std::uint32_t p) {
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128;
+  }
+  // The columns of the dark pixels in rows [top, bottom) and columns
+  // [left, right) of the form's picture: {first, last}, or {-1, -1}.
+  std::pair<int, int> DarkColumns(const cl::TBitmap32& b, int left, int top, int right,
+                                  int bottom) {
+    std::pair<int, int> out{-1, -1};
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (Dark(b.Pixel(x, y))) {
+          out.first = out.first < 0 ? x : std::min(out.first, x);
+          out.second = std::max(out.second, x);
+        }
+    return out;
+  }
+
+  cl::TForm* Form = nullptr;
+};
+
+// The headless backend measures six pixels a character and a 13-pixel line.
+
+TEST_F(LabelTextTest, AWrappedLabelKeepsItsWidthAndTakesTheHeightOfItsLines) {
+  cl::TLabel* label = NewLabel(10, 10, "alpha beta gamma delta epsilon");
+  ASSERT_EQ(label->Width(), 180);
+  label->SetWidth(120);
+  label->SetWordWrap(true);
+  // "alpha beta gamma" (96 pixels) and "delta epsilon".
+  EXPECT_EQ(label->BoundsRect(), (cl::TRect{10, 10, 130, 36}));
+  label->SetCaption("alpha beta gamma delta epsilon zeta eta theta iota");
+  EXPECT_EQ(label->Height(), 39);
+  EXPECT_EQ(label->Width(), 120);
+  // A narrower label has more lines; a wider one fewer.
+  label->SetWidth(60);
+  EXPECT_EQ(label->Height(), 6 * 13);  // "alpha beta", "gamma", ... "theta iota"
+  label->SetWidth(1000);
+  EXPECT_EQ(label->Height(), 13);
+  // Without AutoSize the size is the user's.
+  label->SetAutoSize(false);
+  label->SetWidth(60);
+  EXPECT_EQ(label->Height(), 13);
+  // Without WordWrap the caption is one line again, and AutoSize sizes it.
+  label->SetAutoSize(true);
+  label->SetWordWrap(false);
+  EXPECT_EQ(label->Height(), 13);
+  EXPECT_EQ(label->Width(), 50 * 6);
+}
+
+TEST_F(LabelTextTest, EachWrappedLineIsPlacedByTheAlignment) {
+  cl::TLabel* label = NewLabel(10, 10, "alpha beta gamma delta epsilon");
+  label->SetWidth(120);
+  label->SetWordWrap(true);
+  ASSERT_EQ(label->Height(), 26);
+  Form->Show();
+  struct Case {
+    cl::TAlignment Alignment;
+    const char* Name;
+  };
+  for (Case c : {Case{cl::taLeftJustify, "left"}, Case{cl::taCenter, "centre"},
+                 Case{cl::taRightJustify, "right"}}) {
+    label->SetAlignment(c.Alignment);
+    ASSERT_EQ(label->BoundsRect(), (cl::TRect{10, 10, 130, 36})) << c.Name;
+    cl::TBitmap32 picture;
+    Form->PaintTo(picture);
+    for (int line = 0; line < 2; ++line) {
+      auto [first, last] = DarkColumns(picture, 10, 10 + 13 * line, 130, 23 + 13 * line);
+      ASSERT_GE(first, 0) << c.Name << " line " << line << " shows nothing";
+      switch (c.Alignment) {
+        case cl::taLeftJustify:
+          EXPECT_LE(first, 12) << "line " << line;
+          break;
+        case cl::taCenter:
+          EXPECT_NEAR((first + last) / 2, 70, 2) << "line " << line;
+          break;
+        case cl::taRightJustify:
+          EXPECT_GE(last, 126) << "line " << line;
+          break;
+      }
+    }
+    // The two lines differ in length, so each was placed on its own.
+    auto one = DarkColumns(picture, 10, 10, 130, 23);
+    auto two = DarkColumns(picture, 10, 23, 130, 36);
+    EXPECT_NE(one.second - one.first, two.second - two.first);
+  }
+}
+
+TEST_F(LabelTextTest, TheAcceleratorIsUnderlinedAndTheMarksAreNotShown) {
+  EXPECT_EQ(cl::ParseAccelText("&Name").Text, "Name");
+  EXPECT_EQ(cl::ParseAccelText("&Name").Accel, 0u);
+  EXPECT_EQ(cl::ParseAccelText("Fish && &Chips").Text, "Fish & Chips");
+  EXPECT_EQ(cl::ParseAccelText("Fish && &Chips").Accel, 7u);
+  EXPECT_EQ(cl::ParseAccelText("a&&b").Accel, std::string::npos);
+  EXPECT_EQ(cl::ParseAccelText("end&").Text, "end");
+  EXPECT_EQ(cl::AccelChar("&Name"), 'n');
+  EXPECT_EQ(cl::AccelChar("Save &2"), '2');
+  EXPECT_EQ(cl::AccelChar("&&x"), 0);
+
+  // The marked label and a plain one of the same text: the pixels differ
+  // only in a thin line under the "N".
+  cl::TLabel* marked = NewLabel(10, 50, "&Name");
+  cl::TLabel* plain = NewLabel(10, 80, "Name");
+  cl::TLabel* off = NewLabel(10, 110, "&Name");
+  off->SetShowAccelChar(false);  // "&Name" as it is, the mark shown
+  Form->Show();
+  cl::TBitmap32 picture;
+  Form->PaintTo(picture);
+  int differ = 0, firstRow = 1000, lastRow = -1, lastColumn = -1;
+  for (int y = 50; y < 50 + marked->Height(); ++y)
+    for (int x = 10; x < 10 + marked->Width(); ++x)
+      if (picture.Pixel(x, y) != picture.Pixel(x, y + 30)) {
+        ++differ;
+        firstRow = std::min(firstRow, y);
+        lastRow = std::max(lastRow, y);
+        lastColumn = std::max(lastColumn, x);
+      }
+  EXPECT_GE(differ, 4);
+  EXPECT_LE(lastRow - firstRow, 1);
+  EXPECT_LT(lastColumn, 10 + 10);  // under the first letter only
+  EXPECT_GT(firstRow, 50 + 6);     // below the letters' middle
+  EXPECT_EQ(plain->Width(), marked->Width());
+  EXPECT_EQ(off->Width(), 5 * 6);
+}
+
+}  // namespace
