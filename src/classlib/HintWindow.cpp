@@ -7,6 +7,7 @@
 #include "classlib/Control.h"
 #include "classlib/Timer.h"
 #include "graphics/Canvas.h"
+#include "graphics/TextWrap.h"
 
 namespace cl {
 
@@ -19,23 +20,10 @@ constexpr int HintMarginY = 1;
 // arrow pointer, so that the hint does not cover what the pointer points at.
 constexpr int PointerHeight = 20;
 
-// The text's lines. Only "\n" breaks a line here (a "\r" before it goes
-// too); breaking long lines at spaces is the shared line breaker's work,
-// the one a word-wrapping label uses, and belongs here once it exists.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string::size_type start = 0;
-  for (;;) {
-    const std::string::size_type end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    lines.push_back(std::move(line));
-    if (end == std::string::npos)
-      return lines;
-    start = end + 1;
-  }
-}
+// The widest a hint grows: a longer text is wrapped onto more lines at
+// its spaces, by the same line breaker a word-wrapping label uses, as hints
+// on classic desktops are; a line break in the text always breaks.
+constexpr int HintMaxWidth = 300;
 
 }  // namespace
 
@@ -49,6 +37,15 @@ std::string GetLongHint(const std::string& hint) {
   return bar == std::string::npos ? hint : hint.substr(bar + 1);
 }
 
+std::vector<std::string> THintWindow::WrapLines(const std::string& text) const {
+  const int width = HintMaxWidth - 2 * (1 + HintMarginX);
+  std::vector<std::string> lines;
+  for (const TTextLine& line : WrapText(
+           text, width, [this](std::string_view run) { return TextExtent(std::string(run)).cx; }))
+    lines.push_back(text.substr(line.Start, line.Length));
+  return lines;
+}
+
 THintWindow::THintWindow(TComponent* owner) : TPopupWindow(owner) {
   SetColor(clInfoBk);
 }
@@ -56,7 +53,7 @@ THintWindow::THintWindow(TComponent* owner) : TPopupWindow(owner) {
 TRect THintWindow::CalcHintRect(const std::string& text) const {
   int width = 0;
   int height = 0;
-  for (const std::string& line : SplitLines(text)) {
+  for (const std::string& line : WrapLines(text)) {
     const TSize size = TextExtent(line.empty() ? std::string(" ") : line);
     width = std::max(width, size.cx);
     height += size.cy;
@@ -66,7 +63,7 @@ TRect THintWindow::CalcHintRect(const std::string& text) const {
 
 void THintWindow::ActivateHint(const TRect& rect, const std::string& text) {
   SetCaption(text);
-  FLines = SplitLines(text);
+  FLines = WrapLines(text);
   ShowAt(rect);
   Invalidate();
 }

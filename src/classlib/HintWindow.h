@@ -1,8 +1,10 @@
 // THintWindow: the small window a hint shows in, in the classic look: the
 // info-background colour, a thin dark frame and the hint's text in the
-// info-text colour, one line for each "\n" of the text. The application
-// keeps one (TApplication::HintWindow) and places it; it never takes the
-// focus (TPopupWindow).
+// info-text colour, on as many lines as the text needs: a "\n" breaks a
+// line, and a text wider than the widest a hint grows (300 pixels) is
+// wrapped at its spaces. The application keeps one
+// (TApplication::HintWindow) and places it; it never takes the focus
+// (TPopupWindow).
 #pragma once
 
 #include <string>
@@ -29,6 +31,9 @@ class THintWindow : public TPopupWindow {
   bool IsOpaque() const override { return true; }
 
  private:
+  // The text's lines as this window's font measures them.
+  std::vector<std::string> WrapLines(const std::string& text) const;
+
   std::vector<std::string> FLines;
 };
 

@@ -189,6 +189,22 @@ TEST_F(HintTest, ParentShowHintTheApplicationSwitchAndOnShowHintDecide) {
   EXPECT_FALSE(HintShowing());
 }
 
+TEST_F(HintTest, ALongHintIsWrappedAtItsSpacesAndALineBreakAlwaysBreaks) {
+  // 6 pixels a character here: 48 characters fit the 292 pixels inside
+  // the widest hint.
+  Panel->SetHint(
+      "Saves the file under its own name, or asks for one when it has "
+      "none yet\nCtrl+S");
+  MoveAndWait(50, 40, 500);
+  ASSERT_TRUE(HintShowing());
+  EXPECT_EQ(cl::Application->HintWindow()->Lines(),
+            (std::vector<std::string>{"Saves the file under its own name, or asks for",
+                                      "one when it has none yet", "Ctrl+S"}));
+  const auto& w = HintState();
+  EXPECT_EQ(w.Desc.ClientWidth, 46 * 6 + 8);
+  EXPECT_EQ(w.Desc.ClientHeight, 3 * 13 + 4);
+}
+
 TEST_F(HintTest, StaysOnTheScreenAndGoesWithItsControl) {
   // The form near the screen's bottom-right corner: the hint goes above
   // the pointer and left of the screen's edge.
