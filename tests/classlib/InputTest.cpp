@@ -84,6 +84,22 @@ TEST_F(InputTest, PressesApartOrOfAnotherButtonMakeNoDoubleClick) {
   Handle();
   EXPECT_EQ(Log, (Events{"p:down", "p:up", "p:click", "p:down", "p:up", "p:click"}));
 
+  // Presses slower than the double-click time are single ones; one at the
+  // limit still makes a double click.
+  for (const std::uint64_t pause :
+       {cl::THeadlessBackend::DoubleClickTime + 1, cl::THeadlessBackend::DoubleClickTime}) {
+    Log.clear();
+    Headless().AdvanceTime(1000);
+    Headless().ClickMouse(Window(), 20, 20);
+    Headless().AdvanceTime(pause);
+    Headless().ClickMouse(Window(), 20, 20);
+    Handle();
+    if (pause > cl::THeadlessBackend::DoubleClickTime)
+      EXPECT_EQ(Log, (Events{"p:down", "p:up", "p:click", "p:down", "p:up", "p:click"}));
+    else
+      EXPECT_EQ(Log, (Events{"p:down", "p:up", "p:click", "p:dblclick", "p:down2", "p:up"}));
+  }
+
   // A right double press is two presses; only the left button double-clicks.
   Log.clear();
   Headless().PressMouse(Window(), 30, 30, cl::mbRight);

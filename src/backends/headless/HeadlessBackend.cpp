@@ -225,9 +225,11 @@ void THeadlessBackend::PressMouse(TNativeWindow window, int x, int y, int button
   const bool second = FHasLastPress && FLastPress.Clicks == 1 && FLastPress.Window == window &&
                       FLastPress.Button == button &&
                       std::abs(FLastPress.X - x) <= DoubleClickDistance &&
-                      std::abs(FLastPress.Y - y) <= DoubleClickDistance;
+                      std::abs(FLastPress.Y - y) <= DoubleClickDistance &&
+                      FTime - FLastPressTime <= DoubleClickTime;
   e.Clicks = second ? 2 : 1;
   FLastPress = e;
+  FLastPressTime = FTime;
   FHasLastPress = true;
   Post(e);
 }

@@ -18,8 +18,9 @@
 //    negative Height, Height - 2 for a positive one, at least 1).
 //  - a press is the second of a double click when it follows a press of the
 //    same button in the same window, not itself a second one, within
-//    DoubleClickDistance pixels along either axis (the backend has no clock,
-//    so time does not part them; a test injects Clicks itself for that);
+//    DoubleClickDistance pixels along either axis and DoubleClickTime
+//    milliseconds of the virtual clock (a test that wants other counts
+//    injects Clicks itself);
 //  - the drag threshold is 4 pixels.
 // NextEvent takes injected events in order. When none is left, a waiting
 // NextEvent first calls the idle handler, which may inject more (a test
@@ -66,6 +67,9 @@ class THeadlessBackend : public TBackend {
   // How far apart, in pixels along either axis, two presses may be and still
   // make a double click.
   static constexpr int DoubleClickDistance = 4;
+  // How long after a press, in milliseconds of the clock, the next press may
+  // come and still make a double click: the usual desktop default.
+  static constexpr std::uint64_t DoubleClickTime = 500;
 
   const char* Name() const override { return "headless"; }
   TNativeWindow CreateNativeWindow(const TNativeWindowDesc& desc) override;
@@ -149,6 +153,7 @@ class THeadlessBackend : public TBackend {
   std::map<TNativeWindow, std::size_t> FTitleIndex;
   // The last press injected, for telling a double click.
   TBackendEvent FLastPress;
+  std::uint64_t FLastPressTime = 0;
   bool FHasLastPress = false;
 };
 
