@@ -46,6 +46,14 @@ std::uint64_t TBackend::TickCount() {
                                         .count());
 }
 
+void TBackend::PresentRects(TNativeWindow window, const TBitmap32& frame,
+                            std::span<const TRect> dirty) {
+  TRect bounds;
+  for (const TRect& r : dirty)
+    bounds = UnionRect(bounds, r);
+  Present(window, frame, bounds);
+}
+
 bool TBackend::DeliverNow(const TBackendEvent& event) {
   if (FHost == nullptr)
     return false;

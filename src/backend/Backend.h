@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -194,6 +195,12 @@ class TBackend {
   // new size keeps, at the top-left, is still right). Raises cl::Exception when the
   // frame cannot be shown, rather than leave an old picture in place.
   virtual void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) = 0;
+  // As Present, with the part that changed given as rectangles, which may
+  // overlap (none when only the size changed and it exposed nothing): a
+  // backend that can put several parts into the window in one go sends
+  // only those. The default presents their bounding rectangle.
+  virtual void PresentRects(TNativeWindow window, const TBitmap32& frame,
+                            std::span<const TRect> dirty);
 
   // Shows `shape` as the pointer while it is over `window`'s client area,
   // from now until the next call for that window. Unknown ids are ignored.

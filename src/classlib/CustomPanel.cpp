@@ -1,5 +1,8 @@
 #include "classlib/CustomPanel.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "graphics/Canvas.h"
 
 namespace cl {
@@ -110,6 +113,69 @@ TRect TCustomPanel::AdjustClientRect(TRect rect) const {
   if (FBevelInner != bvNone)
     inset += bevel;
   return InflateRect(rect, -inset, -inset);
+}
+
+long long TCustomPanel::EdgeDepth() const {
+  // As deep as AdjustClientRect insets: the bevels are BevelWidth lines of
+  // EdgeWidth pixels each.
+  const long long bevel = static_cast<long long>(FBevelWidth) * EdgeWidth();
+  long long depth = BorderExtents().Right + static_cast<long long>(FBorderWidth);
+  if (FBevelOuter != bvNone)
+    depth += bevel;
+  if (FBevelInner != bvNone)
+    depth += bevel;
+  return depth;
+}
+
+void TCustomPanel::InvalidateBoundsChange(const TRect& old, bool now) {
+  // A small panel is marked whole: what the strips would spare is less
+  // than the form paints anyway around each rectangle it is given.
+  constexpr long long Small = 128 * 128;
+  const auto area = [](long long w, long long h) { return w > 0 && h > 0 ? w * h : 0; };
+  const bool small = area(Width(), Height()) <= Small && area(old.Width(), old.Height()) <= Small;
+  if (!now || small || old.Left != Left() || old.Top != Top() || !Caption().empty())
+    TCustomControl::InvalidateBoundsChange(old, now);
+  else
+    InvalidateSidesChange(old);
+}
+
+void TCustomPanel::InvalidateSidesChange(const TRect& old) {
+  // In the panel's own coordinates: from the smaller size less the edge
+  // depth out to the larger size, on each side. The picture inside both
+  // sizes and deeper than the edges is the same face before and after.
+  using W = long long;
+  const W oldWidth = std::max<W>(old.Width(), 0), oldHeight = std::max<W>(old.Height(), 0);
+  const W width = std::max(Width(), 0), height = std::max(Height(), 0);
+  const W outerRight = std::max(oldWidth, width), outerBottom = std::max(oldHeight, height);
+  const W depth = EdgeDepth();
+  const W innerRight = std::max<W>(std::min(oldWidth, width) - depth, 0);
+  const W innerBottom = std::max<W>(std::min(oldHeight, height) - depth, 0);
+  // Into the parent's coordinates, clamped to the int range, as the rest
+  // of the marking does with the bounds themselves.
+  auto at = [this](W left, W top, W right, W bottom) {
+    auto clamp = [](W v) {
+      return static_cast<int>(
+          std::clamp<W>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return TRect{clamp(Left() + left), clamp(Top() + top), clamp(Left() + right),
+                 clamp(Top() + bottom)};
+  };
+  // A change of width moves the right side (and the right end of the
+  // bottom edges); a change of height the bottom side (and the bottom end
+  // of the right edges): the strip of the side that stayed is only needed
+  // where the other side's change reaches it, which the other strip
+  // covers.
+  const W rightArea = oldWidth != width ? (outerRight - innerRight) * outerBottom : 0;
+  const W bottomArea = oldHeight != height ? outerRight * (outerBottom - innerBottom) : 0;
+  // Strips that take a quarter of the area or more spare little of it
+  // (and the children, which mostly move with so large a change, mark the
+  // rest): both bounds are marked whole then, as one rectangle.
+  if ((rightArea + bottomArea) * 4 >= outerRight * outerBottom) {
+    InvalidateInParent(at(0, 0, outerRight, outerBottom), {});
+    return;
+  }
+  InvalidateInParent(rightArea > 0 ? at(innerRight, 0, outerRight, outerBottom) : TRect{},
+                     bottomArea > 0 ? at(0, innerBottom, outerRight, outerBottom) : TRect{});
 }
 
 namespace {

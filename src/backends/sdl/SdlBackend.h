@@ -83,6 +83,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <span>
 
 #include "backend/Backend.h"
 #include "backends/sdl/VideoStart.h"
@@ -124,6 +125,10 @@ class TSdlBackend : public TBackend {
   // that memory cannot be had, the default's.
   TBitmap32 NewFrame(int width, int height) override;
   void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) override;
+  // Through the shared-memory image, each part put apart and waited for
+  // once; through SDL's window surface, their bounding rectangle.
+  void PresentRects(TNativeWindow window, const TBitmap32& frame,
+                    std::span<const TRect> dirty) override;
   TSize TextExtent(const TFontDesc& font, std::string_view text) override;
   void SetNativeCursor(TNativeWindow window, TCursorShape shape) override;
   TSize ScreenSize() const override;
