@@ -177,17 +177,23 @@ enum class TChildKind { Other, PanelOrBevel, Label };
 //
 // The classes a form is mostly made of are answered before the walk, by
 // their own class information: a child of exactly one of them is that kind
-// (or none, for a button) without a step up.
-TChildKind KindOf(const TControl& c) {
-  // One object, so that a call looks once whether it has been made.
-  static const struct {
-    const TClassInfo* Panel = &TCustomPanel::StaticClassInfo();
-    const TClassInfo* Bevel = &TBevel::StaticClassInfo();
-    const TClassInfo* Label = &TLabel::StaticClassInfo();
-    const TClassInfo* Control = &TControl::StaticClassInfo();
-    const TClassInfo* PlainPanel = &TPanel::StaticClassInfo();
-    const TClassInfo* Button = &TButton::StaticClassInfo();
-  } known;
+// (or none, for a button) without a step up. A pass looks the class
+// information up once (KnownClasses) and hands it to every test.
+struct TKnownClasses {
+  const TClassInfo* Panel = &TCustomPanel::StaticClassInfo();
+  const TClassInfo* Bevel = &TBevel::StaticClassInfo();
+  const TClassInfo* Label = &TLabel::StaticClassInfo();
+  const TClassInfo* Control = &TControl::StaticClassInfo();
+  const TClassInfo* PlainPanel = &TPanel::StaticClassInfo();
+  const TClassInfo* Button = &TButton::StaticClassInfo();
+};
+
+const TKnownClasses& KnownClasses() {
+  static const TKnownClasses known;
+  return known;
+}
+
+TChildKind KindOf(const TControl& c, const TKnownClasses& known) {
   const TClassInfo* const own = &c.ClassInfo();
   if (own == known.Label)
     return TChildKind::Label;
@@ -363,6 +369,7 @@ inline void PrefetchControl(const TControl* c) {
 bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal,
                                    const std::optional<Float48Scale>& vertical,
                                    const TPassStart& start) {
+  const TKnownClasses& known = KnownClasses();
   // Each write is checked, so while the pass goes on, the records and the
   // children are the pass's own and every index stays within both.
   for (int i = 0; i < start.ChildCount; ++i) {
@@ -373,7 +380,7 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal
       PrefetchControl(Controls(i + PrefetchAhead));
     TControl& child = *Controls(i);
     TChildGeometry& r = FGeometry[i];
-    const TChildKind kind = KindOf(child);
+    const TChildKind kind = KindOf(child, known);
     // A glued label's offsets from its focus control are captured, where
     // still zero, before this pass moves the label; the glue pass puts it
     // back at them.
@@ -430,9 +437,10 @@ bool TAligningPanel::GlueLabelsToFocusControls(const TPassStart& start) {
   // Each glued label at its unscaled offsets from its focus control,
   // whatever the move flags say: the label keeps its pixel distance from
   // the control it names however far that control was moved.
+  const TKnownClasses& known = KnownClasses();
   for (int i = 0; i < start.ChildCount; ++i) {
     TControl& child = *Controls(i);
-    TLabel* label = GluedLabel(child, KindOf(child));
+    TLabel* label = GluedLabel(child, KindOf(child, known));
     if (label == nullptr)
       continue;
     const TChildGeometry& r = FGeometry[i];

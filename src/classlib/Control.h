@@ -173,8 +173,10 @@ class TControl : public TComponent {
   // since the answer can follow the control's state (its colour, a label's
   // Transparent) and a field would cost every control its size.
   virtual bool IsOpaque() const { return false; }
-  // True for windowed controls, which hold a window of their own.
-  virtual bool IsWindowed() const { return false; }
+  // True for windowed controls (TWinControl and below), which hold a window
+  // of their own. A field rather than a virtual answer: every bounds write
+  // asks, and the answer is fixed when the object is made.
+  bool IsWindowed() const { return FWindowed; }
   // The form that shows this control (the root of its parent chain when that
   // is a form; a form without a parent is its own), or null. Kept with the
   // control as it changes parent, so that reading it walks nothing.
@@ -249,6 +251,7 @@ class TControl : public TComponent {
   bool FTakingParentFont = false;
   bool FShowHint = false;
   bool FParentShowHint = true;
+  bool FWindowed = false;  // IsWindowed; set by TWinControl's constructor
   TWinControl* FParent = nullptr;
   TForm* FForm = nullptr;  // ParentForm()
   int FLeft = 0;
@@ -257,6 +260,10 @@ class TControl : public TComponent {
   int FHeight = 0;
   TAlign FAlign = alNone;
   TColor FColor = clBtnFace;
+  // The events (see TControlEvents below) right after the bounds, in the
+  // same cache line: a change of size looks whether OnResize is set.
+  struct TControlEvents;
+  std::unique_ptr<TControlEvents> FEvents;
   TCursor FCursor = crDefault;
   TCursor FDragCursor = crDrag;
   TDragMode FDragMode = dmManual;
@@ -284,7 +291,6 @@ class TControl : public TComponent {
   };
   const TControlEvents& Events() const;
   TControlEvents& MutableEvents();
-  std::unique_ptr<TControlEvents> FEvents;
 };
 
 // A shortcut menu that a control can name. The library does not pop menus up
