@@ -239,7 +239,7 @@ inline int ScaledCoordinate(Float48& x, const Float48Scale& factor, int current)
 // difference can leave the 32-bit range only for coordinates no window
 // has; that is refused as the integer conversion refuses it.
 int GluedCoordinate(int focusCoordinate, const Float48& offset) {
-  std::int64_t v = static_cast<std::int64_t>(focusCoordinate) - RoundToInteger(LoadFloat48(offset));
+  std::int64_t v = static_cast<std::int64_t>(focusCoordinate) - Float48Scale::Round(offset);
   if (v < INT32_MIN || v > INT32_MAX)
     throw EInvalidOp();
   return static_cast<int>(v);

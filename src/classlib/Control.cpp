@@ -159,11 +159,6 @@ void TControl::BoundsChanged(const TRect& old) {
   RequestAlign();
 }
 
-void TControl::RequestAlign() {
-  if (FAlign != alNone && FParent != nullptr && FParent->FAlignLevel == 0)
-    FParent->Realign();
-}
-
 void TControl::SetClientWidth(int value) {
   SetWidth(FWidth - ClientWidth() + value);
 }

@@ -227,7 +227,9 @@ class TControl : public TComponent {
  private:
   friend class TWinControl;
   friend class TForm;
-  void RequestAlign();
+  // Realigns the parent when this control is aligned and the parent is not
+  // aligning already (defined with TWinControl).
+  inline void RequestAlign();
   // A value that children may follow changed by the control's own writer:
   // each child takes what its Parent* flags ask for.
   void ChildrenParentChanged();

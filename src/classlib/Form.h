@@ -90,7 +90,11 @@ class TForm : public TCustomControl {
     FInvalid = invalid;
   }
   void InvalidateRectsAt(const TRect& a, const TRect& b, TPoint origin) {
-    if (InvalidCovers(a, origin) && InvalidCovers(b, origin))
+    // The sides of the two together lie within the invalid area's exactly
+    // when those of each do: one look instead of two.
+    if (InvalidCovers(TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top),
+                            std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)},
+                      origin))
       return;
     const TRect client = ClientRect();
     TRect invalid = FInvalid;

@@ -319,15 +319,6 @@ void TWinControl::Dispatch(TMessage& message) {
   }
 }
 
-void TWinControl::Realign() {
-  // Most containers align nothing: the count spares them the client area
-  // and the five passes.
-  if (FAlignedCount == 0)
-    return;
-  TRect rect = AdjustClientRect(ClientRect());
-  AlignControls(rect);
-}
-
 void TWinControl::AlignControls(TRect rect) {
   ++FAlignLevel;
   TScopeExit aligned([this] { --FAlignLevel; });

@@ -63,7 +63,12 @@ class TWinControl : public TControl {
   }
 
   // Places the aligned children (Align other than alNone) in the client area.
-  void Realign();
+  // Inline: most containers align nothing, and the count spares them the
+  // client area, the five passes and the call.
+  void Realign() {
+    if (FAlignedCount != 0)
+      AlignControls(AdjustClientRect(ClientRect()));
+  }
 
   bool Ctl3D() const { return FCtl3D; }
   void SetCtl3D(bool value);
@@ -179,6 +184,12 @@ class TWinControl : public TControl {
   TNotifyEvent FOnEnter;
   TNotifyEvent FOnExit;
 };
+
+// Inline, as Realign: every bounds write asks.
+inline void TControl::RequestAlign() {
+  if (FAlign != alNone && FParent != nullptr && FParent->FAlignLevel == 0)
+    FParent->Realign();
+}
 
 // A windowed control that paints itself (panels, buttons, forms).
 class TCustomControl : public TWinControl {
