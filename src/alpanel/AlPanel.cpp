@@ -440,6 +440,10 @@ bool TAligningPanel::GlueLabelsToFocusControls(const TPassStart& start) {
   const TKnownClasses& known = KnownClasses();
   for (int i = 0; i < start.ChildCount; ++i) {
     TControl& child = *Controls(i);
+    // A label has no window, and the children without one come first in
+    // the child order: past the first windowed child there is no label.
+    if (child.IsWindowed())
+      break;
     TLabel* label = GluedLabel(child, KindOf(child, known));
     if (label == nullptr)
       continue;
