@@ -352,9 +352,13 @@ namespace {
 // How many children ahead of the one being written the pass asks for.
 constexpr int PrefetchAhead = 4;
 
-// Starts the loads of the parts of a child that a write reads: the object's
-// first lines (its class, state and bounds) and, for a windowed child, the
-// fields of its window. A hint only: it changes no result.
+// Starts the loads of the parts of a child that a write reads: its first
+// 312 bytes, which hold its class, state, parent, form and bounds and, for
+// a windowed child, its window, origin and children (a label's focus
+// control lies there too). The heap aligns an object to 16 bytes, not to a
+// cache line, so those bytes can touch six lines: one prefetch every 64
+// bytes from the start and one at the last byte ask for every one of them.
+// A hint only: it changes no result.
 inline void PrefetchControl(const TControl* c) {
   const char* p = reinterpret_cast<const char*>(c);
   __builtin_prefetch(p);
@@ -362,6 +366,7 @@ inline void PrefetchControl(const TControl* c) {
   __builtin_prefetch(p + 128);
   __builtin_prefetch(p + 192);
   __builtin_prefetch(p + 256);
+  __builtin_prefetch(p + 311);
 }
 
 }  // namespace
