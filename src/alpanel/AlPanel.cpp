@@ -248,9 +248,16 @@ int GluedCoordinate(int focusCoordinate, const Float48& offset) {
 void CaptureOffset(Float48& field, int focusCoordinate, int labelCoordinate) {
   // Both are 32-bit, so the difference needs 33 bits: exact in 64 bits,
   // and exact in a Float48, which holds every integer up to 2^40.
-  if (IsZero(LoadFloat48(field)))
-    StoreFloat48(ExtendedFromInt(static_cast<std::int64_t>(focusCoordinate) - labelCoordinate),
-                 field);
+  // A label level with its control (an offset of 0) is captured again at
+  // every pass, since a zero reads as not captured; storing a zero gives
+  // six zero bytes, which SetZero writes without the conversions.
+  if (!IsZero(LoadFloat48(field)))
+    return;
+  const std::int64_t offset = static_cast<std::int64_t>(focusCoordinate) - labelCoordinate;
+  if (offset == 0)
+    field.SetZero();
+  else
+    StoreFloat48(ExtendedFromInt(offset), field);
 }
 
 }  // namespace
