@@ -178,17 +178,23 @@ enum class TChildKind { Other, PanelOrBevel, Label };
 //
 // The classes a form is mostly made of are answered before the walk, by
 // their own class information: a child of exactly one of them is that kind
-// (or none, for a button) without a step up.
-TChildKind KindOf(const TControl& c) {
-  // One object, so that a call looks once whether it has been made.
-  static const struct {
-    const TClassInfo* Panel = &TCustomPanel::StaticClassInfo();
-    const TClassInfo* Bevel = &TBevel::StaticClassInfo();
-    const TClassInfo* Label = &TLabel::StaticClassInfo();
-    const TClassInfo* Control = &TControl::StaticClassInfo();
-    const TClassInfo* PlainPanel = &TPanel::StaticClassInfo();
-    const TClassInfo* Button = &TButton::StaticClassInfo();
-  } known;
+// (or none, for a button) without a step up. A pass looks the class
+// information up once (KnownClasses) and hands it to every test.
+struct TKnownClasses {
+  const TClassInfo* Panel = &TCustomPanel::StaticClassInfo();
+  const TClassInfo* Bevel = &TBevel::StaticClassInfo();
+  const TClassInfo* Label = &TLabel::StaticClassInfo();
+  const TClassInfo* Control = &TControl::StaticClassInfo();
+  const TClassInfo* PlainPanel = &TPanel::StaticClassInfo();
+  const TClassInfo* Button = &TButton::StaticClassInfo();
+};
+
+const TKnownClasses& KnownClasses() {
+  static const TKnownClasses known;
+  return known;
+}
+
+TChildKind KindOf(const TControl& c, const TKnownClasses& known) {
   const TClassInfo* const own = &c.ClassInfo();
   if (own == known.Label)
     return TChildKind::Label;
@@ -234,7 +240,7 @@ inline int ScaledCoordinate(Float48& x, const Float48Scale& factor, int current)
 // difference can leave the 32-bit range only for coordinates no window
 // has; that is refused as the integer conversion refuses it.
 int GluedCoordinate(int focusCoordinate, const Float48& offset) {
-  std::int64_t v = static_cast<std::int64_t>(focusCoordinate) - RoundToInteger(LoadFloat48(offset));
+  std::int64_t v = static_cast<std::int64_t>(focusCoordinate) - Float48Scale::Round(offset);
   if (v < INT32_MIN || v > INT32_MAX)
     throw EInvalidOp();
   return static_cast<int>(v);
@@ -243,9 +249,16 @@ int GluedCoordinate(int focusCoordinate, const Float48& offset) {
 void CaptureOffset(Float48& field, int focusCoordinate, int labelCoordinate) {
   // Both are 32-bit, so the difference needs 33 bits: exact in 64 bits,
   // and exact in a Float48, which holds every integer up to 2^40.
-  if (IsZero(LoadFloat48(field)))
-    StoreFloat48(ExtendedFromInt(static_cast<std::int64_t>(focusCoordinate) - labelCoordinate),
-                 field);
+  // A label level with its control (an offset of 0) is captured again at
+  // every pass, since a zero reads as not captured; storing a zero gives
+  // six zero bytes, which SetZero writes without the conversions.
+  if (!IsZero(LoadFloat48(field)))
+    return;
+  const std::int64_t offset = static_cast<std::int64_t>(focusCoordinate) - labelCoordinate;
+  if (offset == 0)
+    field.SetZero();
+  else
+    StoreFloat48(ExtendedFromInt(offset), field);
 }
 
 }  // namespace
@@ -364,9 +377,13 @@ namespace {
 // How many children ahead of the one being written the pass asks for.
 constexpr int PrefetchAhead = 4;
 
-// Starts the loads of the parts of a child that a write reads: the object's
-// first lines (its class, state and bounds) and, for a windowed child, the
-// fields of its window. A hint only: it changes no result.
+// Starts the loads of the parts of a child that a write reads: its first
+// 312 bytes, which hold its class, state, parent, form and bounds and, for
+// a windowed child, its window, origin and children (a label's focus
+// control lies there too). The heap aligns an object to 16 bytes, not to a
+// cache line, so those bytes can touch six lines: one prefetch every 64
+// bytes from the start and one at the last byte ask for every one of them.
+// A hint only: it changes no result.
 inline void PrefetchControl(const TControl* c) {
   const char* p = reinterpret_cast<const char*>(c);
   __builtin_prefetch(p);
@@ -374,6 +391,7 @@ inline void PrefetchControl(const TControl* c) {
   __builtin_prefetch(p + 128);
   __builtin_prefetch(p + 192);
   __builtin_prefetch(p + 256);
+  __builtin_prefetch(p + 311);
 }
 
 }  // namespace
@@ -381,6 +399,7 @@ inline void PrefetchControl(const TControl* c) {
 bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal,
                                    const std::optional<Float48Scale>& vertical,
                                    const TPassStart& start) {
+  const TKnownClasses& known = KnownClasses();
   // Each write is checked, so while the pass goes on, the records and the
   // children are the pass's own and every index stays within both.
   for (int i = 0; i < start.ChildCount; ++i) {
@@ -391,7 +410,7 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal
       PrefetchControl(Controls(i + PrefetchAhead));
     TControl& child = *Controls(i);
     TChildGeometry& r = FGeometry[i];
-    const TChildKind kind = KindOf(child);
+    const TChildKind kind = KindOf(child, known);
     // A glued label's offsets from its focus control are captured, where
     // still zero, before this pass moves the label; the glue pass puts it
     // back at them.
@@ -448,9 +467,14 @@ bool TAligningPanel::GlueLabelsToFocusControls(const TPassStart& start) {
   // Each glued label at its unscaled offsets from its focus control,
   // whatever the move flags say: the label keeps its pixel distance from
   // the control it names however far that control was moved.
+  const TKnownClasses& known = KnownClasses();
   for (int i = 0; i < start.ChildCount; ++i) {
     TControl& child = *Controls(i);
-    TLabel* label = GluedLabel(child, KindOf(child));
+    // A label has no window, and the children without one come first in
+    // the child order: past the first windowed child there is no label.
+    if (child.IsWindowed())
+      break;
+    TLabel* label = GluedLabel(child, KindOf(child, known));
     if (label == nullptr)
       continue;
     const TChildGeometry& r = FGeometry[i];

@@ -49,6 +49,12 @@ class Float48Scale {
   // ScaleAndRound does outside its common case, and the reference it is
   // tested against.
   std::int32_t ScaleAndRoundGeneral(Float48& x) const;
+  // `x` rounded to an integer (to nearest, ties to even), exactly as
+  // RoundToInteger(LoadFloat48(x)) gives it or raises EInvalidOp: a value
+  // of magnitude between one half and 2^30 is rounded inline, every other
+  // one goes to the general functions. The glue pass reads each label's
+  // offsets through it.
+  static std::int32_t Round(const Float48& x);
 
  private:
   using U128 = unsigned __int128;
@@ -149,6 +155,21 @@ inline std::int32_t Float48Scale::ScaleAndRound(Float48& x) const {
   const auto magnitude =
       static_cast<std::int32_t>((kept + half - 1 + ((kept >> shift) & 1)) >> shift);
   return negative != 0 ? -magnitude : magnitude;
+}
+
+inline std::int32_t Float48Scale::Round(const Float48& x) {
+  const std::uint64_t bits = BitsOf(x);
+  const auto exponent = static_cast<std::int32_t>(bits & 0xFFu);
+  // The value is its significand x 2^-shift; see the end of ScaleAndRound,
+  // which rounds its stored product the same way.
+  const std::int32_t shift = 168 - exponent;
+  if (exponent == 0 || static_cast<std::uint32_t>(shift - 10) > 30)
+    return RoundToInteger(LoadFloat48(x));
+  const std::uint64_t significand = SignificandOf(bits);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  const auto magnitude =
+      static_cast<std::int32_t>((significand + half - 1 + ((significand >> shift) & 1)) >> shift);
+  return (bits & SignBit) != 0 ? -magnitude : magnitude;
 }
 
 }  // namespace alpanel

@@ -138,9 +138,11 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   FHeight = height;
   // A windowed control that moved carries its client area, and every window
   // inside it, along: their origins follow before any message of the move
-  // runs.
-  if ((left != old.Left || top != old.Top) && IsWindowed())
-    static_cast<TWinControl*>(this)->PlaceClientOrigins();
+  // runs. A control without a parent is the root of its tree, whose origin
+  // is (0, 0) wherever it lies, and so are the ones inside it.
+  if (FWindowed && FParent != nullptr && (left != old.Left || top != old.Top))
+    static_cast<TWinControl*>(this)->MoveClientOrigins(static_cast<long long>(left) - old.Left,
+                                                       static_cast<long long>(top) - old.Top);
   BoundsChanged(old);
 }
 
@@ -149,11 +151,6 @@ void TControl::BoundsChanged(const TRect& old) {
   if (old.Width() != FWidth || old.Height() != FHeight)
     Resize();
   RequestAlign();
-}
-
-void TControl::RequestAlign() {
-  if (FAlign != alNone && FParent != nullptr && FParent->FAlignLevel == 0)
-    FParent->Realign();
 }
 
 void TControl::SetClientWidth(int value) {

@@ -222,8 +222,10 @@ class TControl : public TComponent {
   // since the answer can follow the control's state (its colour, a label's
   // Transparent) and a field would cost every control its size.
   virtual bool IsOpaque() const { return false; }
-  // True for windowed controls, which hold a window of their own.
-  virtual bool IsWindowed() const { return false; }
+  // True for windowed controls (TWinControl and below), which hold a window
+  // of their own. A field rather than a virtual answer: every bounds write
+  // asks, and the answer is fixed when the object is made.
+  bool IsWindowed() const { return FWindowed; }
   // The form that shows this control (the root of its parent chain when that
   // is a form; a form without a parent is its own), or null. Kept with the
   // control as it changes parent, so that reading it walks nothing.
@@ -312,7 +314,9 @@ class TControl : public TComponent {
   friend class TWinControl;
   friend class TForm;
   friend class TDragManager;
-  void RequestAlign();
+  // Realigns the parent when this control is aligned and the parent is not
+  // aligning already (defined with TWinControl).
+  inline void RequestAlign();
   // A value that children may follow changed by the control's own writer:
   // each child takes what its Parent* flags ask for.
   void ChildrenParentChanged();
@@ -336,6 +340,7 @@ class TControl : public TComponent {
   bool FTakingParentFont = false;
   bool FShowHint = false;
   bool FParentShowHint = true;
+  bool FWindowed = false;  // IsWindowed; set by TWinControl's constructor
   TWinControl* FParent = nullptr;
   TForm* FForm = nullptr;  // ParentForm()
   int FLeft = 0;
@@ -344,6 +349,10 @@ class TControl : public TComponent {
   int FHeight = 0;
   TAlign FAlign = alNone;
   TColor FColor = clBtnFace;
+  // The events (see TControlEvents below) right after the bounds, in the
+  // same cache line: a change of size looks whether OnResize is set.
+  struct TControlEvents;
+  std::unique_ptr<TControlEvents> FEvents;
   TCursor FCursor = crDefault;
   TCursor FDragCursor = crDrag;
   TDragMode FDragMode = dmManual;
@@ -371,7 +380,6 @@ class TControl : public TComponent {
   };
   const TControlEvents& Events() const;
   TControlEvents& MutableEvents();
-  std::unique_ptr<TControlEvents> FEvents;
 };
 
 }  // namespace cl

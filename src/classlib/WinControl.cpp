@@ -56,7 +56,9 @@ THandle NextHandle() {
 }
 }  // namespace
 
-TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
+  FWindowed = true;
+}
 
 void TWinControl::BeforeDestruction() {
   TControl::BeforeDestruction();
@@ -244,6 +246,11 @@ void TWinControl::PlaceClientOrigins() {
     c->PlaceClientOrigins();
 }
 
+void TWinControl::MoveChildClientOrigins(long long dx, long long dy) {
+  for (TWinControl* c : FWinControls)
+    c->MoveClientOrigins(dx, dy);
+}
+
 TRect TWinControl::ClientRect() const {
   TRect b = BorderExtents();
   // In 64 bits: a size near the bottom of the int range, which a stored
@@ -279,6 +286,12 @@ void TWinControl::BoundsChanged(const TRect& old) {
 
 void TWinControl::Dispatch(TMessage& message) {
   switch (message.Msg) {
+    case WM_MOVE:
+      // What TControl's Dispatch does with a message that is not the
+      // mouse's, without the call through it: a re-layout sends a move
+      // for every windowed child it moves.
+      DefaultHandler(message);
+      return;
     case WM_SIZE:
       Realign();
       Resize();
@@ -304,15 +317,6 @@ void TWinControl::Dispatch(TMessage& message) {
     default:
       TControl::Dispatch(message);
   }
-}
-
-void TWinControl::Realign() {
-  // Most containers align nothing: the count spares them the client area
-  // and the five passes.
-  if (FAlignedCount == 0)
-    return;
-  TRect rect = AdjustClientRect(ClientRect());
-  AlignControls(rect);
 }
 
 void TWinControl::AlignControls(TRect rect) {

@@ -61,10 +61,14 @@ class TWinControl : public TControl {
     TRect b = BorderExtents();
     return {b.Left, b.Top};
   }
-  bool IsWindowed() const override { return true; }
 
   // Places the aligned children (Align other than alNone) in the client area.
-  void Realign();
+  // Inline: most containers align nothing, and the count spares them the
+  // client area, the five passes and the call.
+  void Realign() {
+    if (FAlignedCount != 0)
+      AlignControls(AdjustClientRect(ClientRect()));
+  }
   // Tells the control and every windowed control inside it that the
   // density their frames are drawn at (EdgeWidth) has changed: the client
   // origins and the aligned children follow the new frames, and all of it
@@ -155,33 +159,56 @@ class TWinControl : public TControl {
   // PlaceOwnClientOrigin for this control and every windowed one inside it
   // whose origin moves with it.
   void PlaceClientOrigins();
+  // What PlaceClientOrigins gives after this control, whose parent and
+  // frame stay, moved by (dx, dy): every origin from this one down moves by
+  // the same amount, so the frames need not be asked again. Counts on the
+  // origins being right before the move, which BorderChanged and
+  // PlaceInTree keep them.
+  void MoveClientOrigins(long long dx, long long dy) {
+    // Added in 64 bits and brought back to int: an origin that fits gets the
+    // value PlaceOwnClientOrigin would give, and none overflows on the way.
+    FClientOrigin = {static_cast<int>(FClientOrigin.X + dx),
+                     static_cast<int>(FClientOrigin.Y + dy)};
+    if (!FWinControls.empty())
+      MoveChildClientOrigins(dx, dy);
+  }
+  void MoveChildClientOrigins(long long dx, long long dy);
   void AlignControls(TRect rect);
   // Stores a new Ctl3D and lets the client area follow; the caller decides
   // about ParentCtl3D and the children.
   void ApplyCtl3D(bool value);
   bool IsCtl3DStored() const { return !FParentCtl3D; }
 
-  THandle FHandle = 0;  // first: read by every bounds change
+  // What a bounds write reads (the window, the origin, the counts and the
+  // windowed children's list) first and together, in the cache line the
+  // object's first fields of its own start; a re-layout of thousands of
+  // children pays for every further line in misses.
+  THandle FHandle = 0;
+  // Where the client area's top-left lies in the client coordinates of the
+  // root of the parent chain (ClientOrigin); (0, 0) for the root itself.
+  TPoint FClientOrigin;
   int FAlignLevel = 0;
+  // How many children have an Align other than alNone, kept as children
+  // come and go and change their Align, so that a container with none (a
+  // button, a panel of a re-layout, at every size message) aligns nothing
+  // without a look at its children.
+  int FAlignedCount = 0;
+  std::vector<TWinControl*> FWinControls;  // windowed children
+  std::vector<TControl*> FControls;        // non-windowed children
   bool FCreatingHandle = false;
   bool FCtl3D = true;
   bool FParentCtl3D = true;
   bool FTabStop = false;
   int FTabOrder = -1;
-  // Where the client area's top-left lies in the client coordinates of the
-  // root of the parent chain (ClientOrigin); (0, 0) for the root itself.
-  TPoint FClientOrigin;
-  // How many children have an Align other than alNone, kept as children
-  // come and go and change their Align, so that a container with none (a
-  // button, a panel of a re-layout, at every size message) aligns nothing
-  // without a look at its children. It sits in what was padding before the
-  // lists, so the control is no larger for it.
-  int FAlignedCount = 0;
-  std::vector<TControl*> FControls;        // non-windowed children
-  std::vector<TWinControl*> FWinControls;  // windowed children
   TNotifyEvent FOnEnter;
   TNotifyEvent FOnExit;
 };
+
+// Inline, as Realign: every bounds write asks.
+inline void TControl::RequestAlign() {
+  if (FAlign != alNone && FParent != nullptr && FParent->FAlignLevel == 0)
+    FParent->Realign();
+}
 
 // A windowed control that paints itself (panels, buttons, forms).
 class TCustomControl : public TWinControl {

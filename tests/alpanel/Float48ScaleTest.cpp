@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/SysUtils.h"
 
@@ -212,6 +213,40 @@ TEST_F(ScaleDifferential, AgreesForRandomBytes) {
     }
     Check(x, factor);
   }
+}
+
+// The rounding of a stored value alone (the glue pass's offsets) against
+// the general functions, for every exponent byte with fractions at both
+// ends, at halves and at random, and both signs: this covers values that
+// round to 0, ties at every place, and values beyond 32 bits that raise.
+TEST(Float48Round, AgreesWithTheGeneralFunctionsForEveryExponent) {
+  std::mt19937_64 random{20261219};
+  const auto general = [](Float48& v) { return RoundToInteger(LoadFloat48(v)); };
+  const auto inline_ = [](Float48& v) { return Float48Scale::Round(v); };
+  int mismatches = 0;
+  for (int e = 0; e < 256; ++e) {
+    // A half and the values next to it at the place this exponent rounds
+    // at, where that place lies within the fraction.
+    std::vector<std::uint64_t> fractions{0, FractionMask, random() & FractionMask};
+    const int shift = 168 - e;
+    if (shift >= 1 && shift <= 39) {
+      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+      for (std::uint64_t f :
+           {half - 1, half, half + 1, 3 * half, (std::uint64_t{1} << shift) | half})
+        fractions.push_back(f & FractionMask);
+    }
+    for (std::uint64_t f : fractions)
+      for (bool negative : {false, true}) {
+        const Float48 x = FromParts(static_cast<std::uint8_t>(e), f, negative);
+        const Outcome a = RunStep(x, inline_), b = RunStep(x, general);
+        if (!(a == b) && ++mismatches <= 12)
+          ADD_FAILURE() << Describe(x) << ": inline " << Describe(a) << ", general " << Describe(b);
+      }
+  }
+  EXPECT_EQ(mismatches, 0);
+  // Known values: offsets as the glue pass captures them.
+  for (int v : {0, 1, -1, 7, -7, 1000, -1000, 123456789, -123456789, 2147483647})
+    EXPECT_EQ(Float48Scale::Round(Stored(ExtendedFromInt(v))), v) << v;
 }
 
 // The step a layout makes most, with its stored result written out, so that

@@ -195,6 +195,21 @@ INSTANTIATE_TEST_SUITE_P(
                   Bytes(0x81, 0, 0, 0, 0, 0x40), false}),
     [](const testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.Name); });
 
+// The glue pass writes a zero offset with SetZero, counting on a store of
+// the integer 0 to leave six zero bytes whatever the field held.
+TEST(Float48Store, TheIntegerZeroStoresSixZeroBytes) {
+  Float48 stored;
+  for (std::uint8_t& b : stored.Bytes)
+    b = 0xA5;
+  StoreFloat48(ExtendedFromInt(0), stored);
+  Float48 cleared;
+  for (std::uint8_t& b : cleared.Bytes)
+    b = 0xA5;
+  cleared.SetZero();
+  EXPECT_EQ(stored, cleared);
+  EXPECT_EQ(stored, Float48::Zero());
+}
+
 TEST(Float48Store, OverflowRaisesAndLeavesTheDestination) {
   const Extended tooLarge[] = {
       Pow2(127), Negate(Pow2(127)),

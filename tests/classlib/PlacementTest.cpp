@@ -222,6 +222,26 @@ TEST_F(PlacementTest, ABlockInsideAPanelWhoseBorderChangesIsPaintedInsideTheNewB
   MoveBlock(*Form, "3-D from the form");
 }
 
+TEST_F(PlacementTest, ABlockInsidePanelsWhoseBordersChangedFollowsTheirMoves) {
+  // A move carries the client origins inside along by the distance moved,
+  // so each must be right before it: after a border changes, a move of the
+  // panel, and of the panel around it, must still paint the block inside
+  // the new border.
+  auto* outer = new cl::TPanel(Form);
+  outer->SetParent(Form);
+  outer->SetBounds(200, 100, 200, 180);
+  A->SetParent(outer);
+  A->SetBounds(10, 10, 120, 120);
+  A->SetBorderStyle(cl::bsSingle);
+  A->SetBorderWidth(3);
+  A->SetBounds(14, 12, 120, 120);
+  ExpectBlockShownAt(*Form, "panel moved after its border grew");
+  outer->SetBevelWidth(4);
+  outer->SetBounds(190, 90, 200, 180);
+  ExpectBlockShownAt(*Form, "outer panel moved after its bevel grew");
+  MoveBlock(*Form, "outer panel moved after its bevel grew");
+}
+
 TEST_F(PlacementTest, ABlockWhoseParentIsHiddenAndShownAgainIsPaintedOnlyWhileShowing) {
   A->Hide();
   EXPECT_FALSE(Block->IsShowing());
