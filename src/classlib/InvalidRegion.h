@@ -129,8 +129,11 @@ class TInvalidRegion {
   }
 
  private:
+  // In 64 bits from the start: a rectangle given in form coordinates may
+  // span more than the int range holds (a control far outside the form).
   static long long Area(const TRect& r) {
-    return static_cast<long long>(r.Right - r.Left) * (r.Bottom - r.Top);
+    using W = long long;
+    return (W{r.Right} - r.Left) * (W{r.Bottom} - r.Top);
   }
   static bool Contains(const TRect& outer, const TRect& inner) {
     return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
