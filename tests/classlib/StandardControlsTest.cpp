@@ -210,4 +210,31 @@ TEST_F(PushButtonTest, ADisabledButtonDoesNotClick) {
   EXPECT_EQ(Clicks, 0);
 }
 
+// A disabled form takes neither the mouse nor the keyboard, whatever its
+// controls' own Enabled says, and takes both again once enabled.
+TEST_F(PushButtonTest, ADisabledFormTakesNoPressesOrKeys) {
+  Button->SetDefault(true);
+  int formClicks = 0;
+  Form->SetOnClick(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++formClicks; }));
+  auto pressAndType = [&] {
+    Press(110, 60);
+    Release(110, 60);
+    Press(10, 10);
+    Release(10, 10);
+    Headless().PressKey(Form->NativeWindow(), cl::VK_RETURN);
+    Headless().ReleaseKey(Form->NativeWindow(), cl::VK_RETURN);
+    Handle();
+  };
+  Form->SetEnabled(false);
+  pressAndType();
+  EXPECT_EQ(Clicks, 0);
+  EXPECT_EQ(formClicks, 0);
+  EXPECT_FALSE(Button->Pressed());
+
+  Form->SetEnabled(true);
+  pressAndType();
+  EXPECT_EQ(Clicks, 2) << "one click by the mouse, one by Enter";
+  EXPECT_EQ(formClicks, 1);
+}
+
 }  // namespace
