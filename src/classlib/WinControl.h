@@ -75,6 +75,10 @@ class TWinControl : public TControl {
   void SetCtl3D(bool value);
   bool ParentCtl3D() const { return FParentCtl3D; }
   void SetParentCtl3D(bool value);
+  // The control's place among its parent's windowed children for Tab and
+  // Shift+Tab (TForm::SelectNext): lower first, equal ones in the order
+  // they got the parent, and -1 (never given) after all that were given.
+  // Only controls with TabStop that can take the focus are stopped at.
   int TabOrder() const { return FTabOrder; }
   void SetTabOrder(int value);
   bool TabStop() const { return FTabStop; }
