@@ -71,6 +71,11 @@ class TWinControl : public TControl {
   // is painted again.
   void DensityChanged();
 
+  // Whether the control's frame has the 3-D look: a panel's single border
+  // (TCustomPanel::BorderStyle) is two sunken lines with it and one flat
+  // line without. It shows only where a frame is drawn; a panel without a
+  // border, and the library's other controls, look the same either way.
+  // With ParentCtl3D the control takes its parent's and follows it.
   bool Ctl3D() const { return FCtl3D; }
   void SetCtl3D(bool value);
   bool ParentCtl3D() const { return FParentCtl3D; }
@@ -81,6 +86,8 @@ class TWinControl : public TControl {
   // Only controls with TabStop that can take the focus are stopped at.
   int TabOrder() const { return FTabOrder; }
   void SetTabOrder(int value);
+  // Whether Tab and Shift+Tab stop at the control, and whether a press on
+  // it gives it the focus.
   bool TabStop() const { return FTabStop; }
   void SetTabStop(bool value) { FTabStop = value; }
 
