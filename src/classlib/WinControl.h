@@ -145,6 +145,12 @@ class TWinControl : public TControl {
   void SendSizeMessage();
   virtual void DoEnter();
   virtual void DoExit();
+  // A control that is disabled or hidden can hold the focus no longer:
+  // when the focus is on it or inside it, its form's focus goes to none
+  // (OnExit is raised), as on the classic desktop, so that no key reaches
+  // a control the user cannot use. An override calls the inherited one.
+  void EnabledChanged() override;
+  void VisibleChanged() override;
   // Key messages that reach the focused control.
   virtual void KeyDown(int& key, TShiftState shift);
   virtual void KeyUp(int& key, TShiftState shift);
@@ -165,6 +171,9 @@ class TWinControl : public TControl {
   // Stores a new Ctl3D and lets the client area follow; the caller decides
   // about ParentCtl3D and the children.
   void ApplyCtl3D(bool value);
+  // Takes the focus of the form from this control or a control inside it
+  // (EnabledChanged, VisibleChanged). A form keeps its own.
+  void RemoveFocusInside();
   bool IsCtl3DStored() const { return !FParentCtl3D; }
 
   THandle FHandle = 0;  // first: read by every bounds change

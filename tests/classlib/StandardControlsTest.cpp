@@ -2,6 +2,7 @@
 // automatic size and focus control, and the button's click rules.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "HeadlessFixture.h"
@@ -208,6 +209,45 @@ TEST_F(PushButtonTest, ADisabledButtonDoesNotClick) {
   Release(110, 60);
   Handle();
   EXPECT_EQ(Clicks, 0);
+}
+
+// A focused button that is disabled or hidden, or whose parent is, loses
+// the focus (with its OnExit), so Space and Enter no longer reach it; an
+// enabled one that was not focused keeps the focus where it was.
+TEST_F(PushButtonTest, ADisabledOrHiddenButtonLosesTheFocus) {
+  auto* panel = new cl::TPanel(Form);
+  panel->SetParent(Form);
+  panel->SetBounds(200, 100, 100, 50);
+  auto* other = new cl::TButton(Form);
+  other->SetParent(panel);
+  int exits = 0;
+  Button->SetOnExit(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++exits; }));
+  other->SetOnExit(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++exits; }));
+  struct Case {
+    const char* Name;
+    cl::TButton* Focused;
+    std::function<void(bool)> Set;
+  };
+  for (const Case& c :
+       {Case{"disabled", Button, [&](bool on) { Button->SetEnabled(on); }},
+        Case{"hidden", Button, [&](bool on) { Button->SetVisible(on); }},
+        Case{"in a disabled panel", other, [&](bool on) { panel->SetEnabled(on); }},
+        Case{"in a hidden panel", other, [&](bool on) { panel->SetVisible(on); }}}) {
+    exits = 0;
+    Clicks = 0;
+    c.Focused->SetFocus();
+    c.Set(false);
+    EXPECT_EQ(Form->ActiveControl(), nullptr) << c.Name;
+    EXPECT_EQ(exits, 1) << c.Name;
+    c.Set(true);
+    Headless().PressKey(Form->NativeWindow(), cl::VK_SPACE);
+    Headless().ReleaseKey(Form->NativeWindow(), cl::VK_SPACE);
+    Handle();
+    EXPECT_EQ(Clicks, 0) << c.Name;
+  }
+  Button->SetFocus();
+  other->SetEnabled(false);
+  EXPECT_EQ(Form->ActiveControl(), Button);
 }
 
 // A disabled form takes neither the mouse nor the keyboard, whatever its
