@@ -219,12 +219,13 @@ void TApplication::DispatchEvent(const TBackendEvent& event, bool report) {
   if (form == nullptr)
     return;
   // While a form is modal, the others take no input, only what keeps
-  // their windows right.
+  // their windows right; a form whose Enabled is off takes none either, as
+  // a disabled window on the classic desktop.
   bool input = event.Kind == TBackendEventKind::MouseDown ||
                event.Kind == TBackendEventKind::MouseUp ||
                event.Kind == TBackendEventKind::KeyDown || event.Kind == TBackendEventKind::KeyUp ||
                event.Kind == TBackendEventKind::CloseRequested;
-  if (modal != nullptr && form != modal && input && !form->IsPopupWindow())
+  if (input && !form->IsPopupWindow() && ((modal != nullptr && form != modal) || !form->Enabled()))
     return;
   try {
     form->HandleBackendEvent(event);

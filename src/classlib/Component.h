@@ -47,6 +47,8 @@ class TComponent : public TPersistent {
   // Raises EComponentError when the name is not an identifier or another
   // component of the same owner already has it. An empty name is allowed.
   virtual void SetName(const std::string& name);
+  // A value for the program's own use, kept and stored; the library never
+  // reads it, as on the classic desktop.
   std::intptr_t Tag() const { return FTag; }
   void SetTag(std::intptr_t tag) { FTag = tag; }
 

@@ -288,12 +288,21 @@ void TForm::SetActiveControl(TWinControl* control) {
 
 namespace {
 
-// The windowed controls of a form in tab order: by TabOrder within each
+// Where a control stands in its parent's tab order: its TabOrder, and one
+// that was never given one (-1) after all that were, in the order they got
+// the parent, as a control added on the classic desktop takes the next
+// place in the order.
+unsigned TabPlace(const TWinControl* c) {
+  return c->TabOrder() < 0 ? std::numeric_limits<unsigned>::max()
+                           : static_cast<unsigned>(c->TabOrder());
+}
+
+// The windowed controls of a form in tab order: by TabPlace within each
 // parent, depth first.
 void CollectTabOrder(TWinControl* parent, std::vector<TWinControl*>& out) {
   std::vector<TWinControl*> children = parent->WinControls();
   std::stable_sort(children.begin(), children.end(),
-                   [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+                   [](TWinControl* a, TWinControl* b) { return TabPlace(a) < TabPlace(b); });
   for (TWinControl* c : children) {
     out.push_back(c);
     CollectTabOrder(c, out);

@@ -7,6 +7,11 @@
 // made the form) reads the form's stored definition, binds its handlers by
 // name and raises OnCreate — work that reaches the derived class and so
 // cannot run inside TForm's constructor.
+//
+// A form whose Enabled is off takes no presses, releases, keys or close
+// requests, as a disabled window on the classic desktop. Pointer moves
+// still reach it (its cursor, hints, OnMouseMove), as they reach the forms
+// behind a modal one, and it keeps its window right.
 #pragma once
 
 #include <algorithm>
@@ -62,6 +67,10 @@ class TForm : public TCustomControl {
   // at design positions, in OnCreate, scales them by PixelsPerInch() /
   // DesignPixelsPerInch(), which is 1 when the form was not scaled.
   int DesignPixelsPerInch() const { return FDesignPixelsPerInch; }
+  // The height of the form's font's text at the density it was laid out
+  // for. Kept, scaled with the form and stored so that a stored form reads
+  // back as it was written; nothing here reads it, since scaling goes by
+  // PixelsPerInch alone and every control measures its own font.
   int TextHeight() const { return FTextHeight; }
   void SetTextHeight(int value) { FTextHeight = value; }
 

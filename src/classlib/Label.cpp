@@ -167,8 +167,12 @@ bool TLabel::IsOpaque() const {
 void TLabel::Paint(TCanvas& canvas) {
   TRect r{0, 0, Width(), Height()};
   // An opaque label's background is the fill TextRect gives its rectangle
-  // with the brush, in the label's colour.
-  if (!FTransparent)
+  // with the brush, in the label's colour; a transparent one clears the
+  // brush, which otherwise still holds what the previous control painted
+  // with, and each path below leaves it solid for the next control.
+  if (FTransparent)
+    canvas.Brush().Style = TBrushStyle::Clear;
+  else
     canvas.Brush().Color = Color();
   ApplyFont(canvas);
   unsigned flags = FAlignment == taCenter         ? tfCenter
@@ -182,11 +186,13 @@ void TLabel::Paint(TCanvas& canvas) {
   const bool marked = FShowAccelChar && caption.find('&') != std::string::npos;
   if (!marked && !FWordWrap) {
     canvas.TextRect(r, caption, flags);
+    canvas.Brush().Style = TBrushStyle::Solid;
     return;
   }
   const TAccelText shown = marked ? ParseAccelText(caption) : TAccelText{caption};
   if (!FWordWrap) {
     canvas.TextRectAccel(r, shown.Text, flags, shown.Accel);
+    canvas.Brush().Style = TBrushStyle::Solid;
     return;
   }
   // The background once, then each line over it.

@@ -431,6 +431,29 @@ void TWinControl::SetFocus() {
   form->SetActiveControl(this == form ? nullptr : this);
 }
 
+void TWinControl::EnabledChanged() {
+  TControl::EnabledChanged();
+  if (!Enabled())
+    RemoveFocusInside();
+}
+
+void TWinControl::VisibleChanged() {
+  TControl::VisibleChanged();
+  if (!Visible())
+    RemoveFocusInside();
+}
+
+void TWinControl::RemoveFocusInside() {
+  TForm* form = ParentForm();
+  if (form == nullptr || form == this)
+    return;
+  for (const TControl* c = form->ActiveControl(); c != nullptr; c = c->Parent())
+    if (c == this) {
+      form->SetActiveControl(nullptr);
+      return;
+    }
+}
+
 void TWinControl::DoEnter() {
   Invalidate();
   if (FOnEnter)

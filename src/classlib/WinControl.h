@@ -75,12 +75,23 @@ class TWinControl : public TControl {
   // is painted again.
   void DensityChanged();
 
+  // Whether the control's frame has the 3-D look: a panel's single border
+  // (TCustomPanel::BorderStyle) is two sunken lines with it and one flat
+  // line without. It shows only where a frame is drawn; a panel without a
+  // border, and the library's other controls, look the same either way.
+  // With ParentCtl3D the control takes its parent's and follows it.
   bool Ctl3D() const { return FCtl3D; }
   void SetCtl3D(bool value);
   bool ParentCtl3D() const { return FParentCtl3D; }
   void SetParentCtl3D(bool value);
+  // The control's place among its parent's windowed children for Tab and
+  // Shift+Tab (TForm::SelectNext): lower first, equal ones in the order
+  // they got the parent, and -1 (never given) after all that were given.
+  // Only controls with TabStop that can take the focus are stopped at.
   int TabOrder() const { return FTabOrder; }
   void SetTabOrder(int value);
+  // Whether Tab and Shift+Tab stop at the control, and whether a press on
+  // it gives it the focus.
   bool TabStop() const { return FTabStop; }
   void SetTabStop(bool value) { FTabStop = value; }
 
@@ -143,6 +154,12 @@ class TWinControl : public TControl {
   void SendSizeMessage();
   virtual void DoEnter();
   virtual void DoExit();
+  // A control that is disabled or hidden can hold the focus no longer:
+  // when the focus is on it or inside it, its form's focus goes to none
+  // (OnExit is raised), as on the classic desktop, so that no key reaches
+  // a control the user cannot use. An override calls the inherited one.
+  void EnabledChanged() override;
+  void VisibleChanged() override;
   // Key messages that reach the focused control.
   virtual void KeyDown(int& key, TShiftState shift);
   virtual void KeyUp(int& key, TShiftState shift);
@@ -177,6 +194,9 @@ class TWinControl : public TControl {
   // Stores a new Ctl3D and lets the client area follow; the caller decides
   // about ParentCtl3D and the children.
   void ApplyCtl3D(bool value);
+  // Takes the focus of the form from this control or a control inside it
+  // (EnabledChanged, VisibleChanged). A form keeps its own.
+  void RemoveFocusInside();
   bool IsCtl3DStored() const { return !FParentCtl3D; }
 
   // What a bounds write reads (the window, the origin, the counts and the

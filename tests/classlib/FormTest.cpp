@@ -172,6 +172,41 @@ TEST_F(FormTest, AShownFormFocusesItsFirstTabStopAndSpaceClicksIt) {
   EXPECT_EQ(others, 0);
 }
 
+// Tab and Shift+Tab go round the controls in TabOrder; controls made in
+// code without one follow those that have one, in the order they were
+// added, and a control without TabStop is passed over.
+TEST_F(FormTest, TabFollowsTabOrderAndControlsWithoutOneComeLast) {
+  cl::Application->CreateForm(TestForm);
+  TestForm->Button->SetTabStop(false);
+  std::vector<cl::TButton*> b;
+  for (int i = 0; i < 3; ++i) {
+    b.push_back(new cl::TButton(TestForm));
+    b.back()->SetParent(TestForm);
+  }
+  TestForm->Show();
+  auto tab = [this](std::uint32_t shift) {
+    Headless().PressKey(TestForm->NativeWindow(), cl::VK_TAB, shift);
+    Headless().ReleaseKey(TestForm->NativeWindow(), cl::VK_TAB, shift);
+    cl::Application->ProcessMessages();
+    return TestForm->ActiveControl();
+  };
+  EXPECT_EQ(TestForm->ActiveControl(), b[0]);
+  EXPECT_EQ(tab(0), b[1]);
+  EXPECT_EQ(tab(0), b[2]);
+  EXPECT_EQ(tab(0), b[0]);
+
+  b[2]->SetTabOrder(0);
+  b[1]->SetTabOrder(1);
+  TestForm->SetActiveControl(nullptr);
+  EXPECT_EQ(tab(0), b[2]) << "the first in the order";
+  EXPECT_EQ(tab(0), b[1]);
+  EXPECT_EQ(tab(0), b[0]) << "the one without a TabOrder comes last";
+  const std::uint32_t shift = cl::TShiftState().Include(cl::TShiftFlag::Shift).Mask();
+  EXPECT_EQ(tab(shift), b[1]);
+  TestForm->SetActiveControl(nullptr);
+  EXPECT_EQ(tab(shift), b[0]) << "Shift+Tab from nothing starts at the last";
+}
+
 // The focus a form had, or was given before it was shown, is the one it
 // shows with: showing chooses only when nothing is focused.
 TEST_F(FormTest, ShowingKeepsTheFocusChosenBefore) {

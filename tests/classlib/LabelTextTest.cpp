@@ -153,4 +153,31 @@ TEST_F(LabelTextTest, TheAcceleratorIsUnderlinedAndTheMarksAreNotShown) {
   EXPECT_EQ(off->Width(), 5 * 6);
 }
 
+// A transparent label shows what lies under it around its text, on one
+// line or wrapped: here half of it lies over an opaque label and half over
+// the form, and neither half takes the colour the previous control painted
+// with.
+TEST_F(LabelTextTest, ATransparentLabelShowsWhatLiesUnderIt) {
+  Form->SetColor(cl::clRed);
+  cl::TLabel* under = NewLabel(10, 10, "");
+  under->SetAutoSize(false);
+  under->SetBounds(10, 10, 50, 40);
+  under->SetColor(cl::clLime);
+  cl::TLabel* over = NewLabel(0, 0, "x");
+  over->SetAutoSize(false);
+  over->SetBounds(30, 10, 60, 40);
+  over->SetTransparent(true);
+  Form->Show();
+  for (bool wrap : {false, true}) {
+    over->SetWordWrap(wrap);
+    cl::TBitmap32 picture;
+    Form->PaintTo(picture);
+    const std::uint32_t form = picture.Pixel(200, 100);
+    const std::uint32_t lime = picture.Pixel(20, 45);
+    EXPECT_NE(form, lime);
+    EXPECT_EQ(picture.Pixel(50, 45), lime) << "over the label, wrap " << wrap;
+    EXPECT_EQ(picture.Pixel(80, 45), form) << "over the form, wrap " << wrap;
+  }
+}
+
 }  // namespace

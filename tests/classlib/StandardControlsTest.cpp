@@ -2,6 +2,7 @@
 // automatic size and focus control, and the button's click rules.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "HeadlessFixture.h"
@@ -208,6 +209,72 @@ TEST_F(PushButtonTest, ADisabledButtonDoesNotClick) {
   Release(110, 60);
   Handle();
   EXPECT_EQ(Clicks, 0);
+}
+
+// A focused button that is disabled or hidden, or whose parent is, loses
+// the focus (with its OnExit), so Space and Enter no longer reach it; an
+// enabled one that was not focused keeps the focus where it was.
+TEST_F(PushButtonTest, ADisabledOrHiddenButtonLosesTheFocus) {
+  auto* panel = new cl::TPanel(Form);
+  panel->SetParent(Form);
+  panel->SetBounds(200, 100, 100, 50);
+  auto* other = new cl::TButton(Form);
+  other->SetParent(panel);
+  int exits = 0;
+  Button->SetOnExit(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++exits; }));
+  other->SetOnExit(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++exits; }));
+  struct Case {
+    const char* Name;
+    cl::TButton* Focused;
+    std::function<void(bool)> Set;
+  };
+  for (const Case& c :
+       {Case{"disabled", Button, [&](bool on) { Button->SetEnabled(on); }},
+        Case{"hidden", Button, [&](bool on) { Button->SetVisible(on); }},
+        Case{"in a disabled panel", other, [&](bool on) { panel->SetEnabled(on); }},
+        Case{"in a hidden panel", other, [&](bool on) { panel->SetVisible(on); }}}) {
+    exits = 0;
+    Clicks = 0;
+    c.Focused->SetFocus();
+    c.Set(false);
+    EXPECT_EQ(Form->ActiveControl(), nullptr) << c.Name;
+    EXPECT_EQ(exits, 1) << c.Name;
+    c.Set(true);
+    Headless().PressKey(Form->NativeWindow(), cl::VK_SPACE);
+    Headless().ReleaseKey(Form->NativeWindow(), cl::VK_SPACE);
+    Handle();
+    EXPECT_EQ(Clicks, 0) << c.Name;
+  }
+  Button->SetFocus();
+  other->SetEnabled(false);
+  EXPECT_EQ(Form->ActiveControl(), Button);
+}
+
+// A disabled form takes neither the mouse nor the keyboard, whatever its
+// controls' own Enabled says, and takes both again once enabled.
+TEST_F(PushButtonTest, ADisabledFormTakesNoPressesOrKeys) {
+  Button->SetDefault(true);
+  int formClicks = 0;
+  Form->SetOnClick(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++formClicks; }));
+  auto pressAndType = [&] {
+    Press(110, 60);
+    Release(110, 60);
+    Press(10, 10);
+    Release(10, 10);
+    Headless().PressKey(Form->NativeWindow(), cl::VK_RETURN);
+    Headless().ReleaseKey(Form->NativeWindow(), cl::VK_RETURN);
+    Handle();
+  };
+  Form->SetEnabled(false);
+  pressAndType();
+  EXPECT_EQ(Clicks, 0);
+  EXPECT_EQ(formClicks, 0);
+  EXPECT_FALSE(Button->Pressed());
+
+  Form->SetEnabled(true);
+  pressAndType();
+  EXPECT_EQ(Clicks, 2) << "one click by the mouse, one by Enter";
+  EXPECT_EQ(formClicks, 1);
 }
 
 }  // namespace
