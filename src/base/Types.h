@@ -53,8 +53,18 @@ constexpr int ClampedSum(long long a, long long b) {
   return s > INT_MAX ? INT_MAX : s < INT_MIN ? INT_MIN : static_cast<int>(s);
 }
 
+// The same clamp for two ints, as the bounds of every control take it: an
+// addition that does not overflow, which is nearly every one, costs the
+// addition and one test.
+constexpr int ClampedIntSum(int a, int b) {
+  int s = 0;
+  if (__builtin_add_overflow(a, b, &s)) [[unlikely]]
+    return b > 0 ? INT_MAX : INT_MIN;
+  return s;
+}
+
 constexpr TRect Bounds(int left, int top, int width, int height) {
-  return TRect{left, top, ClampedSum(left, width), ClampedSum(top, height)};
+  return TRect{left, top, ClampedIntSum(left, width), ClampedIntSum(top, height)};
 }
 
 // The common part of two rectangles; an empty result is normalised to

@@ -262,8 +262,10 @@ class TControl : public TComponent {
   // default does. Then a change of bounds marks the area before and the
   // area after in one step, in BoundsChanged; a class whose Invalidate marks
   // something else answers false, and SetBounds calls its Invalidate before
-  // the change and BoundsChanged after it.
-  virtual bool UnitesBoundsChanges() const { return true; }
+  // the change and BoundsChanged after it. A field the class sets once in
+  // its constructor (SetUnitesBoundsChanges), not a virtual call: every
+  // bounds write asks.
+  bool UnitesBoundsChanges() const { return FUnitesBoundsChanges; }
   // Marks, as Invalidate does, the area `old` (bounds of this control that
   // it had in its parent) and, with `now`, the bounds it has. A class whose
   // UnitesBoundsChanges is false overrides this as well, to mark after a
@@ -291,6 +293,9 @@ class TControl : public TComponent {
   // The press the control saw no longer counts (a drag took the mouse): a
   // release clicks nothing. An override calls the inherited one.
   virtual void CancelMode() { FMouseDownInside = false; }
+  // For a class whose Invalidate marks something other than its bounds:
+  // its constructor sets this false (see UnitesBoundsChanges).
+  void SetUnitesBoundsChanges(bool value) { FUnitesBoundsChanges = value; }
   // Reacts to a change of Caption, Font, Color, Enabled (for painting, sizing).
   virtual void TextChanged() { Invalidate(); }
   virtual void FontChanged() { Invalidate(); }
@@ -340,7 +345,8 @@ class TControl : public TComponent {
   bool FTakingParentFont = false;
   bool FShowHint = false;
   bool FParentShowHint = true;
-  bool FWindowed = false;  // IsWindowed; set by TWinControl's constructor
+  bool FWindowed = false;            // IsWindowed; set by TWinControl's constructor
+  bool FUnitesBoundsChanges = true;  // UnitesBoundsChanges
   TWinControl* FParent = nullptr;
   TForm* FForm = nullptr;  // ParentForm()
   int FLeft = 0;

@@ -132,8 +132,10 @@ void TCustomPanel::InvalidateBoundsChange(const TRect& old, bool now) {
   // than the form paints anyway around each rectangle it is given.
   constexpr long long Small = 128 * 128;
   const auto area = [](long long w, long long h) { return w > 0 && h > 0 ? w * h : 0; };
-  const bool small = area(Width(), Height()) <= Small && area(old.Width(), old.Height()) <= Small;
-  if (!now || small || old.Left != Left() || old.Top != Top() || !Caption().empty())
+  // The cheap tests first: a move, which a re-layout makes of most writes,
+  // needs no areas.
+  if (!now || old.Left != Left() || old.Top != Top() || !Caption().empty() ||
+      (area(Width(), Height()) <= Small && area(old.Width(), old.Height()) <= Small))
     TCustomControl::InvalidateBoundsChange(old, now);
   else
     InvalidateSidesChange(old);

@@ -63,6 +63,9 @@ TForm::TForm(TComponent* owner) : TCustomControl(owner) {
   // A form without a parent is its own form: the controls placed on it take
   // it from here.
   FForm = this;
+  // Its Invalidate marks the whole client area, not its bounds, so that a
+  // change of its bounds is marked before and after (InvalidateBoundsChange).
+  SetUnitesBoundsChanges(false);
   // A form is hidden until shown, keeps its own font and colour, and has
   // the size a new window gets.
   SetVisible(false);

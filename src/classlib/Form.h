@@ -192,7 +192,6 @@ class TForm : public TCustomControl {
   TRect BorderExtents() const final;
   void BoundsChanged(const TRect& old) override;
   // A form's Invalidate marks its whole client area, not its bounds.
-  bool UnitesBoundsChanges() const override { return false; }
   // After a move, the whole client area; after a change of size, nothing
   // here: the size message marks what the new size exposed, and the
   // children what they changed.

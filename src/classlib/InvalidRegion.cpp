@@ -2,6 +2,12 @@
 
 namespace cl {
 
+bool TInvalidRegion::CoversBothLater(const TRect& a, const TRect& b, TPoint origin) const {
+  const TRect both{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                   std::max(a.Bottom, b.Bottom)};
+  return Inside(FRects[1], both, origin) || (Covers(a, origin) && Covers(b, origin));
+}
+
 void TInvalidRegion::AddElsewhere(const TRect& rect) {
   // A rectangle that already holds it, or the one it joins most cheaply.
   int best = -1;

@@ -68,11 +68,9 @@ class TInvalidRegion {
     const auto holds = [&](const TRect& r) {
       return left >= r.Left && top >= r.Top && right <= r.Right && bottom <= r.Bottom;
     };
-    if (holds(FRects[0]))
-      return true;
-    if (FCount < 2)
-      return false;
-    return holds(FRects[1]) || (Covers(a, origin) && Covers(b, origin));
+    // The first look inline, the rest out of line: the inline part stays
+    // small enough for the compiler to keep it in registers.
+    return holds(FRects[0]) || (FCount > 1 && CoversBothLater(a, b, origin));
   }
 
   // Adds `rect`, which is not empty.
@@ -155,6 +153,8 @@ class TInvalidRegion {
     FRects[0] = grown;
   }
   void AddElsewhere(const TRect& rect);
+  // The rest of CoversBoth when the first rectangle does not hold both.
+  bool CoversBothLater(const TRect& a, const TRect& b, TPoint origin) const;
   // Joins the second rectangle into the first when the first grew
   // to where that wastes little. A re-layout that moves every control
   // grows two such rectangles side by side, the area the controls left

@@ -285,18 +285,21 @@ void TWinControl::BoundsChanged(const TRect& old) {
 }
 
 void TWinControl::Dispatch(TMessage& message) {
+  // The move and the size first, each with one test: a re-layout sends one
+  // of them for every write of a windowed child's bounds.
+  if (message.Msg == WM_MOVE) {
+    // What TControl's Dispatch does with a message that is not the
+    // mouse's, without the call through it.
+    DefaultHandler(message);
+    return;
+  }
+  if (message.Msg == WM_SIZE) {
+    Realign();
+    Resize();
+    InvalidateSizeMessage();
+    return;
+  }
   switch (message.Msg) {
-    case WM_MOVE:
-      // What TControl's Dispatch does with a message that is not the
-      // mouse's, without the call through it: a re-layout sends a move
-      // for every windowed child it moves.
-      DefaultHandler(message);
-      return;
-    case WM_SIZE:
-      Realign();
-      Resize();
-      InvalidateSizeMessage();
-      return;
     case WM_SETFOCUS:
       DoEnter();
       return;

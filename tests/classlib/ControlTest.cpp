@@ -180,6 +180,24 @@ TEST(PanelFrameLimitsTest, TheMostNegativeSizeLeavesAnEmptyClientArea) {
   EXPECT_EQ(panel.ClientHeight(), 0);
 }
 
+// The far sides of a control's rectangle stop at the ends of the int range
+// instead of wrapping round, on either side, and are exact up to them.
+TEST(BoundsRectLimitsTest, FarSidesStopAtTheEndsOfTheRange) {
+  struct Case {
+    int Left, Width, Right;
+  };
+  for (const Case& c : {Case{INT_MAX - 10, 10, INT_MAX}, Case{INT_MAX - 10, 11, INT_MAX},
+                        Case{INT_MAX, INT_MAX, INT_MAX}, Case{INT_MIN + 10, -10, INT_MIN},
+                        Case{INT_MIN + 10, -11, INT_MIN}, Case{INT_MIN, INT_MIN, INT_MIN},
+                        Case{-5, 20, 15}, Case{INT_MAX, INT_MIN, -1}}) {
+    TPanel panel(nullptr);
+    panel.SetBounds(c.Left, c.Left, c.Width, c.Width);
+    const cl::TRect r = panel.BoundsRect();
+    EXPECT_EQ(r.Right, c.Right) << c.Left << " + " << c.Width;
+    EXPECT_EQ(r.Bottom, c.Right) << c.Left << " + " << c.Width;
+  }
+}
+
 TEST_F(ControlTest, AFormsClientAreaIsItsOuterSizeLessTheFrame) {
   cl::TForm* form = NewForm(435, 300);
   EXPECT_EQ(form->ClientWidth(), 427);
