@@ -431,6 +431,28 @@ int TCanvas::LayOut(TFontFace& face, std::string_view text) {
   return static_cast<int>(static_cast<std::uint32_t>(pen));
 }
 
+bool TCanvas::RunWidthBefore(std::string_view text, std::size_t end, int& width) const {
+  // The glyphs of a prefix that ends where a glyph starts are decoded from
+  // the same bytes as in the whole text (a sequence cut short or broken
+  // gives the replacement character for its first byte either way), so
+  // they, their kerning and their pens are those of the run.
+  std::size_t pos = 0;
+  std::size_t glyphs = 0;
+  while (pos < end && pos < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead < 0x80)
+      ++pos;
+    else
+      DecodeUtf8(text, pos);
+    ++glyphs;
+  }
+  if (pos != end || glyphs > FRun.size())
+    return false;
+  const std::int64_t pen = glyphs == 0 ? 0 : FRun[glyphs - 1].Pen + FRun[glyphs - 1].Glyph->Advance;
+  width = static_cast<int>(static_cast<std::uint32_t>(pen));
+  return true;
+}
+
 const TCanvas::TBlendTable& TCanvas::BlendTable(std::uint32_t background, std::uint32_t rgb) {
   constexpr std::size_t Tables = 4;
   for (const TBlendTable& table : FBlendTables) {
@@ -578,9 +600,9 @@ void TCanvas::TextRectAccel(const TRect& r, std::string_view text, TTextFlags fl
   if ((flags & tfNoClip) == 0) {
     IntersectClipRect(r);
   }
-  // Placed as TextRect placed the text.
+  // Placed as TextRect placed the text, from the layout it left in FRun.
   const TFontMetrics& metrics = face.Metrics();
-  const int width = LayOut(face, text);
+  const int width = static_cast<int>(static_cast<std::uint32_t>(FRunEnd));
   int x = r.Left;
   if ((flags & tfCenter) != 0) {
     x = r.Left + (r.Width() - width) / 2;
@@ -597,8 +619,16 @@ void TCanvas::TextRectAccel(const TRect& r, std::string_view text, TTextFlags fl
   while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
     ++end;
   }
-  const int left = x + LayOut(face, text.substr(0, accel));
-  const int right = x + LayOut(face, text.substr(0, end));
+  // The underline's ends are pen positions of the run already laid out; a
+  // prefix cut inside a glyph's bytes is laid out on its own.
+  int before = 0;
+  int through = 0;
+  if (!RunWidthBefore(text, accel, before) || !RunWidthBefore(text, end, through)) {
+    before = LayOut(face, text.substr(0, accel));
+    through = LayOut(face, text.substr(0, end));
+  }
+  const int left = x + before;
+  const int right = x + through;
   const int top = y + metrics.Ascent + metrics.UnderlinePosition;
   const TRect line{left, top, right, top + metrics.UnderlineThickness};
   if ((flags & tfDisabled) != 0) {

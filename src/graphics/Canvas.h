@@ -193,6 +193,11 @@ class TCanvas {
   // Lays `text` out in `face` into FRun (and FRunEnd, FRunApart) and returns
   // its width, the same as the face's TextExtent gives.
   int LayOut(TFontFace& face, std::string_view text);
+  // The width LayOut(face, text.substr(0, end)) would return, read off FRun
+  // while it holds the layout of all of `text`: the pen after the glyph
+  // before `end`. False when `end` is not where a glyph of the run starts
+  // (the caller then lays the prefix out).
+  bool RunWidthBefore(std::string_view text, std::size_t end, int& width) const;
   // Draws the glyphs of FRun, laid out in `face`, (and the underline or
   // strike-out) with no background, the line's pen starting at (x, y).
   // `background` is the colour every pixel inside the clip has now, when the
