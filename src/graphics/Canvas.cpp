@@ -90,6 +90,24 @@ void BlendSpan(std::uint32_t* dst, const std::uint8_t* cov, int count, std::uint
   }
 }
 
+// Sets the `count` pixels from `row` on to `rgb`. The edges of small
+// controls are a dozen pixels or so: four a store, the last store
+// overlapping the one before it (it writes the same value again), and no
+// call out.
+inline void FillRow(std::uint32_t* row, int count, std::uint32_t rgb) {
+#if defined(__SSE2__)
+  if (count >= 4) {
+    const __m128i four = _mm_set1_epi32(static_cast<int>(rgb));
+    for (int x = 0; x < count - 4; x += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + count - 4), four);
+    return;
+  }
+#endif
+  for (int x = 0; x < count; ++x)
+    row[x] = rgb;
+}
+
 }  // namespace
 
 TCanvas::TCanvas(TBitmap32& bitmap, TFontEngine& fonts)
@@ -110,13 +128,6 @@ void TCanvas::IntersectClipRect(const TRect& r) {
 
 void TCanvas::ResetClip() {
   FClip = FBitmap->BoundsRect();
-}
-
-TRect TCanvas::ToDeviceUnclipped(const TRect& r) const {
-  return TRect{ClampToInt(std::int64_t{r.Left} + FOrigin.X),
-               ClampToInt(std::int64_t{r.Top} + FOrigin.Y),
-               ClampToInt(std::int64_t{r.Right} + FOrigin.X),
-               ClampToInt(std::int64_t{r.Bottom} + FOrigin.Y)};
 }
 
 TRect TCanvas::ToDevice(const TRect& r) const {
@@ -318,8 +329,7 @@ void TCanvas::RingInside(const TRect& r, std::uint32_t light, std::uint32_t dark
   const int w = r.Width();
   std::uint32_t* row = FBitmap->Scanline(r.Top) + r.Left;
   // The top edge up to the top-right corner, which is dark.
-  for (int x = 0; x < w - 1; ++x)
-    row[x] = light;
+  FillRow(row, w, light);
   row[w - 1] = dark;
   row += stride;
   for (int y = r.Top + 1; y < r.Bottom - 1; ++y, row += stride) {
@@ -327,8 +337,7 @@ void TCanvas::RingInside(const TRect& r, std::uint32_t light, std::uint32_t dark
     row[w - 1] = dark;
   }
   // The bottom edge, dark from the bottom-left corner on.
-  for (int x = 0; x < w; ++x)
-    row[x] = dark;
+  FillRow(row, w, dark);
 }
 
 void TCanvas::DrawFocusRect(const TRect& r, int width) {

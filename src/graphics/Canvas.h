@@ -179,7 +179,16 @@ class TCanvas {
     return r.IsEmpty() ? TRect{} : r;
   }
   // Converts a canvas rectangle to the bitmap, saturating at the int range.
-  TRect ToDeviceUnclipped(const TRect& r) const;
+  // Inline, as every fill and ring asks it; the sums are taken in 64 bits
+  // and cut to the int range.
+  TRect ToDeviceUnclipped(const TRect& r) const {
+    const auto clamp = [](std::int64_t v) {
+      return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return TRect{clamp(std::int64_t{r.Left} + FOrigin.X), clamp(std::int64_t{r.Top} + FOrigin.Y),
+                 clamp(std::int64_t{r.Right} + FOrigin.X),
+                 clamp(std::int64_t{r.Bottom} + FOrigin.Y)};
+  }
   // The same, clipped.
   TRect ToDevice(const TRect& r) const;
   void FillDevice(const TRect& device, std::uint32_t rgb);
