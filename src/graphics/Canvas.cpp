@@ -519,7 +519,14 @@ void TCanvas::DrawRun(TFontFace& face, int x, int y, std::uint32_t rgb, std::uin
     if (table != nullptr) {
       for (int py = y0; py < y1; ++py, cov += g.Width) {
         std::uint32_t* dst = FBitmap->Scanline(py) + x0;
-        for (int i = 0; i < n; ++i) {
+        // Two pixels a step: the rows of a glyph are a few pixels long, and
+        // the loop's own count costs as much as a look-up.
+        int i = 0;
+        for (; i + 2 <= n; i += 2) {
+          dst[i] = table[cov[i]];
+          dst[i + 1] = table[cov[i + 1]];
+        }
+        if (i < n) {
           dst[i] = table[cov[i]];
         }
       }
