@@ -1,5 +1,7 @@
 #include "classlib/Accelerators.h"
 
+#include <algorithm>
+
 #include "classlib/Button.h"
 #include "classlib/Form.h"
 #include "classlib/Label.h"
@@ -11,7 +13,10 @@ TAccelText ParseAccelText(std::string_view caption) {
   out.Text.reserve(caption.size());
   for (std::size_t i = 0; i < caption.size(); ++i) {
     if (caption[i] != '&') {
-      out.Text += caption[i];
+      // The text up to the next mark goes over in one piece.
+      const std::size_t mark = std::min(caption.find('&', i), caption.size());
+      out.Text.append(caption.substr(i, mark - i));
+      i = mark - 1;
       continue;
     }
     if (i + 1 >= caption.size())

@@ -150,18 +150,22 @@ void TButton::Paint(TCanvas& canvas) {
   unsigned flags = tfCenter | tfVCenter;
   if (!Enabled())
     flags |= tfDisabled;
-  // The caption shows its accelerator underlined, without the mark.
-  const TAccelText caption = ParseAccelText(Caption());
+  // The caption shows its accelerator underlined, without the mark. Most
+  // captions have none, and are drawn as they are, without a copy.
+  const std::string& text = Caption();
+  const bool marked = text.find('&') != std::string::npos;
+  const TAccelText caption = marked ? ParseAccelText(text) : TAccelText{};
+  const std::string_view shown = marked ? std::string_view(caption.Text) : std::string_view(text);
   if (FPressed) {
     // The caption moves down and right while pressed; drawn without a
     // background, so that its rectangle does not cover the pressed edge.
     canvas.FillRect(r);
     canvas.Brush().Style = TBrushStyle::Clear;
-    canvas.TextRectAccel(OffsetRect(r, e, e), caption.Text, flags, caption.Accel);
+    canvas.TextRectAccel(OffsetRect(r, e, e), shown, flags, caption.Accel);
   } else {
     // The caption's rectangle is the face: TextRect fills it, and then
     // knows what lies under the text.
-    canvas.TextRectAccel(r, caption.Text, flags, caption.Accel);
+    canvas.TextRectAccel(r, shown, flags, caption.Accel);
   }
   // The canvas goes on to the next control, so the brush is made solid
   // again.

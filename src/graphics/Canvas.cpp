@@ -90,6 +90,24 @@ void BlendSpan(std::uint32_t* dst, const std::uint8_t* cov, int count, std::uint
   }
 }
 
+// Sets the `count` pixels from `row` on to `rgb`. The edges of small
+// controls are a dozen pixels or so: four a store, the last store
+// overlapping the one before it (it writes the same value again), and no
+// call out.
+inline void FillRow(std::uint32_t* row, int count, std::uint32_t rgb) {
+#if defined(__SSE2__)
+  if (count >= 4) {
+    const __m128i four = _mm_set1_epi32(static_cast<int>(rgb));
+    for (int x = 0; x < count - 4; x += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + count - 4), four);
+    return;
+  }
+#endif
+  for (int x = 0; x < count; ++x)
+    row[x] = rgb;
+}
+
 }  // namespace
 
 TCanvas::TCanvas(TBitmap32& bitmap, TFontEngine& fonts)
@@ -110,13 +128,6 @@ void TCanvas::IntersectClipRect(const TRect& r) {
 
 void TCanvas::ResetClip() {
   FClip = FBitmap->BoundsRect();
-}
-
-TRect TCanvas::ToDeviceUnclipped(const TRect& r) const {
-  return TRect{ClampToInt(std::int64_t{r.Left} + FOrigin.X),
-               ClampToInt(std::int64_t{r.Top} + FOrigin.Y),
-               ClampToInt(std::int64_t{r.Right} + FOrigin.X),
-               ClampToInt(std::int64_t{r.Bottom} + FOrigin.Y)};
 }
 
 TRect TCanvas::ToDevice(const TRect& r) const {
@@ -318,8 +329,7 @@ void TCanvas::RingInside(const TRect& r, std::uint32_t light, std::uint32_t dark
   const int w = r.Width();
   std::uint32_t* row = FBitmap->Scanline(r.Top) + r.Left;
   // The top edge up to the top-right corner, which is dark.
-  for (int x = 0; x < w - 1; ++x)
-    row[x] = light;
+  FillRow(row, w, light);
   row[w - 1] = dark;
   row += stride;
   for (int y = r.Top + 1; y < r.Bottom - 1; ++y, row += stride) {
@@ -327,8 +337,7 @@ void TCanvas::RingInside(const TRect& r, std::uint32_t light, std::uint32_t dark
     row[w - 1] = dark;
   }
   // The bottom edge, dark from the bottom-left corner on.
-  for (int x = 0; x < w; ++x)
-    row[x] = dark;
+  FillRow(row, w, dark);
 }
 
 void TCanvas::DrawFocusRect(const TRect& r, int width) {
@@ -431,6 +440,28 @@ int TCanvas::LayOut(TFontFace& face, std::string_view text) {
   return static_cast<int>(static_cast<std::uint32_t>(pen));
 }
 
+bool TCanvas::RunWidthBefore(std::string_view text, std::size_t end, int& width) const {
+  // The glyphs of a prefix that ends where a glyph starts are decoded from
+  // the same bytes as in the whole text (a sequence cut short or broken
+  // gives the replacement character for its first byte either way), so
+  // they, their kerning and their pens are those of the run.
+  std::size_t pos = 0;
+  std::size_t glyphs = 0;
+  while (pos < end && pos < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead < 0x80)
+      ++pos;
+    else
+      DecodeUtf8(text, pos);
+    ++glyphs;
+  }
+  if (pos != end || glyphs > FRun.size())
+    return false;
+  const std::int64_t pen = glyphs == 0 ? 0 : FRun[glyphs - 1].Pen + FRun[glyphs - 1].Glyph->Advance;
+  width = static_cast<int>(static_cast<std::uint32_t>(pen));
+  return true;
+}
+
 const TCanvas::TBlendTable& TCanvas::BlendTable(std::uint32_t background, std::uint32_t rgb) {
   constexpr std::size_t Tables = 4;
   for (const TBlendTable& table : FBlendTables) {
@@ -488,7 +519,14 @@ void TCanvas::DrawRun(TFontFace& face, int x, int y, std::uint32_t rgb, std::uin
     if (table != nullptr) {
       for (int py = y0; py < y1; ++py, cov += g.Width) {
         std::uint32_t* dst = FBitmap->Scanline(py) + x0;
-        for (int i = 0; i < n; ++i) {
+        // Two pixels a step: the rows of a glyph are a few pixels long, and
+        // the loop's own count costs as much as a look-up.
+        int i = 0;
+        for (; i + 2 <= n; i += 2) {
+          dst[i] = table[cov[i]];
+          dst[i + 1] = table[cov[i + 1]];
+        }
+        if (i < n) {
           dst[i] = table[cov[i]];
         }
       }
@@ -578,9 +616,9 @@ void TCanvas::TextRectAccel(const TRect& r, std::string_view text, TTextFlags fl
   if ((flags & tfNoClip) == 0) {
     IntersectClipRect(r);
   }
-  // Placed as TextRect placed the text.
+  // Placed as TextRect placed the text, from the layout it left in FRun.
   const TFontMetrics& metrics = face.Metrics();
-  const int width = LayOut(face, text);
+  const int width = static_cast<int>(static_cast<std::uint32_t>(FRunEnd));
   int x = r.Left;
   if ((flags & tfCenter) != 0) {
     x = r.Left + (r.Width() - width) / 2;
@@ -597,8 +635,16 @@ void TCanvas::TextRectAccel(const TRect& r, std::string_view text, TTextFlags fl
   while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
     ++end;
   }
-  const int left = x + LayOut(face, text.substr(0, accel));
-  const int right = x + LayOut(face, text.substr(0, end));
+  // The underline's ends are pen positions of the run already laid out; a
+  // prefix cut inside a glyph's bytes is laid out on its own.
+  int before = 0;
+  int through = 0;
+  if (!RunWidthBefore(text, accel, before) || !RunWidthBefore(text, end, through)) {
+    before = LayOut(face, text.substr(0, accel));
+    through = LayOut(face, text.substr(0, end));
+  }
+  const int left = x + before;
+  const int right = x + through;
   const int top = y + metrics.Ascent + metrics.UnderlinePosition;
   const TRect line{left, top, right, top + metrics.UnderlineThickness};
   if ((flags & tfDisabled) != 0) {

@@ -179,7 +179,16 @@ class TCanvas {
     return r.IsEmpty() ? TRect{} : r;
   }
   // Converts a canvas rectangle to the bitmap, saturating at the int range.
-  TRect ToDeviceUnclipped(const TRect& r) const;
+  // Inline, as every fill and ring asks it; the sums are taken in 64 bits
+  // and cut to the int range.
+  TRect ToDeviceUnclipped(const TRect& r) const {
+    const auto clamp = [](std::int64_t v) {
+      return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return TRect{clamp(std::int64_t{r.Left} + FOrigin.X), clamp(std::int64_t{r.Top} + FOrigin.Y),
+                 clamp(std::int64_t{r.Right} + FOrigin.X),
+                 clamp(std::int64_t{r.Bottom} + FOrigin.Y)};
+  }
   // The same, clipped.
   TRect ToDevice(const TRect& r) const;
   void FillDevice(const TRect& device, std::uint32_t rgb);
@@ -193,6 +202,11 @@ class TCanvas {
   // Lays `text` out in `face` into FRun (and FRunEnd, FRunApart) and returns
   // its width, the same as the face's TextExtent gives.
   int LayOut(TFontFace& face, std::string_view text);
+  // The width LayOut(face, text.substr(0, end)) would return, read off FRun
+  // while it holds the layout of all of `text`: the pen after the glyph
+  // before `end`. False when `end` is not where a glyph of the run starts
+  // (the caller then lays the prefix out).
+  bool RunWidthBefore(std::string_view text, std::size_t end, int& width) const;
   // Draws the glyphs of FRun, laid out in `face`, (and the underline or
   // strike-out) with no background, the line's pen starting at (x, y).
   // `background` is the colour every pixel inside the clip has now, when the

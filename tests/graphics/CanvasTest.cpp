@@ -700,5 +700,67 @@ TEST_F(CanvasTextTest, UnderlineAndStrikeOutRunTheWholeExtent) {
   }
 }
 
+// The accelerator's underline runs under its character: from the width of
+// the text before it to the width through it, as the face measures them
+// on their own, whatever bytes the text holds around it.
+TEST_F(CanvasTextTest, AcceleratorUnderlineSpansItsCharacterAsTheFaceMeasuresIt) {
+  struct TCase {
+    const char* Text;
+    std::size_t Accel;
+  };
+  const TCase cases[] = {
+      {"Label", 0},          // the first character
+      {"Open file", 5},      // one inside
+      {"Exit", 3},           // the last
+      {"AVAWAT", 2},         // between kerned pairs
+      {"\xC3\xA9tat", 2},    // after a two-byte character
+      {"A\xE2\x82\xAC", 1},  // a three-byte character itself
+      {"\xC3"
+       "AB",
+       1},  // after a broken sequence
+      {"\xE2\x82\xAC"
+       "B",
+       1},  // inside a character's bytes
+  };
+  for (const TCase& k : cases) {
+    const std::string text = k.Text;
+    TBitmap32 plain(200, 30, White), marked(200, 30, White);
+    for (TBitmap32* b : {&plain, &marked}) {
+      TCanvas c(*b);
+      UseFont(c);
+      c.Brush().Color = clWhite;
+      if (b == &plain)
+        c.TextRect(Rect(10, 5, 190, 25), text, tfLeft | tfVCenter);
+      else
+        c.TextRectAccel(Rect(10, 5, 190, 25), text, tfLeft | tfVCenter, k.Accel);
+    }
+    TBitmap32 measure(1, 1);
+    TCanvas m(measure);
+    UseFont(m);
+    std::size_t end = k.Accel + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+      ++end;
+    const int left = 10 + m.TextWidth(text.substr(0, k.Accel));
+    const int right = 10 + m.TextWidth(text.substr(0, end));
+    int first = INT32_MAX, last = INT32_MIN;
+    for (int y = 0; y < plain.Height(); ++y) {
+      for (int x = 0; x < plain.Width(); ++x) {
+        if (plain.Pixel(x, y) != marked.Pixel(x, y)) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+      }
+    }
+    // A span the measures leave empty (a cut character measured as the
+    // replacement box) draws nothing.
+    if (right <= left) {
+      EXPECT_EQ(first, INT32_MAX) << k.Text;
+      continue;
+    }
+    EXPECT_EQ(first, left) << k.Text;
+    EXPECT_EQ(last, right - 1) << k.Text;
+  }
+}
+
 }  // namespace
 }  // namespace cl
