@@ -414,6 +414,11 @@ void TForm::AddMovedClipped(const TRect& a, const TRect& b, TPoint origin) {
   AddMovedClipped(b, origin);
 }
 
+void TForm::MarkRectsAt(const TRect& a, TRect b, TPoint origin) {
+  if (!FInvalid.CoversBoth(a, b, origin))
+    AddMovedClipped(a, b, origin);
+}
+
 void TForm::Invalidate() {
   InvalidateRect(ClientRect());
 }

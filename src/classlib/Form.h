@@ -113,9 +113,12 @@ class TForm : public TCustomControl {
     if (!FInvalid.Covers(rect, origin))
       AddMovedClipped(rect, origin);
   }
-  void InvalidateRectsAt(const TRect& a, const TRect& b, TPoint origin) {
-    if (!FInvalid.CoversBoth(a, b, origin))
-      AddMovedClipped(a, b, origin);
+  // `b` comes by value, so that a caller passing a rectangle it just made
+  // (a control's new bounds) can end in the call of the rare case, with no
+  // frame of its own to keep for it.
+  void InvalidateRectsAt(const TRect& a, TRect b, TPoint origin) {
+    if (!FInvalid.FirstCoversBoth(a, b, origin))
+      MarkRectsAt(a, b, origin);
   }
   void Invalidate() override;
   // Paints what is invalid and presents it; nothing when all is valid, the
@@ -220,6 +223,9 @@ class TForm : public TCustomControl {
   // at, is all that a bounds write inlines.
   void AddMovedClipped(const TRect& rect, TPoint origin);
   void AddMovedClipped(const TRect& a, const TRect& b, TPoint origin);
+  // The rest of InvalidateRectsAt after its first look: the region's later
+  // looks, and the two rectangles added when those miss too.
+  void MarkRectsAt(const TRect& a, TRect b, TPoint origin);
   // Sets the form back to a client size it can paint after a frame of
   // `refused` could not be had; see PaintPending.
   void GoBackToPaintableSize(TSize refused);

@@ -58,19 +58,25 @@ class TInvalidRegion {
   // same as Covers of each, with one look when the first rectangle holds
   // both, as it mostly does for the two areas of one bounds write.
   bool CoversBoth(const TRect& a, const TRect& b, TPoint origin) const {
-    // The sides of both, moved, as one rectangle's: inside a rectangle exactly
-    // when each of them is.
-    using W = long long;
-    const W left = W{std::min(a.Left, b.Left)} + origin.X;
-    const W top = W{std::min(a.Top, b.Top)} + origin.Y;
-    const W right = W{std::max(a.Right, b.Right)} + origin.X;
-    const W bottom = W{std::max(a.Bottom, b.Bottom)} + origin.Y;
-    const auto holds = [&](const TRect& r) {
-      return left >= r.Left && top >= r.Top && right <= r.Right && bottom <= r.Bottom;
-    };
     // The first look inline, the rest out of line: the inline part stays
     // small enough for the compiler to keep it in registers.
-    return holds(FRects[0]) || (FCount > 1 && CoversBothLater(a, b, origin));
+    return FirstCoversBoth(a, b, origin) || (FCount > 1 && CoversBothLater(a, b, origin));
+  }
+
+  // Whether `a` and `b` moved by `origin` both lie inside the rectangle
+  // the region grew last: CoversBoth's first look alone, for a caller that
+  // leaves the rest to a call it can make as its last step.
+  bool FirstCoversBoth(const TRect& a, const TRect& b, TPoint origin) const {
+    // The sides of both, moved, as one rectangle's: inside the rectangle
+    // exactly when each of them is. An empty region's first rectangle is
+    // empty at (0, 0), which holds nothing but an empty rectangle there,
+    // which adds nothing either.
+    using W = long long;
+    const TRect& r = FRects[0];
+    return W{std::min(a.Left, b.Left)} + origin.X >= r.Left &&
+           W{std::min(a.Top, b.Top)} + origin.Y >= r.Top &&
+           W{std::max(a.Right, b.Right)} + origin.X <= r.Right &&
+           W{std::max(a.Bottom, b.Bottom)} + origin.Y <= r.Bottom;
   }
 
   // Adds `rect`, which is not empty.
