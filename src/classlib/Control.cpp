@@ -127,11 +127,27 @@ void TControl::SetParent(TWinControl* parent) {
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (left == FLeft && top == FTop && width == FWidth && height == FHeight)
     return;
-  TRect old = BoundsRect();
   // Where the old area is marked together with the new one, BoundsChanged
-  // does both at once.
-  if (FParent != nullptr && FShowing && !UnitesBoundsChanges())
-    Invalidate();
+  // does both at once; a class that marks something else marks its old
+  // area first, out of line, so that the common path keeps nothing but the
+  // old rectangle across its calls.
+  if (FParent != nullptr && FShowing && !UnitesBoundsChanges()) {
+    SetBoundsMarkingFirst(left, top, width, height);
+    return;
+  }
+  StoreBounds(left, top, width, height);
+}
+
+void TControl::SetBoundsMarkingFirst(int left, int top, int width, int height) {
+  Invalidate();
+  StoreBounds(left, top, width, height);
+}
+
+void TControl::StoreBounds(int left, int top, int width, int height) {
+  const TRect old = BoundsRect();
+  // The move as the origins take it, found before the fields change.
+  const long long dx = static_cast<long long>(left) - old.Left;
+  const long long dy = static_cast<long long>(top) - old.Top;
   FLeft = left;
   FTop = top;
   FWidth = width;
@@ -140,9 +156,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   // inside it, along: their origins follow before any message of the move
   // runs. A control without a parent is the root of its tree, whose origin
   // is (0, 0) wherever it lies, and so are the ones inside it.
-  if (FWindowed && FParent != nullptr && (left != old.Left || top != old.Top))
-    static_cast<TWinControl*>(this)->MoveClientOrigins(static_cast<long long>(left) - old.Left,
-                                                       static_cast<long long>(top) - old.Top);
+  if (FWindowed && FParent != nullptr && (dx != 0 || dy != 0))
+    static_cast<TWinControl*>(this)->MoveClientOrigins(dx, dy);
   BoundsChanged(old);
 }
 

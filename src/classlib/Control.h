@@ -334,6 +334,12 @@ class TControl : public TComponent {
   // and then the same for everything inside it. Runs whenever the parent
   // chain or a visibility changes.
   void PlaceInTree();
+  // SetBounds' two paths once the bounds are known to change: the new
+  // values stored, the origins moved and BoundsChanged called with the old
+  // rectangle; and the same after Invalidate of the old area, for a class
+  // whose Invalidate marks something other than its bounds.
+  void StoreBounds(int left, int top, int width, int height);
+  void SetBoundsMarkingFirst(int left, int top, int width, int height);
 
   // The flags first and together: the control is small, and a re-layout of
   // thousands of children pays for every padding byte in cache misses.
