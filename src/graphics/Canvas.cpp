@@ -108,6 +108,25 @@ inline void FillRow(std::uint32_t* row, int count, std::uint32_t rgb) {
     row[x] = rgb;
 }
 
+// One ring of a 3D frame whose top-left pixel is `row`, `w` by `h` pixels
+// (both at least two), rows `stride` pixels apart, all inside the bitmap.
+// Everything it reads is a value of its own: a store to the pixels could
+// otherwise alias a rectangle passed by reference (int and uint32_t may
+// alias), and the compiler would load its sides again after every row.
+inline void RingInside(std::uint32_t* row, std::size_t stride, int w, int h, std::uint32_t light,
+                       std::uint32_t dark) {
+  // The top edge up to the top-right corner, which is dark.
+  FillRow(row, w, light);
+  row[w - 1] = dark;
+  row += stride;
+  for (int y = h - 2; y > 0; --y, row += stride) {
+    row[0] = light;
+    row[w - 1] = dark;
+  }
+  // The bottom edge, dark from the bottom-left corner on.
+  FillRow(row, w, dark);
+}
+
 }  // namespace
 
 TCanvas::TCanvas(TBitmap32& bitmap, TFontEngine& fonts)
@@ -298,18 +317,36 @@ void TCanvas::Frame3D(TRect& rect, TColor topLeft, TColor bottomRight, int width
   // ring's, which is the same in bitmap coordinates wherever the ring
   // reaches into the bitmap (and the clip drops the rest).
   const TRect clip = Clip();
+  if (width <= 0 || rect.IsEmpty()) {
+    return;
+  }
+  // All rings wholly inside the clip (a control inside the area painted,
+  // the common case), each at least two pixels each way: they are written
+  // straight, with no clip of each edge and no move of each ring. Inside
+  // the clip the device rectangle is the canvas one moved without
+  // saturation, so shrinking it by all rings at once is what shrinking
+  // it ring by ring gives. The sums are taken in 64 bits, so that a
+  // rectangle far outside the int range fails the test rather than wraps.
+  const std::int64_t left = std::int64_t{rect.Left} + FOrigin.X;
+  const std::int64_t top = std::int64_t{rect.Top} + FOrigin.Y;
+  const std::int64_t right = std::int64_t{rect.Right} + FOrigin.X;
+  const std::int64_t bottom = std::int64_t{rect.Bottom} + FOrigin.Y;
+  if (left >= clip.Left && top >= clip.Top && right <= clip.Right && bottom <= clip.Bottom &&
+      width <= (right - left) / 2 && width <= (bottom - top) / 2 && Visible(light) &&
+      Visible(dark)) {
+    const std::size_t stride = static_cast<std::size_t>(FBitmap->Stride()) / sizeof(std::uint32_t);
+    std::uint32_t* corner =
+        FBitmap->Scanline(static_cast<int>(top)) + static_cast<std::size_t>(left);
+    const int w = static_cast<int>(right - left);
+    const int h = static_cast<int>(bottom - top);
+    for (int ring = 0; ring < width; ++ring) {
+      RingInside(corner + ring * (stride + 1), stride, w - 2 * ring, h - 2 * ring, light, dark);
+    }
+    rect = TRect{rect.Left + width, rect.Top + width, rect.Right - width, rect.Bottom - width};
+    return;
+  }
   for (int ring = 0; ring < width && !rect.IsEmpty(); ++ring) {
     const TRect r = ToDeviceUnclipped(rect);
-    // A ring wholly inside the clip (a control inside the area painted,
-    // the common case) is written straight, its two columns in one pass
-    // over the rows, with no clip of each edge.
-    if (r.Left >= clip.Left && r.Top >= clip.Top && r.Right <= clip.Right &&
-        r.Bottom <= clip.Bottom && r.Width() >= 2 && r.Height() >= 2 && Visible(light) &&
-        Visible(dark)) {
-      RingInside(r, light, dark);
-      rect = InflateRect(rect, -1, -1);
-      continue;
-    }
     // Every edge lies inside the ring; a ring the clip misses (or one that
     // the int range squeezed to nothing) has nothing to draw.
     if (Meet(r, clip).IsEmpty()) {
@@ -322,22 +359,6 @@ void TCanvas::Frame3D(TRect& rect, TColor topLeft, TColor bottomRight, int width
     FillDevice(Meet(Rect(r.Left, r.Bottom - 1, r.Right - 1, r.Bottom), clip), dark);
     rect = InflateRect(rect, -1, -1);
   }
-}
-
-void TCanvas::RingInside(const TRect& r, std::uint32_t light, std::uint32_t dark) {
-  const std::size_t stride = static_cast<std::size_t>(FBitmap->Stride()) / sizeof(std::uint32_t);
-  const int w = r.Width();
-  std::uint32_t* row = FBitmap->Scanline(r.Top) + r.Left;
-  // The top edge up to the top-right corner, which is dark.
-  FillRow(row, w, light);
-  row[w - 1] = dark;
-  row += stride;
-  for (int y = r.Top + 1; y < r.Bottom - 1; ++y, row += stride) {
-    row[0] = light;
-    row[w - 1] = dark;
-  }
-  // The bottom edge, dark from the bottom-left corner on.
-  FillRow(row, w, dark);
 }
 
 void TCanvas::DrawFocusRect(const TRect& r, int width) {
