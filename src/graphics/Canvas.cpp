@@ -538,14 +538,28 @@ void TCanvas::DrawRun(TFontFace& face, int x, int y, std::uint32_t rgb, std::uin
     const std::uint8_t* cov = g.Coverage.data() + (y0 - gy) * g.Width + (x0 - gx);
     const int n = x1 - x0;
     if (table != nullptr) {
-      for (int py = y0; py < y1; ++py, cov += g.Width) {
-        std::uint32_t* dst = FBitmap->Scanline(py) + x0;
-        // Two pixels a step: the rows of a glyph are a few pixels long, and
-        // the loop's own count costs as much as a look-up.
+      // The row step and the glyph's width are values of their own: a
+      // store to the pixels may alias the ints they are read from, and the
+      // compiler would load them again after every row.
+      const std::size_t stride =
+          static_cast<std::size_t>(FBitmap->Stride()) / sizeof(std::uint32_t);
+      const int coverageStep = g.Width;
+      std::uint32_t* dst = FBitmap->Scanline(y0) + x0;
+      for (int rows = y1 - y0; rows > 0; --rows, cov += coverageStep, dst += stride) {
+        // Four pixels a step, then two and one: the rows of a glyph are a
+        // few pixels long, and the loop's own count costs as much as a
+        // look-up.
         int i = 0;
-        for (; i + 2 <= n; i += 2) {
+        for (; i + 4 <= n; i += 4) {
           dst[i] = table[cov[i]];
           dst[i + 1] = table[cov[i + 1]];
+          dst[i + 2] = table[cov[i + 2]];
+          dst[i + 3] = table[cov[i + 3]];
+        }
+        if (i + 2 <= n) {
+          dst[i] = table[cov[i]];
+          dst[i + 1] = table[cov[i + 1]];
+          i += 2;
         }
         if (i < n) {
           dst[i] = table[cov[i]];
