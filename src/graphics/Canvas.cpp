@@ -436,7 +436,9 @@ TSize TCanvas::TextExtent(std::string_view text) {
 
 int TCanvas::LayOut(TFontFace& face, std::string_view text) {
   FRun.clear();
-  FRunApart = true;
+  // Kept in a local while the run grows: a member would be stored and
+  // loaded again around every glyph the vector takes.
+  bool apart = true;
   std::int64_t pen = 0;
   std::int64_t inkEnd = INT64_MIN;  // right of the rightmost column inked so far
   const TGlyph* previous = nullptr;
@@ -451,11 +453,12 @@ int TCanvas::LayOut(TFontFace& face, std::string_view text) {
     FRun.push_back(TPlacedGlyph{&g, pen});
     if (g.Width > 0) {
       const std::int64_t left = pen + g.Left;
-      FRunApart = FRunApart && left >= inkEnd;
+      apart = apart && left >= inkEnd;
       inkEnd = std::max(inkEnd, left + g.Width);
     }
     pen += g.Advance;
   }
+  FRunApart = apart;
   FRunEnd = pen;
   // TFontFace::TextExtent adds the same steps in an int.
   return static_cast<int>(static_cast<std::uint32_t>(pen));
