@@ -549,20 +549,13 @@ void TCanvas::DrawRun(TFontFace& face, int x, int y, std::uint32_t rgb, std::uin
       const int coverageStep = g.Width;
       std::uint32_t* dst = FBitmap->Scanline(y0) + x0;
       for (int rows = y1 - y0; rows > 0; --rows, cov += coverageStep, dst += stride) {
-        // Four pixels a step, then two and one: the rows of a glyph are a
-        // few pixels long, and the loop's own count costs as much as a
-        // look-up.
+        // Two pixels a step: the rows of a glyph are a few pixels long, and
+        // the loop's own count costs as much as a look-up. Four a step,
+        // with the tails of two and one it then needs, costs more.
         int i = 0;
-        for (; i + 4 <= n; i += 4) {
+        for (; i + 2 <= n; i += 2) {
           dst[i] = table[cov[i]];
           dst[i + 1] = table[cov[i + 1]];
-          dst[i + 2] = table[cov[i + 2]];
-          dst[i + 3] = table[cov[i + 3]];
-        }
-        if (i + 2 <= n) {
-          dst[i] = table[cov[i]];
-          dst[i + 1] = table[cov[i + 1]];
-          i += 2;
         }
         if (i < n) {
           dst[i] = table[cov[i]];
