@@ -108,6 +108,25 @@ inline void FillRow(std::uint32_t* row, int count, std::uint32_t rgb) {
     row[x] = rgb;
 }
 
+// One ring of a 3D frame whose top-left pixel is `row`, `w` by `h` pixels
+// (both at least two), rows `stride` pixels apart, all inside the bitmap.
+// Everything it reads is a value of its own: a store to the pixels could
+// otherwise alias a rectangle passed by reference (int and uint32_t may
+// alias), and the compiler would load its sides again after every row.
+inline void RingInside(std::uint32_t* row, std::size_t stride, int w, int h, std::uint32_t light,
+                       std::uint32_t dark) {
+  // The top edge up to the top-right corner, which is dark.
+  FillRow(row, w, light);
+  row[w - 1] = dark;
+  row += stride;
+  for (int y = h - 2; y > 0; --y, row += stride) {
+    row[0] = light;
+    row[w - 1] = dark;
+  }
+  // The bottom edge, dark from the bottom-left corner on.
+  FillRow(row, w, dark);
+}
+
 }  // namespace
 
 TCanvas::TCanvas(TBitmap32& bitmap, TFontEngine& fonts)
@@ -298,18 +317,36 @@ void TCanvas::Frame3D(TRect& rect, TColor topLeft, TColor bottomRight, int width
   // ring's, which is the same in bitmap coordinates wherever the ring
   // reaches into the bitmap (and the clip drops the rest).
   const TRect clip = Clip();
+  if (width <= 0 || rect.IsEmpty()) {
+    return;
+  }
+  // All rings wholly inside the clip (a control inside the area painted,
+  // the common case), each at least two pixels each way: they are written
+  // straight, with no clip of each edge and no move of each ring. Inside
+  // the clip the device rectangle is the canvas one moved without
+  // saturation, so shrinking it by all rings at once is what shrinking
+  // it ring by ring gives. The sums are taken in 64 bits, so that a
+  // rectangle far outside the int range fails the test rather than wraps.
+  const std::int64_t left = std::int64_t{rect.Left} + FOrigin.X;
+  const std::int64_t top = std::int64_t{rect.Top} + FOrigin.Y;
+  const std::int64_t right = std::int64_t{rect.Right} + FOrigin.X;
+  const std::int64_t bottom = std::int64_t{rect.Bottom} + FOrigin.Y;
+  if (left >= clip.Left && top >= clip.Top && right <= clip.Right && bottom <= clip.Bottom &&
+      width <= (right - left) / 2 && width <= (bottom - top) / 2 && Visible(light) &&
+      Visible(dark)) {
+    const std::size_t stride = static_cast<std::size_t>(FBitmap->Stride()) / sizeof(std::uint32_t);
+    std::uint32_t* corner =
+        FBitmap->Scanline(static_cast<int>(top)) + static_cast<std::size_t>(left);
+    const int w = static_cast<int>(right - left);
+    const int h = static_cast<int>(bottom - top);
+    for (int ring = 0; ring < width; ++ring) {
+      RingInside(corner + ring * (stride + 1), stride, w - 2 * ring, h - 2 * ring, light, dark);
+    }
+    rect = TRect{rect.Left + width, rect.Top + width, rect.Right - width, rect.Bottom - width};
+    return;
+  }
   for (int ring = 0; ring < width && !rect.IsEmpty(); ++ring) {
     const TRect r = ToDeviceUnclipped(rect);
-    // A ring wholly inside the clip (a control inside the area painted,
-    // the common case) is written straight, its two columns in one pass
-    // over the rows, with no clip of each edge.
-    if (r.Left >= clip.Left && r.Top >= clip.Top && r.Right <= clip.Right &&
-        r.Bottom <= clip.Bottom && r.Width() >= 2 && r.Height() >= 2 && Visible(light) &&
-        Visible(dark)) {
-      RingInside(r, light, dark);
-      rect = InflateRect(rect, -1, -1);
-      continue;
-    }
     // Every edge lies inside the ring; a ring the clip misses (or one that
     // the int range squeezed to nothing) has nothing to draw.
     if (Meet(r, clip).IsEmpty()) {
@@ -322,22 +359,6 @@ void TCanvas::Frame3D(TRect& rect, TColor topLeft, TColor bottomRight, int width
     FillDevice(Meet(Rect(r.Left, r.Bottom - 1, r.Right - 1, r.Bottom), clip), dark);
     rect = InflateRect(rect, -1, -1);
   }
-}
-
-void TCanvas::RingInside(const TRect& r, std::uint32_t light, std::uint32_t dark) {
-  const std::size_t stride = static_cast<std::size_t>(FBitmap->Stride()) / sizeof(std::uint32_t);
-  const int w = r.Width();
-  std::uint32_t* row = FBitmap->Scanline(r.Top) + r.Left;
-  // The top edge up to the top-right corner, which is dark.
-  FillRow(row, w, light);
-  row[w - 1] = dark;
-  row += stride;
-  for (int y = r.Top + 1; y < r.Bottom - 1; ++y, row += stride) {
-    row[0] = light;
-    row[w - 1] = dark;
-  }
-  // The bottom edge, dark from the bottom-left corner on.
-  FillRow(row, w, dark);
 }
 
 void TCanvas::DrawFocusRect(const TRect& r, int width) {
@@ -415,7 +436,9 @@ TSize TCanvas::TextExtent(std::string_view text) {
 
 int TCanvas::LayOut(TFontFace& face, std::string_view text) {
   FRun.clear();
-  FRunApart = true;
+  // Kept in a local while the run grows: a member would be stored and
+  // loaded again around every glyph the vector takes.
+  bool apart = true;
   std::int64_t pen = 0;
   std::int64_t inkEnd = INT64_MIN;  // right of the rightmost column inked so far
   const TGlyph* previous = nullptr;
@@ -430,11 +453,12 @@ int TCanvas::LayOut(TFontFace& face, std::string_view text) {
     FRun.push_back(TPlacedGlyph{&g, pen});
     if (g.Width > 0) {
       const std::int64_t left = pen + g.Left;
-      FRunApart = FRunApart && left >= inkEnd;
+      apart = apart && left >= inkEnd;
       inkEnd = std::max(inkEnd, left + g.Width);
     }
     pen += g.Advance;
   }
+  FRunApart = apart;
   FRunEnd = pen;
   // TFontFace::TextExtent adds the same steps in an int.
   return static_cast<int>(static_cast<std::uint32_t>(pen));
@@ -517,10 +541,17 @@ void TCanvas::DrawRun(TFontFace& face, int x, int y, std::uint32_t rgb, std::uin
     const std::uint8_t* cov = g.Coverage.data() + (y0 - gy) * g.Width + (x0 - gx);
     const int n = x1 - x0;
     if (table != nullptr) {
-      for (int py = y0; py < y1; ++py, cov += g.Width) {
-        std::uint32_t* dst = FBitmap->Scanline(py) + x0;
+      // The row step and the glyph's width are values of their own: a
+      // store to the pixels may alias the ints they are read from, and the
+      // compiler would load them again after every row.
+      const std::size_t stride =
+          static_cast<std::size_t>(FBitmap->Stride()) / sizeof(std::uint32_t);
+      const int coverageStep = g.Width;
+      std::uint32_t* dst = FBitmap->Scanline(y0) + x0;
+      for (int rows = y1 - y0; rows > 0; --rows, cov += coverageStep, dst += stride) {
         // Two pixels a step: the rows of a glyph are a few pixels long, and
-        // the loop's own count costs as much as a look-up.
+        // the loop's own count costs as much as a look-up. Four a step,
+        // with the tails of two and one it then needs, costs more.
         int i = 0;
         for (; i + 2 <= n; i += 2) {
           dst[i] = table[cov[i]];

@@ -205,6 +205,45 @@ TEST(CanvasTest, Frame3DStopsWhenTheRectIsUsedUp) {
   EXPECT_EQ(CountPixels(b, ColorToRGB(clBlack)), 3);
 }
 
+// Rings of every small shape and count, moved by an origin, match a model
+// of the rings pixel by pixel: each ring's right column and bottom row are
+// dark, the rest of its top row and left column light. It holds both where
+// every ring fits (written straight) and where the inner ones run out of
+// room (taken ring by ring), and the rectangle left is the same either way.
+TEST(CanvasTest, Frame3DMatchesTheRingModelForEveryShapeAndWidth) {
+  const TPoint origin{3, 2};
+  for (int w = 1; w <= 7; ++w) {
+    for (int h = 1; h <= 7; ++h) {
+      for (int width = 1; width <= 4; ++width) {
+        TBitmap32 got(12, 12, White);
+        TCanvas c(got);
+        c.SetOrigin(origin);
+        const TRect shape = Bounds(1, 2, w, h);
+        TRect r = shape;
+        c.Frame3D(r, clBlue, clRed, width);
+        TBitmap32 want(12, 12, White);
+        TRect ring = shape;
+        int drawn = 0;
+        for (; drawn < width && !ring.IsEmpty(); ++drawn) {
+          for (int y = ring.Top; y < ring.Bottom; ++y) {
+            for (int x = ring.Left; x < ring.Right; ++x) {
+              const bool edge =
+                  x == ring.Left || y == ring.Top || x == ring.Right - 1 || y == ring.Bottom - 1;
+              if (edge) {
+                const bool dark = x == ring.Right - 1 || y == ring.Bottom - 1;
+                want.SetPixel(x + origin.X, y + origin.Y, dark ? Red : ColorToRGB(clBlue));
+              }
+            }
+          }
+          ring = InflateRect(ring, -1, -1);
+        }
+        EXPECT_EQ(got, want) << w << "x" << h << " width " << width;
+        EXPECT_EQ(r, InflateRect(shape, -drawn, -drawn)) << w << "x" << h << " width " << width;
+      }
+    }
+  }
+}
+
 // A clipped bevel is the unclipped one seen through the clip, for rings
 // of every shape (one pixel wide or high included) and clips that cut any
 // of their edges, the corners' colours included.
