@@ -23,6 +23,14 @@ TBitmap32 TBackend::NewFrame(int width, int height) {
   return TBitmap32(width, height);
 }
 
+void TBackend::PresentRects(TNativeWindow window, const TBitmap32& frame,
+                            std::span<const TRect> dirty) {
+  TRect bounds;
+  for (const TRect& r : dirty)
+    bounds = UnionRect(bounds, r);
+  Present(window, frame, bounds);
+}
+
 bool TBackend::DeliverNow(const TBackendEvent& event) {
   if (FHost == nullptr)
     return false;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -159,6 +160,12 @@ class TBackend {
   // new size keeps, at the top-left, is still right). Raises cl::Exception when the
   // frame cannot be shown, rather than leave an old picture in place.
   virtual void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) = 0;
+  // As Present, with the part that changed given as rectangles, which may
+  // overlap (none when only the size changed and it exposed nothing): a
+  // backend that can put several parts into the window in one go sends
+  // only those. The default presents their bounding rectangle.
+  virtual void PresentRects(TNativeWindow window, const TBitmap32& frame,
+                            std::span<const TRect> dirty);
 
   // The extent of a single line of text in the given face.
   virtual TSize TextExtent(const TFontDesc& font, std::string_view text) = 0;

@@ -424,6 +424,12 @@ void TControl::InvalidateBoundsChange(const TRect& old, bool now) {
     FForm->InvalidateRectAt(old, FParent->FClientOrigin);
 }
 
+void TControl::InvalidateInParent(const TRect& a, const TRect& b) {
+  if (FParent == nullptr || !FShowing || FForm == nullptr)
+    return;
+  FForm->InvalidateRectsAt(a, b, FParent->FClientOrigin);
+}
+
 void TControl::Invalidate() {
   // The form, the showing state and the parent's client origin are kept up
   // to date as the tree changes, so that the many writes of a re-layout pay

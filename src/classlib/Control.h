@@ -198,6 +198,11 @@ class TControl : public TComponent {
   // UnitesBoundsChanges is false overrides this as well, to mark after a
   // change what its own Invalidate marks.
   virtual void InvalidateBoundsChange(const TRect& old, bool now);
+  // Marks `a` and `b`, rectangles in the parent's client coordinates, on
+  // the form as Invalidate marks the bounds: nothing while the control is
+  // not showing on a form. For an override of InvalidateBoundsChange that
+  // marks less than the whole of both bounds.
+  void InvalidateInParent(const TRect& a, const TRect& b);
   // Raises OnResize (never while a stored form is being read).
   virtual void Resize();
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);

@@ -1,5 +1,8 @@
 #include "classlib/CustomPanel.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "graphics/Canvas.h"
 
 namespace cl {
@@ -107,6 +110,56 @@ TRect TCustomPanel::AdjustClientRect(TRect rect) const {
   if (FBevelInner != bvNone)
     inset += FBevelWidth;
   return InflateRect(rect, -inset, -inset);
+}
+
+long long TCustomPanel::EdgeDepth() const {
+  long long depth = BorderExtents().Right + static_cast<long long>(FBorderWidth);
+  if (FBevelOuter != bvNone)
+    depth += FBevelWidth;
+  if (FBevelInner != bvNone)
+    depth += FBevelWidth;
+  return depth;
+}
+
+void TCustomPanel::InvalidateBoundsChange(const TRect& old, bool now) {
+  const bool moved = old.Left != Left() || old.Top != Top();
+  if (!now || moved || !Caption().empty()) {
+    TCustomControl::InvalidateBoundsChange(old, now);
+    return;
+  }
+  // In the panel's own coordinates: from the smaller size less the edge
+  // depth out to the larger size, on each side. The picture inside both
+  // sizes and deeper than the edges is the same face before and after.
+  using W = long long;
+  const W oldWidth = std::max<W>(old.Width(), 0), oldHeight = std::max<W>(old.Height(), 0);
+  const W width = std::max(Width(), 0), height = std::max(Height(), 0);
+  const W outerRight = std::max(oldWidth, width), outerBottom = std::max(oldHeight, height);
+  const W depth = EdgeDepth();
+  const W innerRight = std::max<W>(std::min(oldWidth, width) - depth, 0);
+  const W innerBottom = std::max<W>(std::min(oldHeight, height) - depth, 0);
+  // Into the parent's coordinates, clamped to the int range, as the rest
+  // of the marking does with the bounds themselves.
+  auto at = [this](W left, W top, W right, W bottom) {
+    auto clamp = [](W v) {
+      return static_cast<int>(
+          std::clamp<W>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return TRect{clamp(Left() + left), clamp(Top() + top), clamp(Left() + right),
+                 clamp(Top() + bottom)};
+  };
+  TRect right, bottom;
+  if (oldWidth != width || oldHeight != height) {
+    // A change of width moves the right side (and the right end of the
+    // bottom edges); a change of height the bottom side (and the bottom
+    // end of the right edges): the strip of the side that stayed is only
+    // needed where the other side's change reaches it, which the other
+    // strip covers.
+    if (oldWidth != width)
+      right = at(innerRight, 0, outerRight, outerBottom);
+    if (oldHeight != height)
+      bottom = at(0, innerBottom, outerRight, outerBottom);
+  }
+  InvalidateInParent(right, bottom);
 }
 
 namespace {

@@ -40,6 +40,17 @@ class TCustomPanel : public TCustomControl {
   TRect BorderExtents() const override;
   TRect AdjustClientRect(TRect rect) const override;
   void Paint(TCanvas& canvas) override;
+  // A change of size alone marks only what it changes (see EdgeDepth):
+  // the strips along the right and bottom sides between the old and the
+  // new size, which hold the moved edges and rings, the area the panel
+  // left or took in its parent, and what its face gained or lost. What
+  // lies further in is the same face in the same place, and the children
+  // that move with the new size mark themselves. A move, or a caption
+  // (which the size places), marks both bounds whole, as for any control.
+  void InvalidateBoundsChange(const TRect& old, bool now) override;
+  // The bounds change marked what a new size changed; a size message that
+  // comes without one (a new frame style) comes with an Invalidate.
+  void InvalidateSizeMessage() override {}
 
  public:
   // A panel draws its frame and bevel rings over its whole bounds and fills
@@ -49,6 +60,11 @@ class TCustomPanel : public TCustomControl {
  private:
   // The frame changed size: the client area and the aligned children follow.
   void FrameChanged();
+  // How far in from the right and the bottom side Paint draws what
+  // depends on where those sides are: the border ring, both bevels and the
+  // border between them. Kept beside Paint: whatever Paint draws along a
+  // side must lie within this depth.
+  long long EdgeDepth() const;
 
   TAlignment FAlignment = taCenter;
   TPanelBevel FBevelInner = bvNone;

@@ -204,7 +204,8 @@ void TForm::CreateWnd() {
   BorderChanged();
   if (Application != nullptr && Application->Icon().Width > 0)
     Backend().SetNativeIcon(FNative, Application->Icon());
-  FInvalid = ClientRect();
+  FInvalid.Clear();
+  InvalidateRect(ClientRect());
 }
 
 void TForm::DestroyWnd() {
@@ -490,11 +491,10 @@ void PaintTree(TControl& control, TCanvas& canvas, TPoint origin, const TRect& c
     PaintChildrenFrom(w, start, canvas, client, inner);
 }
 
-// Paints the part `area` of the form's client area into `bitmap`, which has
-// the client area's size; pixels outside `area` are left as they are. The
-// form's own fill is left out where a child covers all of `area`.
-void PaintArea(TForm& form, TBitmap32& bitmap, const TRect& area) {
-  TCanvas canvas(bitmap);
+// Paints the part `area` of the form's client area through `canvas`, on a
+// bitmap of the client area's size; pixels outside `area` are left as they
+// are. The form's own fill is left out where a child covers all of `area`.
+void PaintArea(TForm& form, TCanvas& canvas, const TRect& area) {
   const TPaintStart start = FindPaintStart(form, {0, 0}, area);
   if (!start.Covered) {
     // The form's own surface is its client area: it paints at (0, 0).
@@ -511,7 +511,8 @@ void TForm::PaintTo(TBitmap32& bitmap) {
   TRect client = ClientRect();
   if (bitmap.Width() != client.Width() || bitmap.Height() != client.Height())
     bitmap = TBitmap32(client.Width(), client.Height());
-  PaintArea(*this, bitmap, client);
+  TCanvas canvas(bitmap);
+  PaintArea(*this, canvas, client);
 }
 
 void TForm::PaintPending() {
@@ -527,10 +528,10 @@ void TForm::PaintPending() {
     if (FFrame.Width() == client.Width() && FFrame.Height() == client.Height() && !FPresentWhole)
       return;
   }
-  TRect dirty = FInvalid;
+  TInvalidRegion dirty = FInvalid;
   // Painting may invalidate again (a control that changes while it paints);
   // that area is kept apart from the one painted now.
-  FInvalid = {};
+  FInvalid.Clear();
   bool refused = false;
   try {
     // The frame keeps what was painted before, so only the invalid part is
@@ -545,36 +546,52 @@ void TForm::PaintPending() {
       // form had no window).
       const TSize kept{std::min(FKeptExtent.cx, FFrame.Width()),
                        std::min(FKeptExtent.cy, FFrame.Height())};
-      dirty = UnionRect(dirty, IntersectRect({kept.cx, 0, client.Right, client.Bottom}, client));
-      dirty = UnionRect(dirty, IntersectRect({0, kept.cy, client.Right, client.Bottom}, client));
+      for (const TRect& strip : {TRect{kept.cx, 0, client.Right, client.Bottom},
+                                 TRect{0, kept.cy, client.Right, client.Bottom}})
+        if (const TRect part = IntersectRect(strip, client); !part.IsEmpty())
+          dirty.Add(part);
       TFrameFit fit = FitFrame({client.Width(), client.Height()});
       if (fit == TFrameFit::Refused) {
         refused = true;
         GoBackToPaintableSize({client.Width(), client.Height()});
         // What going back invalidated lies inside the whole client area,
         // which is painted now.
-        FInvalid = {};
+        FInvalid.Clear();
         client = ClientRect();
         if ((FFrame.Width() != client.Width() || FFrame.Height() != client.Height()) &&
             FitFrame({client.Width(), client.Height()}) == TFrameFit::Refused)
           throw EOutOfMemory(FrameRefused);
-        dirty = client;
+        dirty.Clear();
+        if (!client.IsEmpty())
+          dirty.Add(client);
       } else if (fit == TFrameFit::Allocated) {
-        dirty = client;
+        dirty.Clear();
+        if (!client.IsEmpty())
+          dirty.Add(client);
       }
     }
     FKeptExtent = {client.Width(), client.Height()};
-    if (!dirty.IsEmpty())
-      PaintArea(*this, FFrame, dirty);
+    // Rectangles that overlap much are painted as one, so that little is
+    // painted twice.
+    dirty.Consolidate();
+    if (!dirty.IsEmpty()) {
+      TCanvas canvas(FFrame);
+      for (const TRect& area : dirty)
+        PaintArea(*this, canvas, area);
+    }
     // A window that lost its pixels is given the whole frame, of which only
     // the dirty part was painted: the rest is the picture it showed.
-    Backend().Present(FNative, FFrame, FPresentWhole ? client : dirty);
+    if (FPresentWhole)
+      Backend().Present(FNative, FFrame, client);
+    else
+      Backend().PresentRects(FNative, FFrame, {dirty.begin(), dirty.end()});
     FPresentWhole = false;
   } catch (...) {
     // What was not presented is still to paint: the next call tries again,
     // after the loop has reported the error. (The form may be smaller now;
     // InvalidateRect keeps the part inside it.)
-    InvalidateRect(dirty);
+    for (const TRect& area : dirty)
+      InvalidateRect(area);
     throw;
   }
   // The form shows a whole picture at the size it went back to; the user is

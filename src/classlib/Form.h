@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "backend/Backend.h"
+#include "classlib/InvalidRegion.h"
 #include "classlib/WinControl.h"
 #include "graphics/Bitmap.h"
 
@@ -69,11 +70,15 @@ class TForm : public TCustomControl {
 
   // Painting: a part of the client area that must be painted again. Inline
   // and without a virtual call, since every bounds write of every control
-  // on the form comes here.
+  // on the form comes here. The invalid area is a few rectangles
+  // (InvalidRegion.h), so that changes far apart are painted and presented
+  // apart.
   void InvalidateRect(const TRect& rect) {
-    TRect invalid = FInvalid;
-    UniteClipped(invalid, rect, ClientRect());
-    FInvalid = invalid;
+    const TRect client = ClientRect();
+    const TRect part{std::max(rect.Left, client.Left), std::max(rect.Top, client.Top),
+                     std::min(rect.Right, client.Right), std::min(rect.Bottom, client.Bottom)};
+    if (!part.IsEmpty())
+      FInvalid.Add(part);
   }
   // As InvalidateRect of each rectangle first moved by `origin`
   // (OffsetRect), and the same area marked: the move is added in 64 bits and
@@ -83,20 +88,18 @@ class TForm : public TCustomControl {
   // it pays one union per rectangle and nothing else; the two-rectangle
   // form marks the area a control left and the one it went to.
   void InvalidateRectAt(const TRect& rect, TPoint origin) {
-    if (InvalidCovers(rect, origin))
+    if (FInvalid.Covers(rect, origin))
       return;
-    TRect invalid = FInvalid;
-    UniteMovedClipped(invalid, rect, origin, ClientRect());
-    FInvalid = invalid;
+    AddMovedClipped(rect, origin, ClientRect());
   }
   void InvalidateRectsAt(const TRect& a, const TRect& b, TPoint origin) {
-    if (InvalidCovers(a, origin) && InvalidCovers(b, origin))
+    const bool coversA = FInvalid.Covers(a, origin);
+    if (coversA && FInvalid.Covers(b, origin))
       return;
     const TRect client = ClientRect();
-    TRect invalid = FInvalid;
-    UniteMovedClipped(invalid, a, origin, client);
-    UniteMovedClipped(invalid, b, origin, client);
-    FInvalid = invalid;
+    if (!coversA)
+      AddMovedClipped(a, origin, client);
+    AddMovedClipped(b, origin, client);
   }
   void Invalidate() override;
   // Paints what is invalid and presents it; nothing when all is valid, the
@@ -117,6 +120,9 @@ class TForm : public TCustomControl {
   // Paints the whole client area into `bitmap` (sized to the client area).
   void PaintTo(TBitmap32& bitmap);
   bool HasPendingPaint() const { return !FInvalid.IsEmpty(); }
+  // The rectangles the next PaintPending paints (for tests and tools that
+  // check what a change marks); they may overlap.
+  const TInvalidRegion& InvalidRegion() const { return FInvalid; }
 
   // The outer size less the frame. Final, as is BorderExtents: a form's
   // client area is what the backend's frame leaves, and InvalidateRect
@@ -167,31 +173,13 @@ class TForm : public TCustomControl {
   // Invalidates what of the client area lies beyond the picture the frame
   // keeps (FKeptExtent), after a change of size.
   void InvalidateExposed();
-  // Grows `invalid` to take in the part of `rect` inside `client`.
-  static void UniteClipped(TRect& invalid, const TRect& rect, const TRect& client) {
-    invalid = UnionRect(
-        invalid, TRect{std::max(rect.Left, client.Left), std::max(rect.Top, client.Top),
-                       std::min(rect.Right, client.Right), std::min(rect.Bottom, client.Bottom)});
-  }
-  // Whether `rect` moved by `origin` lies within the invalid area's sides,
-  // so that marking it changes nothing: its part inside the client area
-  // lies within them too, and when the invalid area is empty so is `rect`.
-  // Most writes of a re-layout land here, since the children of a row lie
-  // within the area the row's first child widened, and this spares them
-  // the client area and the clip.
-  bool InvalidCovers(const TRect& rect, TPoint origin) const {
-    using W = long long;
-    return W{rect.Left} + origin.X >= FInvalid.Left && W{rect.Top} + origin.Y >= FInvalid.Top &&
-           W{rect.Right} + origin.X <= FInvalid.Right &&
-           W{rect.Bottom} + origin.Y <= FInvalid.Bottom;
-  }
-  // UniteClipped of `rect` moved by `origin`. The client area lies within
-  // the int range, so a side that a clamped move would have stopped at the
-  // range's edge is either clipped to the client's edge all the same or
-  // leaves the part empty in both ways of computing it; a part that is not
-  // empty lies inside the client area and so fits in an int.
-  static void UniteMovedClipped(TRect& invalid, const TRect& rect, TPoint origin,
-                                const TRect& client) {
+  // Adds the part of `rect` moved by `origin` that lies inside `client`.
+  // The client area lies within the int range, so a side that a clamped
+  // move would have stopped at the range's edge is either clipped to the
+  // client's edge all the same or leaves the part empty in both ways of
+  // computing it; a part that is not empty lies inside the client area and
+  // so fits in an int.
+  void AddMovedClipped(const TRect& rect, TPoint origin, const TRect& client) {
     using W = long long;
     const W left = std::max<W>(W{rect.Left} + origin.X, client.Left);
     const W top = std::max<W>(W{rect.Top} + origin.Y, client.Top);
@@ -199,8 +187,8 @@ class TForm : public TCustomControl {
     const W bottom = std::min<W>(W{rect.Bottom} + origin.Y, client.Bottom);
     if (right <= left || bottom <= top)
       return;
-    invalid = UnionRect(invalid, TRect{static_cast<int>(left), static_cast<int>(top),
-                                       static_cast<int>(right), static_cast<int>(bottom)});
+    FInvalid.Add(TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                       static_cast<int>(bottom)});
   }
   // Sets the form back to a client size it can paint after a frame of
   // `refused` could not be had; see PaintPending.
@@ -235,7 +223,7 @@ class TForm : public TCustomControl {
   // Set by an Expose: the next PaintPending presents the whole frame, not
   // only what it painted, even when nothing is invalid.
   bool FPresentWhole = false;
-  TRect FInvalid;
+  TInvalidRegion FInvalid;
   TBitmap32 FFrame;
   // The part of the frame, from its top-left, that holds the form's
   // picture apart from FInvalid: the smallest client size since the last

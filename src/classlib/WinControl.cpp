@@ -282,7 +282,7 @@ void TWinControl::Dispatch(TMessage& message) {
     case WM_SIZE:
       Realign();
       Resize();
-      Invalidate();
+      InvalidateSizeMessage();
       return;
     case WM_SETFOCUS:
       DoEnter();

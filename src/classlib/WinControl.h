@@ -109,6 +109,11 @@ class TWinControl : public TControl {
   // bevels and border).
   virtual TRect AdjustClientRect(TRect rect) const { return rect; }
   void BoundsChanged(const TRect& old) override;
+  // What a size message marks for painting, after the children are
+  // aligned: the whole control by default. A class whose change of bounds
+  // already marks all that a new size changes (see
+  // InvalidateBoundsChange) marks nothing more here.
+  virtual void InvalidateSizeMessage() { Invalidate(); }
   // Sends the control WM_MOVE with its position (Left in the low 16 bits of
   // LParam, Top in the high ones), as the window system does after a move.
   // Handlers run before it returns; what they raise goes to the caller.

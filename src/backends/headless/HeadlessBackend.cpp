@@ -76,25 +76,37 @@ TBitmap32 THeadlessBackend::NewFrame(int width, int height) {
 }
 
 void THeadlessBackend::Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) {
+  if (dirty.IsEmpty())
+    PresentRects(window, frame, {});
+  else
+    PresentRects(window, frame, {&dirty, 1});
+}
+
+void THeadlessBackend::PresentRects(TNativeWindow window, const TBitmap32& frame,
+                                    std::span<const TRect> dirty) {
   auto it = FWindows.find(window);
   if (it == FWindows.end())
     return;
   // What the window shows is kept apart from the form's frame, as a screen
-  // keeps it. At the same size only the dirty part changed since the last
-  // present (the contract says so), and only that is copied: a click that
+  // keeps it. At the same size only the dirty parts changed since the last
+  // present (the contract says so), and only they are copied: a click that
   // repaints one button copies that button, not the whole client area, and
   // the kept picture is not allocated anew at every present. A new size
   // takes a copy of the whole, which has no spare room whatever room the
   // form keeps in its frame.
   TBitmap32& shown = it->second.Frame;
-  if (shown.Width() == frame.Width() && shown.Height() == frame.Height()) {
-    const TRect part = IntersectRect(dirty, frame.BoundsRect());
-    if (!part.IsEmpty())
-      shown.Draw(part.Left, part.Top, frame, part);
-  } else {
+  const bool sameSize = shown.Width() == frame.Width() && shown.Height() == frame.Height();
+  if (!sameSize)
     shown = frame;
+  TRect bounds;
+  it->second.DirtyRects.assign(dirty.begin(), dirty.end());
+  for (const TRect& r : dirty) {
+    bounds = UnionRect(bounds, r);
+    const TRect part = IntersectRect(r, frame.BoundsRect());
+    if (sameSize && !part.IsEmpty())
+      shown.Draw(part.Left, part.Top, frame, part);
   }
-  it->second.Dirty = dirty;
+  it->second.Dirty = bounds;
   ++it->second.Presents;
 }
 

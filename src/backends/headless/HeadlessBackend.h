@@ -25,7 +25,9 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "backend/Backend.h"
 #include "graphics/Bitmap.h"
@@ -44,6 +46,9 @@ class THeadlessBackend : public TBackend {
     // present at the same size takes only the dirty part (see Present).
     TBitmap32 Frame;
     TRect Dirty;  // the part of it that the last present said changed
+    // The same as the rectangles the present gave (one for Present, the
+    // bounding box of which is Dirty).
+    std::vector<TRect> DirtyRects;
     int Presents = 0;
     TFrameExtents Extents = THeadlessBackend::Frame;  // what FrameExtents reports
   };
@@ -61,6 +66,8 @@ class THeadlessBackend : public TBackend {
   void Wake() override {}
   TBitmap32 NewFrame(int width, int height) override;
   void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) override;
+  void PresentRects(TNativeWindow window, const TBitmap32& frame,
+                    std::span<const TRect> dirty) override;
   TSize TextExtent(const TFontDesc& font, std::string_view text) override;
   TSize ScreenSize() const override { return {1280, 1024}; }
   int PixelsPerInch() const override { return 96; }

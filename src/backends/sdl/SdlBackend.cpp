@@ -615,6 +615,26 @@ TBitmap32 TSdlBackend::NewFrame(int width, int height) {
   return TBackend::NewFrame(width, height);
 }
 
+void TSdlBackend::PresentRects(TNativeWindow window, const TBitmap32& frame,
+                               std::span<const TRect> dirty) {
+  TWindow* w = Find(window);
+  if (w == nullptr || frame.Empty())
+    return;
+  if (dirty.size() > 1 && w->Shm != nullptr && w->ShmShown) {
+    w->ShmShown = false;
+    if (w->Shm->Present(frame, dirty)) {
+      w->ShmShown = true;
+      ReportResizeProbe(*w, frame);
+      return;
+    }
+    w->Shm.reset();
+  }
+  TRect bounds;
+  for (const TRect& r : dirty)
+    bounds = UnionRect(bounds, r);
+  Present(window, frame, bounds);
+}
+
 void TSdlBackend::Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) {
   TWindow* w = Find(window);
   if (w == nullptr || frame.Empty())

@@ -70,6 +70,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <span>
 
 #include "backend/Backend.h"
 #include "backends/sdl/X11Loop.h"
@@ -108,6 +109,10 @@ class TSdlBackend : public TBackend {
   // that memory cannot be had, the default's.
   TBitmap32 NewFrame(int width, int height) override;
   void Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) override;
+  // Through the shared-memory image, each part put apart and waited for
+  // once; through SDL's window surface, their bounding rectangle.
+  void PresentRects(TNativeWindow window, const TBitmap32& frame,
+                    std::span<const TRect> dirty) override;
   TSize TextExtent(const TFontDesc& font, std::string_view text) override;
   TSize ScreenSize() const override;
   int PixelsPerInch() const override;

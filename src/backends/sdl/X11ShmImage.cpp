@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "backends/sdl/X11ShmStore.h"
 #include "base/SysUtils.h"
@@ -81,14 +83,26 @@ TX11ShmImage::~TX11ShmImage() {
     XFreeGC(FDisplay, FGc);
 }
 
-bool TX11ShmImage::Present(const TBitmap32& frame, const TRect& area) {
+bool TX11ShmImage::Present(const TBitmap32& frame, std::span<const TRect> areas) {
   if (!FUsable)
     return false;
-  const TRect a = IntersectRect(area, frame.BoundsRect());
+  // The parts inside the frame; a present of nothing sends nothing.
+  TRect clipped[8];
+  std::vector<TRect> many;
+  TRect* parts = clipped;
+  if (areas.size() > std::size(clipped)) {
+    many.resize(areas.size());
+    parts = many.data();
+  }
+  std::size_t count = 0;
+  for (const TRect& area : areas)
+    if (const TRect a = IntersectRect(area, frame.BoundsRect()); !a.IsEmpty())
+      parts[count++] = a;
+  const std::span<const TRect> put{parts, count};
   auto* store = dynamic_cast<TX11ShmStore*>(frame.Store());
   if (store != nullptr && store->Depth() == FDepth) {
-    if (!a.IsEmpty())
-      Put(*store, a);
+    if (count > 0)
+      Put(*store, put);
     return true;
   }
   if (FOwn == nullptr || frame.Width() > FOwn->RowPixels() || frame.Height() > FOwn->Rows()) {
@@ -105,26 +119,30 @@ bool TX11ShmImage::Present(const TBitmap32& frame, const TRect& area) {
       return false;
     }
   }
-  if (a.IsEmpty())
+  if (count == 0)
     return true;
-  const std::size_t rowBytes = static_cast<std::size_t>(a.Width()) * 4;
   std::uint32_t* pixels = FOwn->Pixels();
-  for (int y = a.Top; y < a.Bottom; ++y)
-    std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * FOwn->RowPixels() + a.Left,
-                frame.Scanline(y) + a.Left, rowBytes);
-  Put(*FOwn, a);
+  for (const TRect& a : put) {
+    const std::size_t rowBytes = static_cast<std::size_t>(a.Width()) * 4;
+    for (int y = a.Top; y < a.Bottom; ++y)
+      std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * FOwn->RowPixels() + a.Left,
+                  frame.Scanline(y) + a.Left, rowBytes);
+  }
+  Put(*FOwn, put);
   return true;
 }
 
-void TX11ShmImage::Put(const TX11ShmStore& store, const TRect& a) {
+void TX11ShmImage::Put(const TX11ShmStore& store, std::span<const TRect> areas) {
   // Waiting for the server both tells whether it showed the frame and
   // keeps the next frame from being written while it still reads this
-  // one. Errors of requests sent before are not waited for first: a
-  // present runs for every frame, and SDL's requests raise none.
+  // one; one wait serves every part. Errors of requests sent before are
+  // not waited for first: a present runs for every frame, and SDL's
+  // requests raise none.
   GPutFailed = false;
   XErrorHandler old = XSetErrorHandler(NoteError);
-  XShmPutImage(FDisplay, FWindow, FGc, store.Image(), a.Left, a.Top, a.Left, a.Top,
-               static_cast<unsigned>(a.Width()), static_cast<unsigned>(a.Height()), False);
+  for (const TRect& a : areas)
+    XShmPutImage(FDisplay, FWindow, FGc, store.Image(), a.Left, a.Top, a.Left, a.Top,
+                 static_cast<unsigned>(a.Width()), static_cast<unsigned>(a.Height()), False);
   XSync(FDisplay, False);
   XSetErrorHandler(old);
   if (GPutFailed)

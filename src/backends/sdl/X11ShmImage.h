@@ -23,6 +23,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "base/Types.h"
 
@@ -58,11 +59,14 @@ class TX11ShmImage {
   // copied and no image large enough can be had (the image is then no
   // longer Usable); raises cl::Exception when the server refuses to show
   // it.
-  bool Present(const TBitmap32& frame, const TRect& area);
+  bool Present(const TBitmap32& frame, const TRect& area) { return Present(frame, {&area, 1}); }
+  // The same for several areas (which may overlap), put in one go and
+  // waited for once.
+  bool Present(const TBitmap32& frame, std::span<const TRect> areas);
 
  private:
-  // Puts `area` of `store`'s image into the window.
-  void Put(const TX11ShmStore& store, const TRect& area);
+  // Puts `areas` of `store`'s image into the window.
+  void Put(const TX11ShmStore& store, std::span<const TRect> areas);
 
   _XDisplay* FDisplay = nullptr;
   unsigned long FWindow = 0;
