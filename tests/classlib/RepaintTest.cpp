@@ -15,11 +15,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "HeadlessFixture.h"
 #include "classlib/Button.h"
 #include "classlib/Form.h"
+#include "classlib/InvalidRegion.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
 #include "graphics/Canvas.h"
@@ -305,6 +307,156 @@ TEST_F(RepaintTest, TheHeadlessWindowTakesOnlyTheDirtyPartOfAFrameOfItsSize) {
   EXPECT_EQ(shown, wider);
   EXPECT_EQ(shown.Stride(), 10 * 4);
   Headless().DestroyNativeWindow(window);
+}
+
+// Whether some rectangle of the form's invalid region holds (x, y).
+bool Invalid(const cl::TForm& form, int x, int y) {
+  for (const cl::TRect& r : form.InvalidRegion())
+    if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)
+      return true;
+  return false;
+}
+
+// A panel whose size changes marks only the strips along the sides that
+// moved; what the frame then shows must still be the whole plain paint,
+// rings, border, caption, children that the new size uncovers or hides,
+// and the parent's area the panel leaves, for each way of framing it.
+TEST_F(RepaintTest, APanelResizedRepaintsItsMovedSidesExactly) {
+  struct TFraming {
+    const char* Name;
+    std::function<void(cl::TPanel&)> Set;
+    bool Caption;  // a caption moves with the size: all of it is marked
+  };
+  const TFraming framings[] = {
+      {"raised", [](cl::TPanel&) {}, false},
+      {"single 3-D border, lowered inner bevel of 2, border 3",
+       [](cl::TPanel& p) {
+         p.SetBorderStyle(cl::bsSingle);
+         p.SetBevelInner(cl::bvLowered);
+         p.SetBevelWidth(2);
+         p.SetBorderWidth(3);
+       },
+       false},
+      {"flat single border, no bevel",
+       [](cl::TPanel& p) {
+         p.SetCtl3D(false);
+         p.SetBorderStyle(cl::bsSingle);
+         p.SetBevelOuter(cl::bvNone);
+       },
+       false},
+      {"raised, with a caption", [](cl::TPanel& p) { p.SetCaption("Caption"); }, true},
+  };
+  struct TSizeChange {
+    const char* Name;
+    int Width, Height;
+  };
+  const TSizeChange changes[] = {
+      {"wider", 340, 200},        {"taller", 300, 240}, {"smaller", 260, 160},
+      {"wider, lower", 360, 150}, {"to nothing", 0, 0}, {"back", 300, 200},
+  };
+  for (const TFraming& framing : framings) {
+    auto* form = new cl::TForm(cl::Application);
+    form->SetClientWidth(480);
+    form->SetClientHeight(320);
+    form->SetColor(0x00C0C0C0);
+    auto* panel = new cl::TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(20, 10, 300, 200);
+    panel->SetColor(Green);
+    framing.Set(*panel);
+    // A button reaching past the right side (uncovered as the panel
+    // grows), one aligned to the bottom (moved by every change of height)
+    // and a label near the top (never moved).
+    auto* past = new cl::TButton(form);
+    past->SetParent(panel);
+    past->SetBounds(280, 5, 60, 20);
+    past->SetCaption("Past");
+    auto* bottom = new cl::TPanel(form);
+    bottom->SetParent(panel);
+    bottom->SetAlign(cl::alBottom);
+    bottom->SetHeight(12);
+    bottom->SetColor(Blue);
+    auto* label = new cl::TLabel(form);
+    label->SetParent(panel);
+    label->SetBounds(10, 30, 40, 14);
+    label->SetCaption("Mid");
+    form->Show();
+    form->PaintPending();
+    for (const TSizeChange& change : changes) {
+      const std::string step = std::string(framing.Name) + ", " + change.Name;
+      const cl::TRect before = panel->BoundsRect();
+      panel->SetBounds(20, 10, change.Width, change.Height);
+      // Inside both sizes, away from the sides and the children, nothing
+      // is marked unless a caption asks for all of it.
+      const cl::TRect both = cl::IntersectRect(before, panel->BoundsRect());
+      if (!both.IsEmpty()) {
+        EXPECT_EQ(Invalid(*form, (both.Left + both.Right) / 2, (both.Top + both.Bottom) / 2),
+                  framing.Caption)
+            << step;
+      }
+      ExpectAllPainted(*form, step);
+    }
+    cl::Free(form);
+  }
+}
+
+// Changes far apart are painted and presented apart: what lies between
+// them is neither painted nor copied.
+TEST_F(RepaintTest, ChangesFarApartArePresentedAsRectanglesOfTheirOwn) {
+  TScene scene;
+  const cl::THeadlessBackend::TWindowState& shown = *Headless().Window(scene.Form->NativeWindow());
+  scene.Under->SetColor(Blue);  // covered: not painted, but marked
+  scene.Button->SetCaption("Stop");
+  const int paints = scene.Under->Paints;
+  EXPECT_FALSE(Invalid(*scene.Form, 175, 100));
+  scene.Form->PaintPending();
+  EXPECT_EQ(scene.Under->Paints, paints);
+  ExpectSame(shown.Frame, PaintPlainlyOverMarker(*scene.Form), "two changes");
+  ASSERT_EQ(shown.DirtyRects.size(), 2u);
+  EXPECT_EQ(shown.Dirty, cl::UnionRect(shown.DirtyRects[0], shown.DirtyRects[1]));
+  cl::Free(scene.Form);
+}
+
+// The region holds every rectangle added to it, however many, and keeps
+// rectangles apart only where joining them would waste much.
+TEST(InvalidRegionTest, HoldsAllThatIsAddedInAFewRectangles) {
+  cl::TInvalidRegion region;
+  EXPECT_TRUE(region.IsEmpty());
+  EXPECT_TRUE(region.Covers({}, {0, 0}));
+  region.Add(cl::Rect(0, 0, 10, 10));
+  region.Add(cl::Rect(10, 0, 20, 10));  // beside it: joined
+  EXPECT_EQ(region.Count(), 1);
+  EXPECT_EQ(region[0], cl::Rect(0, 0, 20, 10));
+  EXPECT_TRUE(region.Covers(cl::Rect(2, 2, 8, 8), {5, 0}));
+  EXPECT_FALSE(region.Covers(cl::Rect(2, 2, 8, 8), {15, 0}));
+  region.Add(cl::Rect(900, 900, 1000, 1000));  // far away: apart
+  EXPECT_EQ(region.Count(), 2);
+  region.Add(cl::Rect(950, 950, 960, 960));  // inside one: nothing new
+  EXPECT_EQ(region.Count(), 2);
+  EXPECT_EQ(region.Bounds(), cl::Rect(0, 0, 1000, 1000));
+
+  // Many scattered rectangles: the region never holds more than its
+  // slots, and every pixel of each one added lies in it.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> place(0, 1900), extent(1, 100);
+  region.Clear();
+  std::vector<cl::TRect> added;
+  for (int i = 0; i < 200; ++i) {
+    const cl::TRect r = cl::Bounds(place(random), place(random), extent(random), extent(random));
+    added.push_back(r);
+    region.Add(r);
+    if (i % 50 == 49)
+      region.Consolidate();
+    ASSERT_LE(region.Count(), cl::TInvalidRegion::MaxRects);
+  }
+  for (const cl::TRect& r : added)
+    for (int y = r.Top; y < r.Bottom; y += 7)
+      for (int x = r.Left; x < r.Right; x += 7) {
+        bool held = false;
+        for (const cl::TRect& h : region)
+          held = held || (x >= h.Left && x < h.Right && y >= h.Top && y < h.Bottom);
+        ASSERT_TRUE(held) << x << "," << y;
+      }
 }
 
 }  // namespace
