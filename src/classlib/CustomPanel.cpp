@@ -122,11 +122,18 @@ long long TCustomPanel::EdgeDepth() const {
 }
 
 void TCustomPanel::InvalidateBoundsChange(const TRect& old, bool now) {
-  const bool moved = old.Left != Left() || old.Top != Top();
-  if (!now || moved || !Caption().empty()) {
+  // A small panel is marked whole: what the strips would spare is less
+  // than the form paints anyway around each rectangle it is given.
+  constexpr long long Small = 128 * 128;
+  const auto area = [](long long w, long long h) { return w > 0 && h > 0 ? w * h : 0; };
+  const bool small = area(Width(), Height()) <= Small && area(old.Width(), old.Height()) <= Small;
+  if (!now || small || old.Left != Left() || old.Top != Top() || !Caption().empty())
     TCustomControl::InvalidateBoundsChange(old, now);
-    return;
-  }
+  else
+    InvalidateSidesChange(old);
+}
+
+void TCustomPanel::InvalidateSidesChange(const TRect& old) {
   // In the panel's own coordinates: from the smaller size less the edge
   // depth out to the larger size, on each side. The picture inside both
   // sizes and deeper than the edges is the same face before and after.

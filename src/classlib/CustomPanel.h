@@ -46,7 +46,8 @@ class TCustomPanel : public TCustomControl {
   // left or took in its parent, and what its face gained or lost. What
   // lies further in is the same face in the same place, and the children
   // that move with the new size mark themselves. A move, or a caption
-  // (which the size places), marks both bounds whole, as for any control.
+  // (which the size places), marks both bounds whole, as for any control;
+  // so does a change of a small panel's size.
   void InvalidateBoundsChange(const TRect& old, bool now) override;
   // The bounds change marked what a new size changed; a size message that
   // comes without one (a new frame style) comes with an Invalidate.
@@ -65,6 +66,8 @@ class TCustomPanel : public TCustomControl {
   // border between them. Kept beside Paint: whatever Paint draws along a
   // side must lie within this depth.
   long long EdgeDepth() const;
+  // InvalidateBoundsChange for a change of size alone, from `old`.
+  void InvalidateSidesChange(const TRect& old);
 
   TAlignment FAlignment = taCenter;
   TPanelBevel FBevelInner = bvNone;

@@ -375,6 +375,36 @@ void TForm::InvalidateBoundsChange(const TRect& old, bool now) {
     Invalidate();
 }
 
+void TForm::AddMovedClipped(const TRect& rect, TPoint origin) {
+  // The client area lies within the int range, so a side that a clamped
+  // move would have stopped at the range's edge is either clipped to the
+  // client's edge all the same or leaves the part empty in both ways of
+  // computing it; a part that is not empty lies inside the client area and
+  // so fits in an int.
+  using W = long long;
+  const TRect client = ClientRect();
+  const W left = std::max<W>(W{rect.Left} + origin.X, client.Left);
+  const W top = std::max<W>(W{rect.Top} + origin.Y, client.Top);
+  const W right = std::min<W>(W{rect.Right} + origin.X, client.Right);
+  const W bottom = std::min<W>(W{rect.Bottom} + origin.Y, client.Bottom);
+  if (right <= left || bottom <= top)
+    return;
+  FInvalid.Add(TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                     static_cast<int>(bottom)});
+}
+
+void TForm::AddMovedClipped(const TRect& a, const TRect& b, TPoint origin) {
+  // The area a control left and the one it went to are mostly close (one
+  // property written at a time moves one side): one rectangle then, which
+  // the next write's look finds whole.
+  if (a.IsEmpty() || b.IsEmpty() || TInvalidRegion::Cheap(a, b)) {
+    AddMovedClipped(UnionRect(a, b), origin);
+    return;
+  }
+  AddMovedClipped(a, origin);
+  AddMovedClipped(b, origin);
+}
+
 void TForm::Invalidate() {
   InvalidateRect(ClientRect());
 }

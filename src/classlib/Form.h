@@ -88,18 +88,12 @@ class TForm : public TCustomControl {
   // it pays one union per rectangle and nothing else; the two-rectangle
   // form marks the area a control left and the one it went to.
   void InvalidateRectAt(const TRect& rect, TPoint origin) {
-    if (FInvalid.Covers(rect, origin))
-      return;
-    AddMovedClipped(rect, origin, ClientRect());
+    if (!FInvalid.Covers(rect, origin))
+      AddMovedClipped(rect, origin);
   }
   void InvalidateRectsAt(const TRect& a, const TRect& b, TPoint origin) {
-    const bool coversA = FInvalid.Covers(a, origin);
-    if (coversA && FInvalid.Covers(b, origin))
-      return;
-    const TRect client = ClientRect();
-    if (!coversA)
-      AddMovedClipped(a, origin, client);
-    AddMovedClipped(b, origin, client);
+    if (!FInvalid.Covers(UnionRect(a, b), origin))
+      AddMovedClipped(a, b, origin);
   }
   void Invalidate() override;
   // Paints what is invalid and presents it; nothing when all is valid, the
@@ -173,23 +167,11 @@ class TForm : public TCustomControl {
   // Invalidates what of the client area lies beyond the picture the frame
   // keeps (FKeptExtent), after a change of size.
   void InvalidateExposed();
-  // Adds the part of `rect` moved by `origin` that lies inside `client`.
-  // The client area lies within the int range, so a side that a clamped
-  // move would have stopped at the range's edge is either clipped to the
-  // client's edge all the same or leaves the part empty in both ways of
-  // computing it; a part that is not empty lies inside the client area and
-  // so fits in an int.
-  void AddMovedClipped(const TRect& rect, TPoint origin, const TRect& client) {
-    using W = long long;
-    const W left = std::max<W>(W{rect.Left} + origin.X, client.Left);
-    const W top = std::max<W>(W{rect.Top} + origin.Y, client.Top);
-    const W right = std::min<W>(W{rect.Right} + origin.X, client.Right);
-    const W bottom = std::min<W>(W{rect.Bottom} + origin.Y, client.Bottom);
-    if (right <= left || bottom <= top)
-      return;
-    FInvalid.Add(TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-                       static_cast<int>(bottom)});
-  }
+  // Adds the part of `rect` moved by `origin` that lies inside the client
+  // area. Out of line, so that the look of Covers, which most writes end
+  // at, is all that a bounds write inlines.
+  void AddMovedClipped(const TRect& rect, TPoint origin);
+  void AddMovedClipped(const TRect& a, const TRect& b, TPoint origin);
   // Sets the form back to a client size it can paint after a frame of
   // `refused` could not be had; see PaintPending.
   void GoBackToPaintableSize(TSize refused);

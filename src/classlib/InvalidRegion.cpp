@@ -8,7 +8,7 @@ void TInvalidRegion::AddElsewhere(const TRect& rect) {
   long long bestWaste = 0;
   for (int i = 0; i < FCount; ++i) {
     if (Contains(FRects[i], rect)) {
-      FLast = i;
+      Touched(i);
       return;
     }
     const long long waste = Waste(FRects[i], rect);
@@ -19,12 +19,12 @@ void TInvalidRegion::AddElsewhere(const TRect& rect) {
   }
   if (Cheap(FRects[best], rect)) {
     FRects[best] = UnionRect(FRects[best], rect);
-    FLast = best;
+    Touched(best);
     return;
   }
   if (FCount < MaxRects) {
     FRects[FCount] = rect;
-    FLast = FCount++;
+    Touched(FCount++);
     return;
   }
   // Every slot is taken: the two rectangles whose union wastes least are
@@ -42,12 +42,14 @@ void TInvalidRegion::AddElsewhere(const TRect& rect) {
     }
   if (bestWaste <= pairWaste) {
     FRects[best] = UnionRect(FRects[best], rect);
-    FLast = best;
+    Touched(best);
     return;
   }
   FRects[a] = UnionRect(FRects[a], FRects[b]);
   FRects[b] = rect;
+  // The joined rectangle and the new one are the two to look at first.
   FLast = b;
+  FPrevious = a;
 }
 
 void TInvalidRegion::Consolidate() {
@@ -63,7 +65,7 @@ void TInvalidRegion::Consolidate() {
         joined = true;
       }
   }
-  FLast = 0;
+  FLast = FPrevious = 0;
 }
 
 }  // namespace cl

@@ -14,8 +14,7 @@
 // clips what it adds.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <algorithm>
 
 #include "base/Types.h"
 
@@ -40,20 +39,20 @@ class TInvalidRegion {
 
   void Clear() {
     FCount = 0;
-    FLast = 0;
+    FLast = FPrevious = 0;
     FRects[0] = {};
   }
 
-  // Whether `rect` moved by `origin` lies inside the rectangle the region
-  // grew last, so that adding it changes nothing. When the region is empty,
-  // only an empty rectangle at the origin passes, which adds nothing
-  // either. One look, without the clip: the writes of a re-layout mostly
-  // land in the rectangle their neighbour widened a moment before.
+  // Whether `rect` moved by `origin` lies inside one of the two
+  // rectangles the region grew last, so that adding it changes nothing.
+  // When the region is empty, only an empty rectangle at the origin
+  // passes, which adds nothing either. Two looks, without the clip: the
+  // writes of a re-layout mostly land in the rectangle their neighbour
+  // widened a moment before, and a control that moved marks the area it
+  // left and the one it went to, which lie in two such rectangles.
   bool Covers(const TRect& rect, TPoint origin) const {
-    using W = long long;
-    const TRect& last = FRects[FLast];
-    return W{rect.Left} + origin.X >= last.Left && W{rect.Top} + origin.Y >= last.Top &&
-           W{rect.Right} + origin.X <= last.Right && W{rect.Bottom} + origin.Y <= last.Bottom;
+    return Inside(FRects[FLast], rect, origin) ||
+           (FPrevious != FLast && Inside(FRects[FPrevious], rect, origin));
   }
 
   // Adds `rect`, which is not empty.
@@ -61,7 +60,7 @@ class TInvalidRegion {
     if (FCount == 0) {
       FRects[0] = rect;
       FCount = 1;
-      FLast = 0;
+      FLast = FPrevious = 0;
       return;
     }
     TRect& last = FRects[FLast];
@@ -69,6 +68,14 @@ class TInvalidRegion {
       return;
     if (Cheap(last, rect)) {
       last = UnionRect(last, rect);
+      JoinHotIfCheap();
+      return;
+    }
+    TRect& previous = FRects[FPrevious];
+    if (Contains(previous, rect) || Cheap(previous, rect)) {
+      previous = UnionRect(previous, rect);
+      Touched(FPrevious);
+      JoinHotIfCheap();
       return;
     }
     AddElsewhere(rect);
@@ -79,37 +86,71 @@ class TInvalidRegion {
   // little twice.
   void Consolidate();
 
-  // The pixels the union of `a` and `b` holds beyond what `a` and `b`
-  // hold between them: the cost of painting their bounding box instead of
-  // the two.
+  // The pixels the union of `a` and `b`, neither empty, holds beyond what
+  // `a` and `b` hold: the cost of painting their bounding box instead of
+  // the two. What they share counts twice, so that the figure is negative
+  // for rectangles that overlap much, and is found without their
+  // intersection.
   static long long Waste(const TRect& a, const TRect& b) {
-    const TRect u = UnionRect(a, b);
-    const TRect i = IntersectRect(a, b);
-    return Area(u) - Area(a) - Area(b) + Area(i);
+    const TRect u{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                  std::max(a.Bottom, b.Bottom)};
+    return Area(u) - Area(a) - Area(b);
+  }
+
+  // Whether `a` and `b`, neither empty, are better painted as their
+  // bounding box: it wastes no more than a quarter of what they cover, or
+  // no more than a square of 128 pixels, whose fill costs less than a
+  // second walk over the controls of a busy form would.
+  static bool Cheap(const TRect& a, const TRect& b) {
+    constexpr long long Slack = 128 * 128;
+    const long long waste = Waste(a, b);
+    return waste <= Slack || waste * 4 <= Area(a) + Area(b);
   }
 
  private:
   static long long Area(const TRect& r) {
-    return r.IsEmpty() ? 0 : static_cast<long long>(r.Width()) * r.Height();
+    return static_cast<long long>(r.Right - r.Left) * (r.Bottom - r.Top);
+  }
+  static bool Inside(const TRect& outer, const TRect& rect, TPoint origin) {
+    using W = long long;
+    return W{rect.Left} + origin.X >= outer.Left && W{rect.Top} + origin.Y >= outer.Top &&
+           W{rect.Right} + origin.X <= outer.Right && W{rect.Bottom} + origin.Y <= outer.Bottom;
+  }
+  // `i` is the rectangle grown last now, and the one before it the
+  // previous.
+  void Touched(int i) {
+    if (i != FLast) {
+      FPrevious = FLast;
+      FLast = i;
+    }
   }
   static bool Contains(const TRect& outer, const TRect& inner) {
     return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
            inner.Bottom <= outer.Bottom;
   }
-  // Whether `a` and `b` are better painted as their bounding box: it wastes
-  // no more than a quarter of what they cover, or a few small rows, which
-  // painting two rectangles apart would cost in walking the controls again.
-  static bool Cheap(const TRect& a, const TRect& b) {
-    constexpr long long Slack = 1024;
-    const long long waste = Waste(a, b);
-    return waste <= Slack || waste * 4 <= Area(a) + Area(b);
-  }
   void AddElsewhere(const TRect& rect);
+  // Joins the previous rectangle into the last one when the last one grew
+  // to where that wastes little. A re-layout that moves every control
+  // grows two such rectangles side by side, the area the controls left
+  // and the one they went to, which overlap more and more; as one, each
+  // later write is one look.
+  void JoinHotIfCheap() {
+    if (FPrevious == FLast || !Cheap(FRects[FLast], FRects[FPrevious]))
+      return;
+    FRects[FLast] = UnionRect(FRects[FLast], FRects[FPrevious]);
+    const int end = --FCount;
+    FRects[FPrevious] = FRects[end];
+    if (FLast == end)
+      FLast = FPrevious;
+    FPrevious = FLast;
+  }
 
   TRect FRects[MaxRects];
   int FCount = 0;
-  // The rectangle that grew last, which Covers and Add look at first.
+  // The rectangles that grew last and the one before, which Covers and Add
+  // look at first (the same one while the region has only one).
   int FLast = 0;
+  int FPrevious = 0;
 };
 
 }  // namespace cl

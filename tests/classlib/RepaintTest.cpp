@@ -403,18 +403,32 @@ TEST_F(RepaintTest, APanelResizedRepaintsItsMovedSidesExactly) {
 // Changes far apart are painted and presented apart: what lies between
 // them is neither painted nor copied.
 TEST_F(RepaintTest, ChangesFarApartArePresentedAsRectanglesOfTheirOwn) {
-  TScene scene;
-  const cl::THeadlessBackend::TWindowState& shown = *Headless().Window(scene.Form->NativeWindow());
-  scene.Under->SetColor(Blue);  // covered: not painted, but marked
-  scene.Button->SetCaption("Stop");
-  const int paints = scene.Under->Paints;
-  EXPECT_FALSE(Invalid(*scene.Form, 175, 100));
-  scene.Form->PaintPending();
-  EXPECT_EQ(scene.Under->Paints, paints);
-  ExpectSame(shown.Frame, PaintPlainlyOverMarker(*scene.Form), "two changes");
+  auto* form = new cl::TForm(cl::Application);
+  form->SetClientWidth(640);
+  form->SetClientHeight(480);
+  auto* between = new TCountingPanel(form);
+  between->SetParent(form);
+  between->SetBounds(100, 100, 440, 280);
+  cl::TButton* buttons[2];
+  for (int i = 0; i < 2; ++i) {
+    buttons[i] = new cl::TButton(form);
+    buttons[i]->SetParent(form);
+    buttons[i]->SetBounds(i == 0 ? 10 : 560, i == 0 ? 10 : 440, 70, 30);
+    buttons[i]->SetCaption("Go");
+  }
+  form->Show();
+  form->PaintPending();
+  const cl::THeadlessBackend::TWindowState& shown = *Headless().Window(form->NativeWindow());
+  const int paints = between->Paints;
+  buttons[0]->SetCaption("Stop");
+  buttons[1]->SetCaption("Stop");
+  EXPECT_FALSE(Invalid(*form, 320, 240));
+  form->PaintPending();
+  EXPECT_EQ(between->Paints, paints);
+  ExpectSame(shown.Frame, PaintPlainlyOverMarker(*form), "two changes");
   ASSERT_EQ(shown.DirtyRects.size(), 2u);
   EXPECT_EQ(shown.Dirty, cl::UnionRect(shown.DirtyRects[0], shown.DirtyRects[1]));
-  cl::Free(scene.Form);
+  cl::Free(form);
 }
 
 // The region holds every rectangle added to it, however many, and keeps
