@@ -289,6 +289,16 @@ void TCanvas::Frame3D(TRect& rect, TColor topLeft, TColor bottomRight, int width
   const TRect clip = Clip();
   for (int ring = 0; ring < width && !rect.IsEmpty(); ++ring) {
     const TRect r = ToDeviceUnclipped(rect);
+    // A ring wholly inside the clip (a control inside the area painted,
+    // the common case) is written straight, its two columns in one pass
+    // over the rows, with no clip of each edge.
+    if (r.Left >= clip.Left && r.Top >= clip.Top && r.Right <= clip.Right &&
+        r.Bottom <= clip.Bottom && r.Width() >= 2 && r.Height() >= 2 && Visible(light) &&
+        Visible(dark)) {
+      RingInside(r, light, dark);
+      rect = InflateRect(rect, -1, -1);
+      continue;
+    }
     // Every edge lies inside the ring; a ring the clip misses (or one that
     // the int range squeezed to nothing) has nothing to draw.
     if (Meet(r, clip).IsEmpty()) {
@@ -301,6 +311,24 @@ void TCanvas::Frame3D(TRect& rect, TColor topLeft, TColor bottomRight, int width
     FillDevice(Meet(Rect(r.Left, r.Bottom - 1, r.Right - 1, r.Bottom), clip), dark);
     rect = InflateRect(rect, -1, -1);
   }
+}
+
+void TCanvas::RingInside(const TRect& r, std::uint32_t light, std::uint32_t dark) {
+  const std::size_t stride = static_cast<std::size_t>(FBitmap->Stride()) / sizeof(std::uint32_t);
+  const int w = r.Width();
+  std::uint32_t* row = FBitmap->Scanline(r.Top) + r.Left;
+  // The top edge up to the top-right corner, which is dark.
+  for (int x = 0; x < w - 1; ++x)
+    row[x] = light;
+  row[w - 1] = dark;
+  row += stride;
+  for (int y = r.Top + 1; y < r.Bottom - 1; ++y, row += stride) {
+    row[0] = light;
+    row[w - 1] = dark;
+  }
+  // The bottom edge, dark from the bottom-left corner on.
+  for (int x = 0; x < w; ++x)
+    row[x] = dark;
 }
 
 void TCanvas::DrawFocusRect(const TRect& r) {

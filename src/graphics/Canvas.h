@@ -175,6 +175,9 @@ class TCanvas {
   // The same, clipped.
   TRect ToDevice(const TRect& r) const;
   void FillDevice(const TRect& device, std::uint32_t rgb);
+  // One ring of Frame3D, `device` inside the clip and at least two pixels
+  // each way, both colours visible.
+  void RingInside(const TRect& device, std::uint32_t light, std::uint32_t dark);
   void FillColor(const TRect& r, std::uint32_t rgb) { FillDevice(ToDevice(r), rgb); }
   void DeviceLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                   std::uint32_t rgb);

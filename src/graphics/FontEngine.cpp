@@ -244,20 +244,6 @@ int TFontFace::Kerning(char32_t left, char32_t right) {
   return Kerning(Glyph(left), Glyph(right));
 }
 
-int TFontFace::Kerning(const TGlyph& left, const TGlyph& right) {
-  if (!FHasKerning || left.Index == 0 || right.Index == 0) {
-    return 0;
-  }
-  // Fibonacci hashing of the pair; the top bits of the product pick the slot.
-  const std::uint32_t mixed = (left.Index * 0x9E3779B1u) ^ (right.Index * 0x85EBCA77u);
-  TKerningSlot& slot = FKerning[(mixed * 0x9E3779B1u) >> 24];
-  static_assert(KerningSlots == 256, "the slot is the top eight bits of the hash");
-  if (slot.Left != left.Index || slot.Right != right.Index) {
-    slot = TKerningSlot{left.Index, right.Index, LookUpKerning(left.Index, right.Index)};
-  }
-  return slot.Value;
-}
-
 int TFontFace::LookUpKerning(std::uint32_t left, std::uint32_t right) {
   FT_Vector delta{};
   if (FT_Get_Kerning(FFace, left, right, FT_KERNING_DEFAULT, &delta) != 0) {

@@ -104,7 +104,22 @@ class TFontFace {
   int Kerning(char32_t left, char32_t right);
   // The same for two glyphs already looked up, which saves the character
   // map lookups in a text loop.
-  int Kerning(const TGlyph& left, const TGlyph& right);
+  // Inline, as a text loop asks it for every pair; a pair met before is a
+  // look at its slot.
+  int Kerning(const TGlyph& left, const TGlyph& right) {
+    if (!FHasKerning || left.Index == 0 || right.Index == 0) {
+      return 0;
+    }
+    // Fibonacci hashing of the pair; the top bits of the product pick the
+    // slot.
+    const std::uint32_t mixed = (left.Index * 0x9E3779B1u) ^ (right.Index * 0x85EBCA77u);
+    static_assert(KerningSlots == 2048, "the slot is the top eleven bits of the hash");
+    TKerningSlot& slot = FKerning[(mixed * 0x9E3779B1u) >> 21];
+    if (slot.Left != left.Index || slot.Right != right.Index) {
+      slot = TKerningSlot{left.Index, right.Index, LookUpKerning(left.Index, right.Index)};
+    }
+    return slot.Value;
+  }
   // Width and height of one line of UTF-8 text.
   TSize TextExtent(std::string_view text);
 
@@ -138,7 +153,7 @@ class TFontFace {
     std::uint32_t Right = 0;
     int Value = 0;
   };
-  static constexpr std::size_t KerningSlots = 256;
+  static constexpr std::size_t KerningSlots = 2048;
   std::array<TKerningSlot, KerningSlots> FKerning{};
 };
 
