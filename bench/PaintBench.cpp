@@ -5,7 +5,10 @@
 // invalidated and only that part painted and presented. The third is a
 // frame of a drag: the panel, active, resized between two sizes inside the
 // same client area, so that every child moves, and what that invalidated
-// painted and presented.
+// painted and presented. The fourth is a resize of the program's own
+// window: the form grown and shrunk by ten pixels each way, its aligning
+// panel aligned to the client area with the program's four children, and
+// what that marked painted and presented.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -126,6 +129,53 @@ void BM_ReLayoutAndRepaint(benchmark::State& state) {
   state.counters["children"] = Columns * Rows;
 }
 BENCHMARK(BM_ReLayoutAndRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_ResizeWindow(benchmark::State& state) {
+  TBackendScope headless{std::make_unique<THeadlessBackend>()};
+  TApplicationScope scope;
+  auto* form = new TForm(Application);
+  const TFrameExtents f = THeadlessBackend::Frame;
+  form->SetBounds(0, 0, ClientWidth + f.Left + f.Right, ClientHeight + f.Top + f.Bottom);
+  auto* panel = new TAligningPanel(form);
+  panel->SetParent(form);
+  panel->SetAlign(alClient);
+  panel->SetSizePanelsBevels(true);
+  panel->SetGlueLabels(true);
+  auto* button = new TButton(panel);
+  button->SetParent(panel);
+  button->SetBounds(100, 50, 100, 25);
+  button->SetCaption("left=100,top=50");
+  auto* bevel = new TBevel(panel);
+  bevel->SetParent(panel);
+  bevel->SetBounds(10, 10, 50, 50);
+  auto* inner = new TPanel(panel);
+  inner->SetParent(panel);
+  inner->SetBounds(10, 110, 185, 41);
+  auto* label = new TLabel(panel);
+  label->SetParent(panel);
+  label->SetBounds(10, 90, 30, 13);
+  label->SetCaption("Label");
+  label->SetFocusControl(inner);
+  panel->SetAligningActive(true);
+  form->Show();
+  form->PaintPending();
+  bool smaller = false;
+  double painted = 0;
+  for (auto _ : state) {
+    smaller = !smaller;
+    const int d = smaller ? 10 : 0;
+    form->SetBounds(0, 0, ClientWidth - d + f.Left + f.Right, ClientHeight - d + f.Top + f.Bottom);
+    for (const TRect& r : form->InvalidRegion())
+      painted += static_cast<double>(r.Width()) * r.Height();
+    form->PaintPending();
+  }
+  // The share of the client area marked for painting by a resize (parts
+  // that overlap counted twice).
+  state.counters["marked_share"] =
+      benchmark::Counter(painted / (static_cast<double>(ClientWidth) * ClientHeight),
+                         benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ResizeWindow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

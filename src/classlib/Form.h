@@ -92,7 +92,7 @@ class TForm : public TCustomControl {
       AddMovedClipped(rect, origin);
   }
   void InvalidateRectsAt(const TRect& a, const TRect& b, TPoint origin) {
-    if (!FInvalid.Covers(UnionRect(a, b), origin))
+    if (!FInvalid.CoversBoth(a, b, origin))
       AddMovedClipped(a, b, origin);
   }
   void Invalidate() override;

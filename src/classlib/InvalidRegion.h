@@ -55,6 +55,23 @@ class TInvalidRegion {
            (FPrevious != FLast && Inside(FRects[FPrevious], rect, origin));
   }
 
+  // Whether `a` and `b` moved by `origin` both lie inside the rectangle the
+  // region grew last, or each inside one of the two it grew last: the
+  // same as Covers of each, with one look when the first rectangle holds
+  // both, as it mostly does for the two areas of one bounds write.
+  bool CoversBoth(const TRect& a, const TRect& b, TPoint origin) const {
+    // The sides of both, moved, as one rectangle's: inside `last` exactly
+    // when each of them is.
+    using W = long long;
+    const TRect& last = FRects[FLast];
+    const W left = std::min(a.Left, b.Left), top = std::min(a.Top, b.Top);
+    const W right = std::max(a.Right, b.Right), bottom = std::max(a.Bottom, b.Bottom);
+    if (left + origin.X >= last.Left && top + origin.Y >= last.Top &&
+        right + origin.X <= last.Right && bottom + origin.Y <= last.Bottom)
+      return true;
+    return FPrevious != FLast && Covers(a, origin) && Covers(b, origin);
+  }
+
   // Adds `rect`, which is not empty.
   void Add(const TRect& rect) {
     if (FCount == 0) {
