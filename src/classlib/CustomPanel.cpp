@@ -154,19 +154,22 @@ void TCustomPanel::InvalidateSidesChange(const TRect& old) {
     return TRect{clamp(Left() + left), clamp(Top() + top), clamp(Left() + right),
                  clamp(Top() + bottom)};
   };
-  TRect right, bottom;
-  if (oldWidth != width || oldHeight != height) {
-    // A change of width moves the right side (and the right end of the
-    // bottom edges); a change of height the bottom side (and the bottom
-    // end of the right edges): the strip of the side that stayed is only
-    // needed where the other side's change reaches it, which the other
-    // strip covers.
-    if (oldWidth != width)
-      right = at(innerRight, 0, outerRight, outerBottom);
-    if (oldHeight != height)
-      bottom = at(0, innerBottom, outerRight, outerBottom);
+  // A change of width moves the right side (and the right end of the
+  // bottom edges); a change of height the bottom side (and the bottom end
+  // of the right edges): the strip of the side that stayed is only needed
+  // where the other side's change reaches it, which the other strip
+  // covers.
+  const W rightArea = oldWidth != width ? (outerRight - innerRight) * outerBottom : 0;
+  const W bottomArea = oldHeight != height ? outerRight * (outerBottom - innerBottom) : 0;
+  // Strips that take a quarter of the area or more spare little of it
+  // (and the children, which mostly move with so large a change, mark the
+  // rest): both bounds are marked whole then, as one rectangle.
+  if ((rightArea + bottomArea) * 4 >= outerRight * outerBottom) {
+    InvalidateInParent(at(0, 0, outerRight, outerBottom), {});
+    return;
   }
-  InvalidateInParent(right, bottom);
+  InvalidateInParent(rightArea > 0 ? at(innerRight, 0, outerRight, outerBottom) : TRect{},
+                     bottomArea > 0 ? at(0, innerBottom, outerRight, outerBottom) : TRect{});
 }
 
 namespace {

@@ -47,9 +47,7 @@ void TInvalidRegion::AddElsewhere(const TRect& rect) {
   }
   FRects[a] = UnionRect(FRects[a], FRects[b]);
   FRects[b] = rect;
-  // The joined rectangle and the new one are the two to look at first.
-  FLast = b;
-  FPrevious = a;
+  Touched(b);
 }
 
 void TInvalidRegion::Consolidate() {
@@ -65,7 +63,6 @@ void TInvalidRegion::Consolidate() {
         joined = true;
       }
   }
-  FLast = FPrevious = 0;
 }
 
 }  // namespace cl

@@ -39,7 +39,6 @@ class TInvalidRegion {
 
   void Clear() {
     FCount = 0;
-    FLast = FPrevious = 0;
     FRects[0] = {};
   }
 
@@ -51,25 +50,29 @@ class TInvalidRegion {
   // widened a moment before, and a control that moved marks the area it
   // left and the one it went to, which lie in two such rectangles.
   bool Covers(const TRect& rect, TPoint origin) const {
-    return Inside(FRects[FLast], rect, origin) ||
-           (FPrevious != FLast && Inside(FRects[FPrevious], rect, origin));
+    return Inside(FRects[0], rect, origin) || (FCount > 1 && Inside(FRects[1], rect, origin));
   }
 
-  // Whether `a` and `b` moved by `origin` both lie inside the rectangle the
-  // region grew last, or each inside one of the two it grew last: the
+  // Whether `a` and `b` moved by `origin` both lie inside one of the two
+  // rectangles the region grew last, or each inside one of them: the
   // same as Covers of each, with one look when the first rectangle holds
   // both, as it mostly does for the two areas of one bounds write.
   bool CoversBoth(const TRect& a, const TRect& b, TPoint origin) const {
     // The sides of both, moved, as one rectangle's: inside `last` exactly
     // when each of them is.
     using W = long long;
-    const TRect& last = FRects[FLast];
-    const W left = std::min(a.Left, b.Left), top = std::min(a.Top, b.Top);
-    const W right = std::max(a.Right, b.Right), bottom = std::max(a.Bottom, b.Bottom);
-    if (left + origin.X >= last.Left && top + origin.Y >= last.Top &&
-        right + origin.X <= last.Right && bottom + origin.Y <= last.Bottom)
+    const W left = W{std::min(a.Left, b.Left)} + origin.X;
+    const W top = W{std::min(a.Top, b.Top)} + origin.Y;
+    const W right = W{std::max(a.Right, b.Right)} + origin.X;
+    const W bottom = W{std::max(a.Bottom, b.Bottom)} + origin.Y;
+    const auto holds = [&](const TRect& r) {
+      return left >= r.Left && top >= r.Top && right <= r.Right && bottom <= r.Bottom;
+    };
+    if (holds(FRects[0]))
       return true;
-    return FPrevious != FLast && Covers(a, origin) && Covers(b, origin);
+    if (FCount < 2)
+      return false;
+    return holds(FRects[1]) || (Covers(a, origin) && Covers(b, origin));
   }
 
   // Adds `rect`, which is not empty.
@@ -77,10 +80,9 @@ class TInvalidRegion {
     if (FCount == 0) {
       FRects[0] = rect;
       FCount = 1;
-      FLast = FPrevious = 0;
       return;
     }
-    TRect& last = FRects[FLast];
+    TRect& last = FRects[0];
     if (Contains(last, rect))
       return;
     if (Cheap(last, rect)) {
@@ -88,12 +90,14 @@ class TInvalidRegion {
       JoinHotIfCheap();
       return;
     }
-    TRect& previous = FRects[FPrevious];
-    if (Contains(previous, rect) || Cheap(previous, rect)) {
-      previous = UnionRect(previous, rect);
-      Touched(FPrevious);
-      JoinHotIfCheap();
-      return;
+    if (FCount > 1) {
+      TRect& previous = FRects[1];
+      if (Contains(previous, rect) || Cheap(previous, rect)) {
+        previous = UnionRect(previous, rect);
+        Touched(1);
+        JoinHotIfCheap();
+        return;
+      }
     }
     AddElsewhere(rect);
   }
@@ -128,22 +132,24 @@ class TInvalidRegion {
   static long long Area(const TRect& r) {
     return static_cast<long long>(r.Right - r.Left) * (r.Bottom - r.Top);
   }
+  static bool Contains(const TRect& outer, const TRect& inner) {
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+  }
   static bool Inside(const TRect& outer, const TRect& rect, TPoint origin) {
     using W = long long;
     return W{rect.Left} + origin.X >= outer.Left && W{rect.Top} + origin.Y >= outer.Top &&
            W{rect.Right} + origin.X <= outer.Right && W{rect.Bottom} + origin.Y <= outer.Bottom;
   }
-  // `i` is the rectangle grown last now, and the one before it the
-  // previous.
+  // The rectangle at `i` is the one grown last now: it moves to the front,
+  // and the one that was there to the second place.
   void Touched(int i) {
-    if (i != FLast) {
-      FPrevious = FLast;
-      FLast = i;
-    }
-  }
-  static bool Contains(const TRect& outer, const TRect& inner) {
-    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
-           inner.Bottom <= outer.Bottom;
+    if (i == 0)
+      return;
+    const TRect grown = FRects[i];
+    FRects[i] = FRects[1];
+    FRects[1] = FRects[0];
+    FRects[0] = grown;
   }
   void AddElsewhere(const TRect& rect);
   // Joins the previous rectangle into the last one when the last one grew
@@ -152,22 +158,17 @@ class TInvalidRegion {
   // and the one they went to, which overlap more and more; as one, each
   // later write is one look.
   void JoinHotIfCheap() {
-    if (FPrevious == FLast || !Cheap(FRects[FLast], FRects[FPrevious]))
+    if (FCount < 2 || !Cheap(FRects[0], FRects[1]))
       return;
-    FRects[FLast] = UnionRect(FRects[FLast], FRects[FPrevious]);
-    const int end = --FCount;
-    FRects[FPrevious] = FRects[end];
-    if (FLast == end)
-      FLast = FPrevious;
-    FPrevious = FLast;
+    FRects[0] = UnionRect(FRects[0], FRects[1]);
+    FRects[1] = FRects[--FCount];
   }
 
+  // The rectangle grown last is the first, and the one grown before it
+  // the second, which Covers and Add look at first, at places of their
+  // own.
   TRect FRects[MaxRects];
   int FCount = 0;
-  // The rectangles that grew last and the one before, which Covers and Add
-  // look at first (the same one while the region has only one).
-  int FLast = 0;
-  int FPrevious = 0;
 };
 
 }  // namespace cl

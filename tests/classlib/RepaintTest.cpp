@@ -346,13 +346,18 @@ TEST_F(RepaintTest, APanelResizedRepaintsItsMovedSidesExactly) {
        false},
       {"raised, with a caption", [](cl::TPanel& p) { p.SetCaption("Caption"); }, true},
   };
+  // From 300 by 200. A change whose strips take a quarter of the area or
+  // more marks all of it (Whole): they would spare little.
   struct TSizeChange {
     const char* Name;
     int Width, Height;
+    bool Whole;
   };
   const TSizeChange changes[] = {
-      {"wider", 340, 200},        {"taller", 300, 240}, {"smaller", 260, 160},
-      {"wider, lower", 360, 150}, {"to nothing", 0, 0}, {"back", 300, 200},
+      {"wider", 320, 200, false},      {"taller", 320, 215, false},
+      {"smaller", 300, 200, false},    {"wider, lower", 320, 195, false},
+      {"much larger", 460, 310, true}, {"to nothing", 0, 0, true},
+      {"back", 300, 200, true},
   };
   for (const TFraming& framing : framings) {
     auto* form = new cl::TForm(cl::Application);
@@ -387,11 +392,11 @@ TEST_F(RepaintTest, APanelResizedRepaintsItsMovedSidesExactly) {
       const cl::TRect before = panel->BoundsRect();
       panel->SetBounds(20, 10, change.Width, change.Height);
       // Inside both sizes, away from the sides and the children, nothing
-      // is marked unless a caption asks for all of it.
+      // is marked unless a caption or a large change asks for all of it.
       const cl::TRect both = cl::IntersectRect(before, panel->BoundsRect());
       if (!both.IsEmpty()) {
         EXPECT_EQ(Invalid(*form, (both.Left + both.Right) / 2, (both.Top + both.Bottom) / 2),
-                  framing.Caption)
+                  framing.Caption || change.Whole)
             << step;
       }
       ExpectAllPainted(*form, step);
