@@ -58,7 +58,7 @@ class TInvalidRegion {
   // same as Covers of each, with one look when the first rectangle holds
   // both, as it mostly does for the two areas of one bounds write.
   bool CoversBoth(const TRect& a, const TRect& b, TPoint origin) const {
-    // The sides of both, moved, as one rectangle's: inside `last` exactly
+    // The sides of both, moved, as one rectangle's: inside a rectangle exactly
     // when each of them is.
     using W = long long;
     const W left = W{std::min(a.Left, b.Left)} + origin.X;
@@ -152,7 +152,7 @@ class TInvalidRegion {
     FRects[0] = grown;
   }
   void AddElsewhere(const TRect& rect);
-  // Joins the previous rectangle into the last one when the last one grew
+  // Joins the second rectangle into the first when the first grew
   // to where that wastes little. A re-layout that moves every control
   // grows two such rectangles side by side, the area the controls left
   // and the one they went to, which overlap more and more; as one, each
