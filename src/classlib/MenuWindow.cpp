@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/Backend.h"
+#include "classlib/Accelerators.h"
 #include "classlib/Application.h"
 #include "classlib/HintWindow.h"
 #include "classlib/Menus.h"
@@ -66,8 +67,7 @@ TSize TMenuWindow::MeasureSize() const {
       continue;
     TFontDesc desc = Font()->Desc();
     desc.Bold = desc.Bold || item.Default();
-    caption =
-        std::max(caption, Backend().TextExtent(desc, TMenuItem::StripAccel(item.Caption())).cx);
+    caption = std::max(caption, Backend().TextExtent(desc, ParseAccelText(item.Caption()).Text).cx);
     if (item.ShortCut() != 0)
       shortCut = std::max(shortCut, TextExtent(ShortCutToText(item.ShortCut())).cx);
   }
@@ -123,8 +123,9 @@ void TMenuWindow::Paint(TCanvas& canvas) {
     canvas.FillRect(row);
     ApplyFont(canvas);
     canvas.Font().Bold = canvas.Font().Bold || item.Default();
-    int accel = -1;
-    const std::string text = TMenuItem::StripAccel(item.Caption(), &accel);
+    const TAccelText caption = ParseAccelText(item.Caption());
+    const std::string& text = caption.Text;
+    const std::size_t accel = caption.Accel;
     const int textTop = row.Top + (row.Height() - line) / 2;
     const int textLeft = row.Left + CheckColumn;
     canvas.Brush().Style = TBrushStyle::Clear;
@@ -137,10 +138,9 @@ void TMenuWindow::Paint(TCanvas& canvas) {
         const std::string keys = ShortCutToText(item.ShortCut());
         canvas.TextOut(row.Right - ArrowColumn - canvas.TextWidth(keys) + dx, textTop + dx, keys);
       }
-      if (accel >= 0) {
-        const int x =
-            textLeft + dx + canvas.TextWidth(text.substr(0, static_cast<std::size_t>(accel)));
-        const int w = canvas.TextWidth(text.substr(static_cast<std::size_t>(accel), 1));
+      if (accel != std::string::npos) {
+        const int x = textLeft + dx + canvas.TextWidth(text.substr(0, accel));
+        const int w = canvas.TextWidth(text.substr(accel, 1));
         canvas.Brush().Style = TBrushStyle::Solid;
         canvas.Brush().Color = color;
         canvas.FillRect({x, textTop + dx + line - 1, x + w, textTop + dx + line});

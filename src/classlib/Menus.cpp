@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/Keys.h"
+#include "classlib/Accelerators.h"
 #include "classlib/Application.h"
 #include "classlib/Control.h"
 #include "classlib/Form.h"
@@ -178,22 +179,6 @@ void TMenuItem::SetParentComponent(TComponent* parent) {
     menu->Items()->Add(this);
   else if (parent != Owner())
     throw EInvalidOperation("A menu item stands only in a menu or in another menu item");
-}
-
-std::string TMenuItem::StripAccel(const std::string& caption, int* accelAt) {
-  std::string text;
-  int accel = -1;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) {
-      ++i;
-      if (caption[i] != '&' && accel < 0)
-        accel = static_cast<int>(text.size());
-    }
-    text += caption[i];
-  }
-  if (accelAt != nullptr)
-    *accelAt = accel;
-  return text;
 }
 
 // --- TPopupMenu ---------------------------------------------------------------
@@ -445,10 +430,7 @@ void MenuKey(int key, std::uint32_t shiftMask) {
     const TMenuItem& item = *parent.Items(i);
     if (!Selectable(item))
       continue;
-    int accel = -1;
-    const std::string text = TMenuItem::StripAccel(item.Caption(), &accel);
-    if (accel >= 0 &&
-        std::toupper(static_cast<unsigned char>(text[static_cast<std::size_t>(accel)])) == key) {
+    if (AccelChar(item.Caption()) == static_cast<char>(std::tolower(key))) {
       Activate(level, i);
       return;
     }

@@ -97,10 +97,6 @@ class TMenuItem : public TComponent {
   // there); anywhere else raises.
   void SetParentComponent(TComponent* parent) override;
 
-  // The caption as shown ("&" marks gone, "&&" as "&") and the place of the
-  // accelerator in it, or -1.
-  static std::string StripAccel(const std::string& caption, int* accelAt = nullptr);
-
  private:
   friend class TPopupMenu;
   std::string FCaption;

@@ -10,6 +10,7 @@
 
 #include "HeadlessFixture.h"
 #include "base/Keys.h"
+#include "classlib/Accelerators.h"
 #include "classlib/MenuWindow.h"
 #include "classlib/Panel.h"
 #include "classlib/Screen.h"
@@ -302,7 +303,7 @@ TEST_F(MenuTest, ItemsLeaveTheirMenuAndAnOpenMenuClosesWhenItsPartsGo) {
   EXPECT_EQ(cl::OpenPopupMenu(), nullptr);
   EXPECT_EQ(Form->FindComponent("First"), nullptr);
   EXPECT_EQ(cl::ShortCutToText(cl::scCtrl | cl::scShift | 'S'), "Shift+Ctrl+S");
-  EXPECT_EQ(cl::TMenuItem::StripAccel("Save && E&xit"), "Save & Exit");
+  EXPECT_EQ(cl::ParseAccelText("Save && E&xit").Text, "Save & Exit");
 }
 
 }  // namespace
