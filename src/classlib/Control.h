@@ -125,8 +125,21 @@ class TControl : public TComponent {
   void SetColor(TColor value);
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool value);
-  TFont* Font() const { return FFont.get(); }
-  void SetFont(const TFont* value) { FFont->Assign(*value); }
+  // The control's font, which the caller may change; a change turns
+  // ParentFont off. A control that follows its parent's font holds no font
+  // object of its own until this is first asked for: the one made then
+  // holds the values the control shows (its parent's).
+  TFont* Font() const {
+    if (FFont == nullptr)
+      MakeOwnFont();
+    return FFont.get();
+  }
+  void SetFont(const TFont* value) { Font()->Assign(*value); }
+  // The font the control shows, paints and measures with, without making
+  // one: its own, else (following its parent) the parent's, up the chain,
+  // else, on no parent, a new font's values. Valid until the next change
+  // of the control tree or of a font.
+  const TFont& EffectiveFont() const;
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool value);
   // The pointer's shape over the control (Cursors.h); a change shows at
@@ -305,7 +318,11 @@ class TControl : public TComponent {
   void Notification(TComponent* component, TOperation operation) override;
   // Takes the parent's font, colour, hint switch and 3-D look where the
   // Parent* flags say so, and passes them on to the children.
-  void ParentChanged();
+  // `parentFontChanged` tells whether the parent's font (as this control
+  // read it until now) changed since the last call; a control without a
+  // font object of its own has no copy to compare, and learns of a change
+  // of what it shows only from this.
+  void ParentChanged(bool parentFontChanged = false);
   // Sets the canvas's font to this control's font.
   void ApplyFont(TCanvas& canvas) const;
   // The text metrics of this control's font, through the backend.
@@ -323,8 +340,12 @@ class TControl : public TComponent {
   // aligning already (defined with TWinControl).
   inline void RequestAlign();
   // A value that children may follow changed by the control's own writer:
-  // each child takes what its Parent* flags ask for.
-  void ChildrenParentChanged();
+  // each child takes what its Parent* flags ask for. `fontChanged`: the
+  // control's font is one of the values that changed.
+  void ChildrenParentChanged(bool fontChanged = false);
+  // Gives the control a font object of its own, holding the values of the
+  // font it shows, and listens to it. Changes nothing the control shows.
+  void MakeOwnFont() const;
   bool IsColorStored() const { return !FParentColor; }
   bool IsFontStored() const { return !FParentFont; }
   bool IsShowHintStored() const { return !FParentShowHint; }
@@ -371,7 +392,11 @@ class TControl : public TComponent {
   int FHelpContext = 0;
   std::string FText;
   std::string FHint;
-  std::unique_ptr<TFont> FFont;
+  // Null while the control follows its parent's font and nobody asked for
+  // its Font(): most controls of a form never have a font of their own,
+  // and one per control would be a good part of each control's memory.
+  // Then ParentFont is on and the font shown is EffectiveFont's.
+  mutable std::unique_ptr<TFont> FFont;
   TPopupMenu* FPopupMenu = nullptr;
 
   // The events live apart from the control and are made when the first one
