@@ -309,9 +309,9 @@ void TControl::SetParentFont(bool value) {
 }
 
 void TControl::SetCursor(TCursor value) {
-  if (value == FCursor)
+  if (value == Cursor())
     return;
-  FCursor = value;
+  MutableEvents().Cursor = value;
   if (FForm != nullptr)
     FForm->UpdateCursor();
 }
@@ -369,19 +369,20 @@ void TControl::ChildrenParentChanged(bool fontChanged) {
 }
 
 void TControl::SetPopupMenu(TPopupMenu* value) {
-  if (value == FPopupMenu)
+  if (value == PopupMenu())
     return;
-  if (FPopupMenu != nullptr)
-    FPopupMenu->RemoveFreeNotification(this);
-  FPopupMenu = value;
+  TPopupMenu*& menu = MutableEvents().PopupMenu;
+  if (menu != nullptr)
+    menu->RemoveFreeNotification(this);
+  menu = value;
   if (value != nullptr)
     value->FreeNotification(this);
 }
 
 void TControl::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == FPopupMenu)
-    FPopupMenu = nullptr;
+  if (operation == TOperation::opRemove && FEvents && component == FEvents->PopupMenu)
+    FEvents->PopupMenu = nullptr;
 }
 
 static int SignedLo(std::intptr_t lParam) {
@@ -406,7 +407,7 @@ void TControl::Dispatch(TMessage& message) {
       FMouseDownInside = true;
       // An automatic drag is armed by the press and starts past the drag
       // threshold; until then the press is an ordinary one.
-      if (FDragMode == dmAutomatic)
+      if (DragMode() == dmAutomatic)
         BeginDrag(false);
       MouseDown(mbLeft, shift, x, y);
       return;
@@ -414,7 +415,7 @@ void TControl::Dispatch(TMessage& message) {
       // The second press clicks nothing when released: the first one did.
       FMouseDownInside = false;
       // A double press arms a drag as any press does.
-      if (FDragMode == dmAutomatic)
+      if (DragMode() == dmAutomatic)
         BeginDrag(false);
       DblClick();
       MouseDown(mbLeft, shift.Include(TShiftFlag::Double), x, y);
