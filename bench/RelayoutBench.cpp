@@ -55,6 +55,7 @@
 #include "classlib/Form.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
+#include "graphics/Canvas.h"
 
 namespace {
 
@@ -396,6 +397,26 @@ long ResidentKiB() {
   return -1;
 }
 
+// Sets the font engine up, once, for the face `form`'s font names and for
+// every character the first `count` children's captions hold: its
+// configuration (which the engine loads on a thread of its own, so that
+// a snapshot taken while it loads lands anywhere in that load), the face
+// and the glyphs. Text measured through the engine in that font asks for
+// all three, as the first paint of the captions would; afterwards none of
+// that one-time set-up is counted as the children's.
+void SetUpFontsFor(const cl::TForm& form, int count) {
+  std::string characters;
+  for (int i = 0; i < count; ++i)
+    for (const std::string& caption : {Caption("B", i), Caption("L", i)})
+      for (char ch : caption)
+        if (characters.find(ch) == std::string::npos)
+          characters += ch;
+  cl::TBitmap32 bitmap(1, 1);
+  cl::TCanvas canvas(bitmap);
+  form.Font()->ApplyTo(canvas.Font());
+  benchmark::DoNotOptimize(canvas.TextExtent(characters));
+}
+
 // The bytes the C library's heap has handed out and not had back, blocks of
 // their own mapping included.
 double HeapBytesInUse() {
@@ -407,10 +428,13 @@ double HeapBytesInUse() {
 // resident size taken in a shown form (whose frame is already painted and
 // presented) before the children are made, after they are made, and again
 // after they are shown and 20 passes have run with the event loop between
-// them. The resident size also counts what the first paint of text maps and
-// touches once (the font file, the code that draws glyphs), and it is
-// counted in pages; so the heap's bytes in use are reported beside it, which
-// count only what the children hold. The heap reuses what earlier
+// them. Before the first snapshot the font engine is set up for the face
+// and the characters the captions use (SetUpFontsFor), so that its
+// one-time set-up, loaded partly on a thread of its own, counts nowhere.
+// The resident size still counts what the first paint of text touches once
+// (the pages of the code that draws glyphs), and it is counted in pages; so
+// the heap's bytes in use are reported beside it, which count only what the
+// children hold. The heap reuses what earlier
 // benchmarks freed, which would hide memory, so this one is registered
 // first; for a figure to rely on, run it in a process of its own
 // (--benchmark_filter=BM_Memory).
@@ -425,6 +449,7 @@ void BM_Memory(benchmark::State& state) {
     cl::TForm* form = MakeForm(StartSize(TSequence::Alt), panel);
     form->Show();
     cl::Application->ProcessMessages();
+    SetUpFontsFor(*form, count);
     const long before = ResidentKiB();
     const double heapBefore = HeapBytesInUse();
     const Clock::time_point t0 = Clock::now();

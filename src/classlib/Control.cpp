@@ -86,17 +86,47 @@ const TClassInfo& TControl::StaticClassInfo() {
   return *info;
 }
 
-TControl::TControl(TComponent* owner) : TComponent(owner), FFont(std::make_unique<TFont>()) {
-  FFont->OnChange = [this] {
+namespace {
+
+// What a control on no parent that has no font of its own shows: a new
+// font's values.
+const TFont& NewFontValues() {
+  static const TFont font;
+  return font;
+}
+
+}  // namespace
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+
+void TControl::MakeOwnFont() const {
+  auto font = std::make_unique<TFont>();
+  font->Assign(EffectiveFont());
+  // Font() is const and hands out a font to change, as it always has; a
+  // change of that font is a change of the control, which the listener
+  // makes.
+  auto* self = const_cast<TControl*>(this);
+  font->OnChange = [self] {
     // A font changed by the control's own code stops following the parent,
     // and the children that follow this control take the new one. A font
     // taken from the parent reaches them through ParentChanged instead.
-    if (!FTakingParentFont)
-      FParentFont = false;
-    FontChanged();
-    if (!FTakingParentFont)
-      ChildrenParentChanged();
+    if (!self->FTakingParentFont)
+      self->FParentFont = false;
+    self->FontChanged();
+    if (!self->FTakingParentFont)
+      self->ChildrenParentChanged(true);
   };
+  FFont = std::move(font);
+}
+
+const TFont& TControl::EffectiveFont() const {
+  const TControl* c = this;
+  while (c->FFont == nullptr) {
+    if (c->FParent == nullptr)
+      return NewFontValues();
+    c = c->FParent;
+  }
+  return *c->FFont;
 }
 
 TControl::~TControl() {
@@ -111,6 +141,11 @@ void TControl::SetParent(TWinControl* parent) {
   for (const TControl* p = parent; p != nullptr; p = p->FParent)
     if (p == this)
       throw EInvalidOperation("A control cannot be its own parent");
+  // What the control showed as its parent's font, for a control without a
+  // font of its own; one leaving for no parent keeps it as its own.
+  if (FFont == nullptr && FParent != nullptr && parent == nullptr)
+    MakeOwnFont();
+  const TFont& shownFont = EffectiveFont();
   if (FParent != nullptr) {
     Invalidate();
     FParent->RemoveControl(this);
@@ -118,7 +153,7 @@ void TControl::SetParent(TWinControl* parent) {
   FParent = parent;
   PlaceInTree();
   if (parent != nullptr) {
-    ParentChanged();
+    ParentChanged(FFont == nullptr && !(shownFont == parent->EffectiveFont()));
     parent->InsertControl(this);
     Invalidate();
   }
@@ -265,15 +300,18 @@ void TControl::SetParentColor(bool value) {
 void TControl::SetParentFont(bool value) {
   if (value == FParentFont)
     return;
+  // A control that stops following keeps what it showed, as its own font.
+  if (!value && FFont == nullptr)
+    MakeOwnFont();
   FParentFont = value;
   if (value)
     ParentChanged();
 }
 
 void TControl::SetCursor(TCursor value) {
-  if (value == FCursor)
+  if (value == Cursor())
     return;
-  FCursor = value;
+  MutableEvents().Cursor = value;
   if (FForm != nullptr)
     FForm->UpdateCursor();
 }
@@ -294,12 +332,21 @@ void TControl::SetParentShowHint(bool value) {
     ParentChanged();
 }
 
-void TControl::ParentChanged() {
+void TControl::ParentChanged(bool parentFontChanged) {
   if (FParent == nullptr)
     return;
-  if (FParentFont) {
+  bool fontChanged = false;
+  if (FParentFont && FFont == nullptr) {
+    // The font shown is the parent's itself: it changed exactly when the
+    // parent's did, and there is nothing to copy.
+    fontChanged = parentFontChanged;
+    if (fontChanged)
+      FontChanged();
+  } else if (FParentFont) {
+    const TFont& parentFont = FParent->EffectiveFont();
+    fontChanged = !(*FFont == parentFont);
     FTakingParentFont = true;
-    FFont->Assign(*FParent->Font());
+    FFont->Assign(parentFont);
     FTakingParentFont = false;
   }
   if (FParentColor && FColor != FParent->Color()) {
@@ -311,30 +358,31 @@ void TControl::ParentChanged() {
   if (auto* self = dynamic_cast<TWinControl*>(this);
       self != nullptr && self->FParentCtl3D && self->FCtl3D != FParent->Ctl3D())
     self->ApplyCtl3D(FParent->Ctl3D());
-  ChildrenParentChanged();
+  ChildrenParentChanged(fontChanged);
 }
 
-void TControl::ChildrenParentChanged() {
+void TControl::ChildrenParentChanged(bool fontChanged) {
   if (auto* self = dynamic_cast<TWinControl*>(this)) {
     for (int i = 0; i < self->ControlCount(); ++i)
-      self->Controls(i)->ParentChanged();
+      self->Controls(i)->ParentChanged(fontChanged);
   }
 }
 
 void TControl::SetPopupMenu(TPopupMenu* value) {
-  if (value == FPopupMenu)
+  if (value == PopupMenu())
     return;
-  if (FPopupMenu != nullptr)
-    FPopupMenu->RemoveFreeNotification(this);
-  FPopupMenu = value;
+  TPopupMenu*& menu = MutableEvents().PopupMenu;
+  if (menu != nullptr)
+    menu->RemoveFreeNotification(this);
+  menu = value;
   if (value != nullptr)
     value->FreeNotification(this);
 }
 
 void TControl::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == FPopupMenu)
-    FPopupMenu = nullptr;
+  if (operation == TOperation::opRemove && FEvents && component == FEvents->PopupMenu)
+    FEvents->PopupMenu = nullptr;
 }
 
 static int SignedLo(std::intptr_t lParam) {
@@ -359,7 +407,7 @@ void TControl::Dispatch(TMessage& message) {
       FMouseDownInside = true;
       // An automatic drag is armed by the press and starts past the drag
       // threshold; until then the press is an ordinary one.
-      if (FDragMode == dmAutomatic)
+      if (DragMode() == dmAutomatic)
         BeginDrag(false);
       MouseDown(mbLeft, shift, x, y);
       return;
@@ -367,7 +415,7 @@ void TControl::Dispatch(TMessage& message) {
       // The second press clicks nothing when released: the first one did.
       FMouseDownInside = false;
       // A double press arms a drag as any press does.
-      if (FDragMode == dmAutomatic)
+      if (DragMode() == dmAutomatic)
         BeginDrag(false);
       DblClick();
       MouseDown(mbLeft, shift.Include(TShiftFlag::Double), x, y);
@@ -512,11 +560,11 @@ void TControl::Loaded() {
 }
 
 void TControl::ApplyFont(TCanvas& canvas) const {
-  FFont->ApplyTo(canvas.Font());
+  EffectiveFont().ApplyTo(canvas.Font());
 }
 
 TSize TControl::TextExtent(const std::string& text) const {
-  return Backend().TextExtent(FFont->Desc(), text);
+  return Backend().TextExtent(EffectiveFont().Desc(), text);
 }
 
 }  // namespace cl

@@ -125,33 +125,58 @@ class TControl : public TComponent {
   void SetColor(TColor value);
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool value);
-  TFont* Font() const { return FFont.get(); }
-  void SetFont(const TFont* value) { FFont->Assign(*value); }
+  // The control's font, which the caller may change; a change turns
+  // ParentFont off. A control that follows its parent's font holds no font
+  // object of its own until this is first asked for: the one made then
+  // holds the values the control shows (its parent's).
+  TFont* Font() const {
+    if (FFont == nullptr)
+      MakeOwnFont();
+    return FFont.get();
+  }
+  void SetFont(const TFont* value) { Font()->Assign(*value); }
+  // The font the control shows, paints and measures with, without making
+  // one: its own, else (following its parent) the parent's, up the chain,
+  // else, on no parent, a new font's values. Valid until the next change
+  // of the control tree or of a font.
+  const TFont& EffectiveFont() const;
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool value);
   // The pointer's shape over the control (Cursors.h); a change shows at
   // once when the pointer is over the control.
-  TCursor Cursor() const { return FCursor; }
+  TCursor Cursor() const { return Events().Cursor; }
   void SetCursor(TCursor value);
   // The pointer's shape while a drag from this control is over a control
   // that accepts it (DragManager.h).
-  TCursor DragCursor() const { return FDragCursor; }
-  void SetDragCursor(TCursor value) { FDragCursor = value; }
+  TCursor DragCursor() const { return Events().DragCursor; }
+  void SetDragCursor(TCursor value) {
+    if (value != DragCursor())
+      MutableEvents().DragCursor = value;
+  }
   // dmAutomatic: a left press on the control and a move past the drag
   // threshold start a drag; dmManual: only BeginDrag does.
-  TDragMode DragMode() const { return FDragMode; }
-  void SetDragMode(TDragMode value) { FDragMode = value; }
-  const std::string& Hint() const { return FHint; }
-  void SetHint(const std::string& value) { FHint = value; }
+  TDragMode DragMode() const { return Events().DragMode; }
+  void SetDragMode(TDragMode value) {
+    if (value != DragMode())
+      MutableEvents().DragMode = value;
+  }
+  const std::string& Hint() const { return Events().Hint; }
+  void SetHint(const std::string& value) {
+    if (value != Hint())
+      MutableEvents().Hint = value;
+  }
   bool ShowHint() const { return FShowHint; }
   void SetShowHint(bool value);
   bool ParentShowHint() const { return FParentShowHint; }
   void SetParentShowHint(bool value);
   // Kept and stored for the program's own use; the library has no help
   // system that would show a topic for it.
-  int HelpContext() const { return FHelpContext; }
-  void SetHelpContext(int value) { FHelpContext = value; }
-  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  int HelpContext() const { return Events().HelpContext; }
+  void SetHelpContext(int value) {
+    if (value != HelpContext())
+      MutableEvents().HelpContext = value;
+  }
+  TPopupMenu* PopupMenu() const { return Events().PopupMenu; }
   void SetPopupMenu(TPopupMenu* value);
 
   // --- Events ---------------------------------------------------------------
@@ -305,7 +330,11 @@ class TControl : public TComponent {
   void Notification(TComponent* component, TOperation operation) override;
   // Takes the parent's font, colour, hint switch and 3-D look where the
   // Parent* flags say so, and passes them on to the children.
-  void ParentChanged();
+  // `parentFontChanged` tells whether the parent's font (as this control
+  // read it until now) changed since the last call; a control without a
+  // font object of its own has no copy to compare, and learns of a change
+  // of what it shows only from this.
+  void ParentChanged(bool parentFontChanged = false);
   // Sets the canvas's font to this control's font.
   void ApplyFont(TCanvas& canvas) const;
   // The text metrics of this control's font, through the backend.
@@ -323,8 +352,12 @@ class TControl : public TComponent {
   // aligning already (defined with TWinControl).
   inline void RequestAlign();
   // A value that children may follow changed by the control's own writer:
-  // each child takes what its Parent* flags ask for.
-  void ChildrenParentChanged();
+  // each child takes what its Parent* flags ask for. `fontChanged`: the
+  // control's font is one of the values that changed.
+  void ChildrenParentChanged(bool fontChanged = false);
+  // Gives the control a font object of its own, holding the values of the
+  // font it shows, and listens to it. Changes nothing the control shows.
+  void MakeOwnFont() const;
   bool IsColorStored() const { return !FParentColor; }
   bool IsFontStored() const { return !FParentFont; }
   bool IsShowHintStored() const { return !FParentShowHint; }
@@ -361,24 +394,36 @@ class TControl : public TComponent {
   int FHeight = 0;
   TAlign FAlign = alNone;
   TColor FColor = clBtnFace;
-  // The events (see TControlEvents below) right after the bounds, in the
-  // same cache line: a change of size looks whether OnResize is set.
+  // The events and the rarely set values (see TControlEvents below) right
+  // after the bounds, in the same cache line: a change of size looks
+  // whether OnResize is set.
   struct TControlEvents;
   std::unique_ptr<TControlEvents> FEvents;
-  TCursor FCursor = crDefault;
-  TCursor FDragCursor = crDrag;
-  TDragMode FDragMode = dmManual;
-  int FHelpContext = 0;
   std::string FText;
-  std::string FHint;
-  std::unique_ptr<TFont> FFont;
-  TPopupMenu* FPopupMenu = nullptr;
+  // Null while the control follows its parent's font and nobody asked for
+  // its Font(): most controls of a form never have a font of their own,
+  // and one per control would be a good part of each control's memory.
+  // Then ParentFont is on and the font shown is EffectiveFont's.
+  mutable std::unique_ptr<TFont> FFont;
 
   // The events live apart from the control and are made when the first one
   // is set: most controls set none or one, and the closures would otherwise
   // triple the size of every control, which a re-layout of thousands of
-  // children pays for in cache misses.
+  // children pays for in cache misses. The values that few controls
+  // change from their defaults (hint, help context, cursors, drag mode,
+  // popup menu, and a windowed control's OnEnter and OnExit) live here
+  // too, made by the first writer of a value other than the one read: a
+  // form's thousands of children would otherwise each carry them, about a
+  // hundred bytes apiece.
   struct TControlEvents {
+    TCursor Cursor = crDefault;
+    TCursor DragCursor = crDrag;
+    TDragMode DragMode = dmManual;
+    int HelpContext = 0;
+    std::string Hint;
+    TPopupMenu* PopupMenu = nullptr;
+    TNotifyEvent OnEnter;  // TWinControl's
+    TNotifyEvent OnExit;   // TWinControl's
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;

@@ -65,7 +65,7 @@ TSize TMenuWindow::MeasureSize() const {
     height += RowHeight(item);
     if (!item.Visible() || item.IsLine())
       continue;
-    TFontDesc desc = Font()->Desc();
+    TFontDesc desc = EffectiveFont().Desc();
     desc.Bold = desc.Bold || item.Default();
     caption = std::max(caption, Backend().TextExtent(desc, ParseAccelText(item.Caption()).Text).cx);
     if (item.ShortCut() != 0)

@@ -67,7 +67,7 @@ void TControl::ChangeScale(int m, int d) {
   }
   SetBounds(left, top, width, height);
   if (!FParentFont)
-    FFont->SetHeight(ScaleFontHeight(FFont->Height(), m, d));
+    Font()->SetHeight(ScaleFontHeight(Font()->Height(), m, d));
 }
 
 void TWinControl::ChangeScale(int m, int d) {

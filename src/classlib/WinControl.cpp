@@ -459,14 +459,14 @@ void TWinControl::RemoveFocusInside() {
 
 void TWinControl::DoEnter() {
   Invalidate();
-  if (FOnEnter)
-    FOnEnter(this);
+  if (const TNotifyEvent& e = OnEnter())
+    e(this);
 }
 
 void TWinControl::DoExit() {
   Invalidate();
-  if (FOnExit)
-    FOnExit(this);
+  if (const TNotifyEvent& e = OnExit())
+    e(this);
 }
 
 void TWinControl::KeyDown(int&, TShiftState) {}

@@ -104,10 +104,10 @@ class TWinControl : public TControl {
   bool Focused() const;
   virtual bool CanFocus() const;
   void SetFocus();
-  const TNotifyEvent& OnEnter() const { return FOnEnter; }
-  void SetOnEnter(TNotifyEvent e) { FOnEnter = std::move(e); }
-  const TNotifyEvent& OnExit() const { return FOnExit; }
-  void SetOnExit(TNotifyEvent e) { FOnExit = std::move(e); }
+  const TNotifyEvent& OnEnter() const { return Events().OnEnter; }
+  void SetOnEnter(TNotifyEvent e) { MutableEvents().OnEnter = std::move(e); }
+  const TNotifyEvent& OnExit() const { return Events().OnExit; }
+  void SetOnExit(TNotifyEvent e) { MutableEvents().OnExit = std::move(e); }
 
   void Dispatch(TMessage& message) override;
 
@@ -220,8 +220,6 @@ class TWinControl : public TControl {
   bool FParentCtl3D = true;
   bool FTabStop = false;
   int FTabOrder = -1;
-  TNotifyEvent FOnEnter;
-  TNotifyEvent FOnExit;
 };
 
 // Inline, as Realign: every bounds write asks.

@@ -12,8 +12,10 @@
 #include "classlib/Bevel.h"
 #include "classlib/Button.h"
 #include "classlib/Form.h"
+#include "classlib/FormWriter.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
+#include "formstream/TextForm.h"
 
 namespace {
 
@@ -382,6 +384,133 @@ TEST_F(ControlTest, ChildrenFollowTheirParentsFontWhileParentFontIsOn) {
   EXPECT_EQ(label->Font()->Height(), -16);
   button->SetParentFont(true);
   EXPECT_EQ(button->Font()->Height(), -16);
+}
+
+// A label that counts the changes of the font it shows.
+class TFontWatchingLabel : public cl::TLabel {
+ public:
+  using cl::TLabel::TLabel;
+  int FontChanges = 0;
+
+ protected:
+  void FontChanged() override {
+    ++FontChanges;
+    cl::TLabel::FontChanged();
+  }
+};
+
+// A child that follows its parent and was never asked for its Font() holds
+// no copy of it: it must still show the font of the nearest ancestor that
+// has one, and be told of every change of it, and of nothing else. The
+// headless backend measures a character as half the font's height, so the
+// auto-sized label's width shows the font it measured with.
+TEST_F(ControlTest, AChildWithoutAFontOfItsOwnShowsItsParentsAndIsToldOfEachChange) {
+  TPanel parent(nullptr);
+  parent.Font()->SetHeight(-20);
+  auto* inner = new TPanel(&parent);
+  inner->SetParent(&parent);
+  auto* label = new TFontWatchingLabel(&parent);
+  label->SetCaption("abcd");
+  label->SetParent(inner);
+  EXPECT_EQ(label->FontChanges, 1);  // a new control's font before, the parent's now
+  EXPECT_EQ(label->Width(), 40);
+  EXPECT_EQ(label->EffectiveFont().Height(), -20);
+
+  parent.SetColor(cl::clRed);
+  parent.SetShowHint(true);
+  EXPECT_EQ(label->FontChanges, 1);
+
+  parent.Font()->SetHeight(-30);
+  EXPECT_EQ(label->FontChanges, 2);
+  EXPECT_EQ(label->Width(), 60);
+
+  // The inner panel gets a font of its own; its parent's later changes no
+  // longer reach the label, and moving the label back to the outer panel
+  // is a change of the font it shows.
+  inner->Font()->SetHeight(-10);
+  EXPECT_FALSE(inner->ParentFont());
+  EXPECT_EQ(label->FontChanges, 3);
+  EXPECT_EQ(label->Width(), 20);
+  parent.Font()->SetName("Arial");
+  EXPECT_EQ(label->FontChanges, 3);
+  label->SetParent(&parent);
+  EXPECT_EQ(label->FontChanges, 4);
+  EXPECT_EQ(label->Width(), 60);
+  auto* twin = new TPanel(&parent);
+  twin->SetParent(&parent);
+  label->SetParent(twin);  // the same font on the other side
+  EXPECT_EQ(label->FontChanges, 4);
+
+  // Asking for the font gives the parent's values and changes nothing:
+  // the label still follows until its own code changes that font.
+  cl::TFont* font = label->Font();
+  EXPECT_EQ(font->Height(), -30);
+  EXPECT_EQ(font->Name(), "Arial");
+  EXPECT_TRUE(label->ParentFont());
+  EXPECT_EQ(label->FontChanges, 4);
+  parent.Font()->SetHeight(-12);
+  EXPECT_EQ(font->Height(), -12);
+  EXPECT_EQ(label->FontChanges, 5);
+  font->SetHeight(-8);
+  EXPECT_FALSE(label->ParentFont());
+  parent.Font()->SetHeight(-14);
+  EXPECT_EQ(label->Font()->Height(), -8);
+}
+
+// A child that stops following, by leaving its parent or by ParentFont,
+// keeps the font it showed rather than falling back to a new font's.
+TEST_F(ControlTest, AChildThatStopsFollowingKeepsTheFontItShowed) {
+  TPanel parent(nullptr);
+  parent.Font()->SetHeight(-20);
+  auto* leaving = new TFontWatchingLabel(&parent);
+  auto* switching = new TFontWatchingLabel(&parent);
+  for (TFontWatchingLabel* c : {leaving, switching})
+    c->SetParent(&parent);
+  leaving->SetParent(nullptr);
+  switching->SetParentFont(false);
+  parent.Font()->SetHeight(-30);
+  for (TFontWatchingLabel* c : {leaving, switching}) {
+    EXPECT_EQ(c->EffectiveFont().Height(), -20);
+    EXPECT_EQ(c->FontChanges, 1);
+  }
+  EXPECT_TRUE(leaving->ParentFont());
+  EXPECT_FALSE(switching->ParentFont());
+}
+
+// Painting, measuring and writing a form read the fonts its children show
+// without making one for each child that follows; the stream holds no Font
+// for those, as ever, and the own font of one that does not.
+TEST_F(ControlTest, PaintingAndWritingMakeNoFontForChildrenThatFollow) {
+  cl::TForm* form = NewForm();
+  form->SetName("Form1");
+  auto* panel = new TPanel(form);
+  panel->SetName("Panel1");
+  panel->SetParent(form);
+  auto* label = new cl::TLabel(form);
+  label->SetName("Label1");
+  label->SetCaption("&Name");
+  label->SetParent(panel);
+  auto* button = new cl::TButton(form);
+  button->SetName("Button1");
+  button->SetCaption("OK");
+  button->SetParent(panel);
+  auto* own = new cl::TButton(form);
+  own->SetName("Button2");
+  own->SetParent(form);
+  own->Font()->SetHeight(-14);
+  form->Show();
+  form->PaintPending();
+  const std::vector<std::uint8_t> written = cl::WriteComponent(*form);
+  const std::string text = cl::ObjectBinaryToText(written.data(), written.size());
+
+  for (const TControl* c : std::vector<const TControl*>{panel, label, button})
+    EXPECT_EQ(&c->EffectiveFont(), &form->EffectiveFont()) << c->Name();
+  std::size_t fonts = 0;
+  for (std::size_t at = text.find("Font.Height"); at != std::string::npos;
+       at = text.find("Font.Height", at + 1))
+    ++fonts;
+  EXPECT_EQ(fonts, 2u) << text;  // the form's and Button2's
+  EXPECT_NE(text.find("Font.Height = -14"), std::string::npos) << text;
 }
 
 TEST_F(ControlTest, ChildrenFollowTheirParentsColourAndHintSwitch) {

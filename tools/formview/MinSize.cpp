@@ -89,7 +89,7 @@ std::vector<std::string> LayoutProblems(TFormSession& session, TSize size) {
     const bool label = dynamic_cast<const TLabel*>(&c) != nullptr;
     const bool button = dynamic_cast<const TButton*>(&c) != nullptr;
     if ((label || button) && !c.Caption().empty()) {
-      const TSize text = Backend().TextExtent(c.Font()->Desc(), c.Caption());
+      const TSize text = Backend().TextExtent(c.EffectiveFont().Desc(), c.Caption());
       const int edge = button ? 2 * ButtonEdge : 0;
       if (text.cx > c.Width() - edge || text.cy > c.Height() - edge)
         problems.push_back(
