@@ -2,6 +2,7 @@
 
 #include "classlib/Bevel.h"
 #include "classlib/Button.h"
+#include "classlib/Form.h"
 #include "classlib/Label.h"
 #include "classlib/Panel.h"
 #include "classlib/ScopeExit.h"
@@ -493,22 +494,27 @@ bool TAligningPanel::GlueLabelsToFocusControls(const TPassStart& start) {
 
 inline bool TAligningPanel::WriteBound(TControl& child, TBound bound, int value,
                                        const TPassStart& start) {
+  // WriteBounds is SetLeft, SetTop, SetWidth or SetHeight with the other
+  // three as they are, which tells whether code outside the library ran:
+  // when none did, nothing can have changed the records or the children.
+  bool handlersMayHaveRun = false;
   switch (bound) {
     case TBound::Left:
-      child.SetLeft(value);
+      handlersMayHaveRun = child.WriteBounds(value, child.Top(), child.Width(), child.Height());
       break;
     case TBound::Top:
-      child.SetTop(value);
+      handlersMayHaveRun = child.WriteBounds(child.Left(), value, child.Width(), child.Height());
       break;
     case TBound::Width:
-      child.SetWidth(value);
+      handlersMayHaveRun = child.WriteBounds(child.Left(), child.Top(), value, child.Height());
       break;
     case TBound::Height:
-      child.SetHeight(value);
+      handlersMayHaveRun = child.WriteBounds(child.Left(), child.Top(), child.Width(), value);
       break;
   }
-  return FGeometryGeneration == start.Generation && FGeometryCount == start.ChildCount &&
-         ControlCount() == start.ChildCount;
+  return !handlersMayHaveRun ||
+         (FGeometryGeneration == start.Generation && FGeometryCount == start.ChildCount &&
+          ControlCount() == start.ChildCount);
 }
 
 }  // namespace alpanel

@@ -1,5 +1,7 @@
 #include "classlib/Bevel.h"
 
+#include <typeinfo>
+
 #include "graphics/Canvas.h"
 
 namespace cl {
@@ -39,6 +41,10 @@ void TBevel::SetStyle(TBevelStyle value) {
     return;
   FStyle = value;
   Invalidate();
+}
+
+TControl::TBoundsWriting TBevel::OwnBoundsWriting() const {
+  return typeid(*this) == typeid(TBevel) ? TBoundsWriting::MovesAndSizes : TBoundsWriting::Hooks;
 }
 
 void TBevel::Paint(TCanvas& canvas) {

@@ -23,6 +23,11 @@ class TBevel : public TGraphicControl {
 
   void Paint(TCanvas& canvas) override;
 
+ protected:
+  // A bevel's change of bounds marks both areas and raises OnResize, as
+  // any control's: MovesAndSizes, for a bevel of exactly this class.
+  TBoundsWriting OwnBoundsWriting() const override;
+
  private:
   TBevelShape FShape = bsBox;
   TBevelStyle FStyle = bsLowered;

@@ -1,5 +1,7 @@
 #include "classlib/Button.h"
 
+#include <typeinfo>
+
 #include "base/Keys.h"
 #include "classlib/Accelerators.h"
 #include "classlib/Form.h"
@@ -66,6 +68,10 @@ void TButton::Dispatch(TMessage& message) {
   if (message.Msg == WM_LBUTTONDBLCLK)
     message.Msg = WM_LBUTTONDOWN;
   TCustomControl::Dispatch(message);
+}
+
+TControl::TBoundsWriting TButton::OwnBoundsWriting() const {
+  return typeid(*this) == typeid(TButton) ? TBoundsWriting::MovesAndSizes : TBoundsWriting::Hooks;
 }
 
 void TButton::CancelMode() {

@@ -42,6 +42,11 @@ class TButton : public TCustomControl {
   void TextChanged() override { Invalidate(); }
   // A drag that takes the press lets the button spring back.
   void CancelMode() override;
+  // A button's change of bounds is a window's (both areas marked, a move
+  // message that nothing here handles, a size message that aligns,
+  // raises OnResize and marks the new area): MovesAndSizes, for a button
+  // of exactly this class.
+  TBoundsWriting OwnBoundsWriting() const override;
 
  private:
   void SetPressed(bool value);

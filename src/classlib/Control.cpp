@@ -151,6 +151,11 @@ void TControl::SetParent(TWinControl* parent) {
     FParent->RemoveControl(this);
   }
   FParent = parent;
+  // Asked here rather than when the object is made, since a constructor
+  // sees only its own class; writes that may take the short way all have
+  // a parent.
+  if (parent != nullptr)
+    FBoundsWriting = OwnBoundsWriting();
   PlaceInTree();
   if (parent != nullptr) {
     ParentChanged(FFont == nullptr && !(shownFont == parent->EffectiveFont()));

@@ -6,6 +6,7 @@
 // children; the owner (TComponent) is a separate relation.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,18 @@ class TControl : public TComponent {
   // Changes all four at once. Nothing happens when none of them changes;
   // otherwise the messages of the change are delivered before it returns.
   virtual void SetBounds(int left, int top, int width, int height);
+  // SetBounds for a caller that writes many bounds in a row (a re-layout),
+  // with the same effect, and whether code outside the library may have
+  // run: false when nothing but the library's own code did (no handler,
+  // no override), so that the caller need not look again at what a
+  // handler could have changed. When this object's class is exactly one
+  // of the library's whose reactions to a change of bounds are known (see
+  // OwnBoundsWriting) and the form already has all of both areas to
+  // paint, the change is stored here, inline, without the calls through
+  // SetBounds and the hooks after it, which would find nothing to do; in
+  // every other case it is SetBounds. Defined in Form.h, which a caller
+  // includes.
+  inline bool WriteBounds(int left, int top, int width, int height);
   TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
 
   // The area children are placed in, in the control's own coordinates. A
@@ -321,6 +334,18 @@ class TControl : public TComponent {
   // For a class whose Invalidate marks something other than its bounds:
   // its constructor sets this false (see UnitesBoundsChanges).
   void SetUnitesBoundsChanges(bool value) { FUnitesBoundsChanges = value; }
+  // Which changes of bounds WriteBounds may store without going through
+  // SetBounds: Hooks, none (every write goes through SetBounds and the
+  // hooks after it, BoundsChanged, InvalidateBoundsChange, Resize and, for
+  // a window, the handlers of its move and size messages); Moves, a change
+  // of position alone; MovesAndSizes, any change. A library class answers
+  // other than Hooks only for objects of exactly its class, and only when
+  // all that those hooks do for such an object, once both areas are
+  // already to be painted and no OnResize is set, is to store the bounds
+  // (and a window's origin): a class derived from it may override any of
+  // them, and answers Hooks. Asked when the control gets a parent.
+  enum class TBoundsWriting : std::uint8_t { Hooks, Moves, MovesAndSizes };
+  virtual TBoundsWriting OwnBoundsWriting() const { return TBoundsWriting::Hooks; }
   // Reacts to a change of Caption, Font, Color, Enabled (for painting, sizing).
   virtual void TextChanged() { Invalidate(); }
   virtual void FontChanged() { Invalidate(); }
@@ -386,6 +411,8 @@ class TControl : public TComponent {
   bool FParentShowHint = true;
   bool FWindowed = false;            // IsWindowed; set by TWinControl's constructor
   bool FUnitesBoundsChanges = true;  // UnitesBoundsChanges
+  // OwnBoundsWriting, as asked when the control last got a parent.
+  TBoundsWriting FBoundsWriting = TBoundsWriting::Hooks;
   TWinControl* FParent = nullptr;
   TForm* FForm = nullptr;  // ParentForm()
   int FLeft = 0;

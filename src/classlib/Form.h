@@ -278,4 +278,50 @@ class TForm : public TCustomControl {
   TSize FKeptExtent;
 };
 
+// Here rather than with TControl, since it reads the form's region.
+inline bool TControl::WriteBounds(int left, int top, int width, int height) {
+  // Every write reaches an override of SetBounds, even one that changes
+  // nothing.
+  if (FBoundsWriting == TBoundsWriting::Hooks) {
+    SetBounds(left, top, width, height);
+    return true;
+  }
+  if (left == FLeft && top == FTop && width == FWidth && height == FHeight)
+    return false;
+  const bool sized = width != FWidth || height != FHeight;
+  // The short way is for a control showing on a form, placed by nobody
+  // but the caller (an aligned one makes its parent align), and with
+  // sizes that are not negative, whose rectangles are those of its fields
+  // (the marking of other sizes is left to the long way). A change of
+  // size raises no OnResize on it, and for a window it aligns no
+  // children. A window without its window marks only the area it left,
+  // and takes the long way.
+  bool shortWay = FShowing && FParent != nullptr && FForm != nullptr && FAlign == alNone &&
+                  (width | height | FWidth | FHeight) >= 0;
+  if (shortWay && sized)
+    shortWay = FBoundsWriting == TBoundsWriting::MovesAndSizes && !(FEvents && FEvents->OnResize);
+  if (shortWay && FWindowed) {
+    const auto* self = static_cast<const TWinControl*>(this);
+    shortWay = self->FHandle != 0 && (!sized || self->FAlignedCount == 0);
+  }
+  // What the hooks would mark (both areas, and less or the new area alone
+  // for a window's size) lies inside the rectangle the form's region grew
+  // last: marking it changes nothing, and the bounds (with a window's
+  // client origin, as StoreBounds moves it) are all that change.
+  if (shortWay && FForm->InvalidRegion().FirstCoversBoth(
+                      BoundsRect(), Bounds(left, top, width, height), FParent->FClientOrigin)) {
+    const long long dx = static_cast<long long>(left) - FLeft;
+    const long long dy = static_cast<long long>(top) - FTop;
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+    if (FWindowed && (dx != 0 || dy != 0))
+      static_cast<TWinControl*>(this)->MoveClientOrigins(dx, dy);
+    return false;
+  }
+  SetBounds(left, top, width, height);
+  return true;
+}
+
 }  // namespace cl

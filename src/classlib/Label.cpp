@@ -1,5 +1,7 @@
 #include "classlib/Label.h"
 
+#include <typeinfo>
+
 #include "classlib/Accelerators.h"
 #include "graphics/Canvas.h"
 
@@ -113,6 +115,10 @@ std::vector<TTextLine> TLabel::Lines(const std::string& text) const {
     return {{0, text.size()}};
   return WrapText(text, Width(),
                   [this](std::string_view part) { return TextExtent(std::string(part)).cx; });
+}
+
+TControl::TBoundsWriting TLabel::OwnBoundsWriting() const {
+  return typeid(*this) == typeid(TLabel) ? TBoundsWriting::Moves : TBoundsWriting::Hooks;
 }
 
 void TLabel::BoundsChanged(const TRect& old) {

@@ -56,6 +56,10 @@ class TLabel : public TGraphicControl {
   // A wrapped label that sizes itself takes the height of its lines at the
   // new width.
   void BoundsChanged(const TRect& old) override;
+  // A label's move marks both areas, as any control's; a change of width
+  // may set a wrapped label's height: Moves, for a label of exactly this
+  // class.
+  TBoundsWriting OwnBoundsWriting() const override;
 
  private:
   // The lines `text` (the caption as shown) is drawn in: one without

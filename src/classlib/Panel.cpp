@@ -1,5 +1,7 @@
 #include "classlib/Panel.h"
 
+#include <typeinfo>
+
 namespace cl {
 
 const char* const PanelPublishedNames[36] = {
@@ -18,6 +20,10 @@ const TClassInfo& TPanel::StaticClassInfo() {
     return b.Build();
   }();
   return *info;
+}
+
+TControl::TBoundsWriting TPanel::OwnBoundsWriting() const {
+  return typeid(*this) == typeid(TPanel) ? TBoundsWriting::MovesAndSizes : TBoundsWriting::Hooks;
 }
 
 }  // namespace cl

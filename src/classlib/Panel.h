@@ -9,6 +9,12 @@ class TPanel : public TCustomPanel {
   CL_CLASS(TPanel)
  public:
   explicit TPanel(TComponent* owner) : TCustomPanel(owner) {}
+
+ protected:
+  // A panel's change of bounds is a window's, and what it marks of a
+  // change of size lies inside both areas (TCustomPanel): MovesAndSizes,
+  // for a panel of exactly this class.
+  TBoundsWriting OwnBoundsWriting() const override;
 };
 
 // The properties and events a panel publishes, in their order; classes
