@@ -233,6 +233,7 @@ void TControl::PlaceInTree() {
     FForm = const_cast<TForm*>(dynamic_cast<const TForm*>(this));
     FShowing = FVisible;
   }
+  UpdateShortWrites();
   if (!IsWindowed())
     return;
   auto* self = static_cast<TWinControl*>(this);
@@ -243,6 +244,12 @@ void TControl::PlaceInTree() {
     c->PlaceInTree();
 }
 
+void TControl::UpdateShortWrites() {
+  FShortWrites = FBoundsWriting != TBoundsWriting::Hooks && FParent != nullptr && FShowing &&
+                 FForm != nullptr && FAlign == alNone &&
+                 (!FWindowed || static_cast<const TWinControl*>(this)->FHandle != 0);
+}
+
 void TControl::SetAlign(TAlign value) {
   if (value == FAlign)
     return;
@@ -250,6 +257,7 @@ void TControl::SetAlign(TAlign value) {
   if (FParent != nullptr)
     FParent->FAlignedCount += (value != alNone) - (FAlign != alNone);
   FAlign = value;
+  UpdateShortWrites();
   RequestAlign();
 }
 

@@ -392,6 +392,10 @@ class TControl : public TComponent {
   // and then the same for everything inside it. Runs whenever the parent
   // chain or a visibility changes.
   void PlaceInTree();
+  // Sets FShortWrites: a kind other than Hooks, a parent, showing on a
+  // form, not aligned, and for a windowed control its window made. Runs
+  // wherever one of those changes.
+  void UpdateShortWrites();
   // SetBounds' two paths once the bounds are known to change: the new
   // values stored, the origins moved and BoundsChanged called with the old
   // rectangle; and the same after Invalidate of the old area, for a class
@@ -413,6 +417,10 @@ class TControl : public TComponent {
   bool FUnitesBoundsChanges = true;  // UnitesBoundsChanges
   // OwnBoundsWriting, as asked when the control last got a parent.
   TBoundsWriting FBoundsWriting = TBoundsWriting::Hooks;
+  // Whether WriteBounds may take its short way as far as the control's
+  // kind and place go (UpdateShortWrites); what the write itself changes
+  // (a size, OnResize, aligned children) it looks at each time.
+  bool FShortWrites = false;
   TWinControl* FParent = nullptr;
   TForm* FForm = nullptr;  // ParentForm()
   int FLeft = 0;

@@ -290,28 +290,36 @@ inline bool TControl::WriteBounds(int left, int top, int width, int height) {
     return false;
   const bool sized = width != FWidth || height != FHeight;
   // The short way is for a control showing on a form, placed by nobody
-  // but the caller (an aligned one makes its parent align), and with
-  // sizes that are not negative, whose rectangles are those of its fields
-  // (the marking of other sizes is left to the long way). A change of
-  // size raises no OnResize on it, and for a window it aligns no
-  // children. A window without its window marks only the area it left,
-  // and takes the long way.
-  bool shortWay = FShowing && FParent != nullptr && FForm != nullptr && FAlign == alNone &&
-                  (width | height | FWidth | FHeight) >= 0;
+  // but the caller (an aligned one makes its parent align), with its
+  // window if it is windowed (one without marks only the area it left),
+  // all of which FShortWrites keeps; and with sizes that are not
+  // negative, whose rectangles are those of its fields (the marking of
+  // other sizes is left to the long way). A change of size raises no
+  // OnResize on it, and for a window it aligns no children.
+  bool shortWay = FShortWrites && (width | height | FWidth | FHeight) >= 0;
   if (shortWay && sized)
-    shortWay = FBoundsWriting == TBoundsWriting::MovesAndSizes && !(FEvents && FEvents->OnResize);
-  if (shortWay && FWindowed) {
-    const auto* self = static_cast<const TWinControl*>(this);
-    shortWay = self->FHandle != 0 && (!sized || self->FAlignedCount == 0);
+    shortWay = FBoundsWriting == TBoundsWriting::MovesAndSizes && !(FEvents && FEvents->OnResize) &&
+               (!FWindowed || static_cast<const TWinControl*>(this)->FAlignedCount == 0);
+  if (!shortWay) {
+    SetBounds(left, top, width, height);
+    return true;
   }
   // What the hooks would mark (both areas, and less or the new area alone
   // for a window's size) lies inside the rectangle the form's region grew
   // last: marking it changes nothing, and the bounds (with a window's
-  // client origin, as StoreBounds moves it) are all that change.
-  if (shortWay && FForm->InvalidRegion().FirstCoversBoth(
-                      BoundsRect(), Bounds(left, top, width, height), FParent->FClientOrigin)) {
-    const long long dx = static_cast<long long>(left) - FLeft;
-    const long long dy = static_cast<long long>(top) - FTop;
+  // client origin, as StoreBounds moves it) are all that change. The span
+  // of both areas is taken in 64 bits, unclamped: where BoundsRect would
+  // clamp a side, the side found here lies further out, so the span is
+  // found inside only when the clamped one would be.
+  using W = long long;
+  const TPoint origin = FParent->FClientOrigin;
+  const W spanLeft = W{std::min(left, FLeft)} + origin.X;
+  const W spanTop = W{std::min(top, FTop)} + origin.Y;
+  const W spanRight = std::max(W{left} + width, W{FLeft} + FWidth) + origin.X;
+  const W spanBottom = std::max(W{top} + height, W{FTop} + FHeight) + origin.Y;
+  if (FForm->InvalidRegion().FirstCovers(spanLeft, spanTop, spanRight, spanBottom)) {
+    const W dx = W{left} - FLeft;
+    const W dy = W{top} - FTop;
     FLeft = left;
     FTop = top;
     FWidth = width;

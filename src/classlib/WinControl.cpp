@@ -177,10 +177,12 @@ void TWinControl::CreateWnd() {
   if (Parent() == nullptr && !IsTopLevel())
     throw EInvalidOperation("Control '" + Name() + "' has no parent window");
   FHandle = NextHandle();
+  UpdateShortWrites();
 }
 
 void TWinControl::DestroyWnd() {
   FHandle = 0;
+  UpdateShortWrites();
 }
 
 void TWinControl::CreateHandle() {
