@@ -425,6 +425,8 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal
     // Panels and bevels grow and shrink with the panel when SizePanelsBevels
     // is on; every other child keeps its size and only moves.
     const bool sized = FSizePanelsBevels && kind == TChildKind::PanelOrBevel;
+    if (child.MayWriteBoundsShort() && ScaleChildAtOnce(child, r, horizontal, vertical, sized))
+      continue;
     if (horizontal) {
       if (!ScaleBound(child, TBound::Left, r.Left, *horizontal, start))
         return false;
@@ -438,6 +440,35 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal
         return false;
     }
   }
+  return true;
+}
+
+inline bool TAligningPanel::ScaleChildAtOnce(TControl& child, TChildGeometry& r,
+                                             const std::optional<Float48Scale>& horizontal,
+                                             const std::optional<Float48Scale>& vertical,
+                                             bool sized) {
+  // The order of ScaleChildren's writes, each from the value the child
+  // has: with none of them run yet, that is the value it had at the start.
+  TChildGeometry next = r;
+  int left = child.Left(), top = child.Top(), width = child.Width(), height = child.Height();
+  try {
+    if (horizontal) {
+      left = ScaledCoordinate(next.Left, *horizontal, left);
+      if (sized)
+        width = ScaledCoordinate(next.Width, *horizontal, width);
+    }
+    if (vertical) {
+      top = ScaledCoordinate(next.Top, *vertical, top);
+      if (sized)
+        height = ScaledCoordinate(next.Height, *vertical, height);
+    }
+  } catch (...) {
+    // The writes one by one raise it again, after the writes before it.
+    return false;
+  }
+  if (!child.WriteBoundsAtOnce(left, top, width, height))
+    return false;
+  r = next;
   return true;
 }
 

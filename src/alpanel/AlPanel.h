@@ -160,6 +160,17 @@ class TAligningPanel : public cl::TCustomPanel {
   [[nodiscard]] bool ScaleChildren(const std::optional<Float48Scale>& horizontal,
                                    const std::optional<Float48Scale>& vertical,
                                    const TPassStart& start);
+  // One child's part of the scaling pass as one write: its new bounds
+  // found on a copy of its record and stored, with the copy, when the
+  // child can take them all at once, since none of its writes one by one
+  // would run any code (cl::TControl::WriteBoundsAtOnce). Gives false,
+  // with the child and its record as they were, when it cannot, or when
+  // the arithmetic raises: the caller then scales and writes the bounds
+  // one by one, which meets the same error where it arises. `sized`: the
+  // child's width and height are scaled too.
+  bool ScaleChildAtOnce(cl::TControl& child, TChildGeometry& r,
+                        const std::optional<Float48Scale>& horizontal,
+                        const std::optional<Float48Scale>& vertical, bool sized);
   // Scales `field` by `factor` into one bound of `child`, capturing it from
   // the child first while it is zero; gives false when a handler ended the
   // pass. Raises EInvalidOp, after storing, for a product that rounds

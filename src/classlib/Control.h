@@ -102,6 +102,20 @@ class TControl : public TComponent {
   // every other case it is SetBounds. Defined in Form.h, which a caller
   // includes.
   inline bool WriteBounds(int left, int top, int width, int height);
+  // For a caller that would write several of the four values one at a
+  // time (a re-layout writes a child's left, width, top and height in
+  // turn): stores them all at once, and answers true, when each of those
+  // writes, in whatever order they came, would take WriteBounds' short
+  // way, so that none of them would run any code or mark anything; then
+  // writing them one by one would leave the same. Otherwise changes
+  // nothing and answers false, and the caller writes them one by one.
+  // Defined in Form.h.
+  inline bool WriteBoundsAtOnce(int left, int top, int width, int height);
+  // Whether the control's kind and place let WriteBounds and
+  // WriteBoundsAtOnce store a change without SetBounds at all (each write
+  // then depends on what it changes): for a caller that would prepare
+  // work for WriteBoundsAtOnce only where it can succeed.
+  bool MayWriteBoundsShort() const { return FShortWrites; }
   TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
 
   // The area children are placed in, in the control's own coordinates. A
@@ -396,6 +410,14 @@ class TControl : public TComponent {
   // form, not aligned, and for a windowed control its window made. Runs
   // wherever one of those changes.
   void UpdateShortWrites();
+  // The short way's parts (defined in Form.h): whether its conditions
+  // hold for a change to these sizes, apart from what it marks; whether
+  // the span from (left, top) to (right, bottom), in the parent's client
+  // coordinates, lies inside the rectangle the form's region grew last;
+  // and the stores of the change.
+  inline bool MayWriteShort(int width, int height) const;
+  inline bool SpanMarked(long long left, long long top, long long right, long long bottom) const;
+  inline void StoreBoundsShort(int left, int top, int width, int height);
   // SetBounds' two paths once the bounds are known to change: the new
   // values stored, the origins moved and BoundsChanged called with the old
   // rectangle; and the same after Invalidate of the old area, for a class

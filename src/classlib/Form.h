@@ -278,7 +278,42 @@ class TForm : public TCustomControl {
   TSize FKeptExtent;
 };
 
-// Here rather than with TControl, since it reads the form's region.
+// Here rather than with TControl, since they read the form's region.
+
+inline bool TControl::MayWriteShort(int width, int height) const {
+  // The short way is for a control showing on a form, placed by nobody
+  // but the caller (an aligned one makes its parent align), with its
+  // window if it is windowed (one without marks only the area it left),
+  // all of which FShortWrites keeps; and with sizes that are not
+  // negative, whose rectangles are those of its fields (the marking of
+  // other sizes is left to the long way). A change of size raises no
+  // OnResize on it, and for a window it aligns no children.
+  if (!FShortWrites || (width | height | FWidth | FHeight) < 0)
+    return false;
+  if (width == FWidth && height == FHeight)
+    return true;
+  return FBoundsWriting == TBoundsWriting::MovesAndSizes && !(FEvents && FEvents->OnResize) &&
+         (!FWindowed || static_cast<const TWinControl*>(this)->FAlignedCount == 0);
+}
+
+inline bool TControl::SpanMarked(long long left, long long top, long long right,
+                                 long long bottom) const {
+  const TPoint origin = FParent->FClientOrigin;
+  return FForm->InvalidRegion().FirstCovers(left + origin.X, top + origin.Y, right + origin.X,
+                                            bottom + origin.Y);
+}
+
+inline void TControl::StoreBoundsShort(int left, int top, int width, int height) {
+  const long long dx = static_cast<long long>(left) - FLeft;
+  const long long dy = static_cast<long long>(top) - FTop;
+  FLeft = left;
+  FTop = top;
+  FWidth = width;
+  FHeight = height;
+  if (FWindowed && (dx != 0 || dy != 0))
+    static_cast<TWinControl*>(this)->MoveClientOrigins(dx, dy);
+}
+
 inline bool TControl::WriteBounds(int left, int top, int width, int height) {
   // Every write reaches an override of SetBounds, even one that changes
   // nothing.
@@ -288,22 +323,6 @@ inline bool TControl::WriteBounds(int left, int top, int width, int height) {
   }
   if (left == FLeft && top == FTop && width == FWidth && height == FHeight)
     return false;
-  const bool sized = width != FWidth || height != FHeight;
-  // The short way is for a control showing on a form, placed by nobody
-  // but the caller (an aligned one makes its parent align), with its
-  // window if it is windowed (one without marks only the area it left),
-  // all of which FShortWrites keeps; and with sizes that are not
-  // negative, whose rectangles are those of its fields (the marking of
-  // other sizes is left to the long way). A change of size raises no
-  // OnResize on it, and for a window it aligns no children.
-  bool shortWay = FShortWrites && (width | height | FWidth | FHeight) >= 0;
-  if (shortWay && sized)
-    shortWay = FBoundsWriting == TBoundsWriting::MovesAndSizes && !(FEvents && FEvents->OnResize) &&
-               (!FWindowed || static_cast<const TWinControl*>(this)->FAlignedCount == 0);
-  if (!shortWay) {
-    SetBounds(left, top, width, height);
-    return true;
-  }
   // What the hooks would mark (both areas, and less or the new area alone
   // for a window's size) lies inside the rectangle the form's region grew
   // last: marking it changes nothing, and the bounds (with a window's
@@ -312,23 +331,31 @@ inline bool TControl::WriteBounds(int left, int top, int width, int height) {
   // clamp a side, the side found here lies further out, so the span is
   // found inside only when the clamped one would be.
   using W = long long;
-  const TPoint origin = FParent->FClientOrigin;
-  const W spanLeft = W{std::min(left, FLeft)} + origin.X;
-  const W spanTop = W{std::min(top, FTop)} + origin.Y;
-  const W spanRight = std::max(W{left} + width, W{FLeft} + FWidth) + origin.X;
-  const W spanBottom = std::max(W{top} + height, W{FTop} + FHeight) + origin.Y;
-  if (FForm->InvalidRegion().FirstCovers(spanLeft, spanTop, spanRight, spanBottom)) {
-    const W dx = W{left} - FLeft;
-    const W dy = W{top} - FTop;
-    FLeft = left;
-    FTop = top;
-    FWidth = width;
-    FHeight = height;
-    if (FWindowed && (dx != 0 || dy != 0))
-      static_cast<TWinControl*>(this)->MoveClientOrigins(dx, dy);
+  if (MayWriteShort(width, height) && SpanMarked(std::min(left, FLeft), std::min(top, FTop),
+                                                 std::max(W{left} + width, W{FLeft} + FWidth),
+                                                 std::max(W{top} + height, W{FTop} + FHeight))) {
+    StoreBoundsShort(left, top, width, height);
     return false;
   }
   SetBounds(left, top, width, height);
+  return true;
+}
+
+inline bool TControl::WriteBoundsAtOnce(int left, int top, int width, int height) {
+  // Every rectangle the control has on the way, whichever value is written
+  // when, has its left side at one of the two lefts and its right side at
+  // one of them plus one of the two widths (and the same downwards): all
+  // lie in the span of the smaller sides and the larger lefts plus the
+  // larger widths. Each of those writes takes the short way when that span
+  // is marked, and the conditions of the short way hold for the sizes on
+  // the way when they hold for both ends.
+  using W = long long;
+  if (!MayWriteShort(width, height) ||
+      !SpanMarked(std::min(left, FLeft), std::min(top, FTop),
+                  W{std::max(left, FLeft)} + std::max(width, FWidth),
+                  W{std::max(top, FTop)} + std::max(height, FHeight)))
+    return false;
+  StoreBoundsShort(left, top, width, height);
   return true;
 }
 

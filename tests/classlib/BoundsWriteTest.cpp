@@ -1,6 +1,8 @@
 // WriteBounds' short way, which a library button, panel, label or bevel
-// takes when its form already has both areas of a write to paint, must
-// leave everything as SetBounds and its hooks would: the bounds, the
+// takes when its form already has both areas of a write to paint, and
+// WriteBoundsAtOnce, which stores several values in one step where each
+// write of them would take that way, must leave everything as SetBounds and
+// its hooks would: the bounds, the
 // client origins, the form's region, OnResize, and what is presented. Two
 // scenes go through the same steps, one with a control of exactly the
 // library's class and one with a class derived from it, whose writes all go
@@ -52,6 +54,7 @@ struct TScene {
   int Resizes = 0;
   int Writes = 0;
   int ShortWrites = 0;
+  int AtOnce = 0;
 
   static cl::TForm* MakeForm(int left) {
     auto* form = new cl::TForm(cl::Application);
@@ -92,6 +95,41 @@ struct TScene {
       Write(Control->Left(), Control->Top(), Control->Width() + s[2], Control->Height());
       Write(Control->Left(), Control->Top(), Control->Width(), Control->Height() + s[3]);
     }
+  }
+  // Changes of all four: at once where the control can take them so,
+  // otherwise one by one, left, width, top, height, as a re-layout writes.
+  void WriteAtOnceSteps() {
+    const int steps[][4] = {
+        {5, 3, 2, 1}, {-5, -3, -2, -1}, {0, 0, 6, 0}, {100, 0, -6, 0}, {-100, 0, 0, 0}};
+    for (const auto& s : steps) {
+      const int left = Control->Left() + s[0], top = Control->Top() + s[1];
+      const int width = Control->Width() + s[2], height = Control->Height() + s[3];
+      if (Control->WriteBoundsAtOnce(left, top, width, height)) {
+        ++AtOnce;
+        continue;
+      }
+      Write(left, Control->Top(), Control->Width(), Control->Height());
+      Write(Control->Left(), Control->Top(), width, Control->Height());
+      Write(Control->Left(), top, Control->Width(), Control->Height());
+      Write(Control->Left(), Control->Top(), Control->Width(), height);
+    }
+  }
+  // With nothing marked but the parent's own area, a move to the right
+  // that shrinks the control by as much, so that both ends lie inside the
+  // parent and the control, once moved and not yet shrunk, sticks out of
+  // it: written one by one, that middle step marks beyond the parent.
+  void ShrinkingMove() {
+    Control->SetBounds(10, 10, 60, 40);
+    Form->PaintPending();
+    Other->PaintPending();
+    Control->Parent()->Invalidate();
+    const int right = Control->Parent()->ClientWidth();
+    if (Control->WriteBoundsAtOnce(right - 30, 10, 20, 40)) {
+      ++AtOnce;
+      return;
+    }
+    Write(right - 30, 10, 60, 40);
+    Write(right - 30, 10, 20, 40);
   }
   void Write(int left, int top, int width, int height) {
     ++Writes;
@@ -140,6 +178,9 @@ class BoundsWriteTest : public cltest::HeadlessTest {
     Exact->WriteSteps();
     Derived->WriteSteps();
     Compare(name + ", written");
+    Exact->WriteAtOnceSteps();
+    Derived->WriteAtOnceSteps();
+    Compare(name + ", written at once");
   }
 
   void Compare(const std::string& step) {
@@ -199,6 +240,7 @@ TYPED_TEST(BoundsWriteTest, TheShortWayLeavesWhatSetBoundsLeaves) {
   this->Step("aligned", [](auto& s) { s.Control->SetAlign(cl::alLeft); });
   this->Step("no longer aligned", [](auto& s) { s.Control->SetAlign(cl::alNone); });
   this->Step("back on the first form", [](auto& s) { s.Control->SetParent(s.A); });
+  this->Step("a move to the right that shrinks", [](auto& s) { s.ShrinkingMove(); });
   this->OnResize();
   this->Step("OnResize set", [](auto&) {});
   this->Step("parent gone", [](auto& s) { s.Control->SetParent(nullptr); });
@@ -211,6 +253,8 @@ TYPED_TEST(BoundsWriteTest, TheShortWayLeavesWhatSetBoundsLeaves) {
   // a derived class, whose every write reached its SetBounds.
   EXPECT_GT(exact.ShortWrites, 0);
   EXPECT_EQ(derived.ShortWrites, 0);
+  EXPECT_GT(exact.AtOnce, 0);
+  EXPECT_EQ(derived.AtOnce, 0);
   EXPECT_GE(derived.Control->SetBoundsCalls, derived.Writes);
   EXPECT_GT(exact.Resizes, 0);
 }
