@@ -240,9 +240,15 @@ inline int ScaledCoordinate(Float48& x, const Float48Scale& factor, int current)
 // A glued label's coordinate: its focus control's, less the offset. The
 // difference can leave the 32-bit range only for coordinates no window
 // has; that is refused as the integer conversion refuses it.
+std::int64_t UncheckedGluedCoordinate(int focusCoordinate, const Float48& offset) {
+  return static_cast<std::int64_t>(focusCoordinate) - Float48Scale::Round(offset);
+}
+bool FitsInt(std::int64_t v) {
+  return v >= INT32_MIN && v <= INT32_MAX;
+}
 int GluedCoordinate(int focusCoordinate, const Float48& offset) {
-  std::int64_t v = static_cast<std::int64_t>(focusCoordinate) - Float48Scale::Round(offset);
-  if (v < INT32_MIN || v > INT32_MAX)
+  const std::int64_t v = UncheckedGluedCoordinate(focusCoordinate, offset);
+  if (!FitsInt(v))
     throw EInvalidOp();
   return static_cast<int>(v);
 }
@@ -511,6 +517,18 @@ bool TAligningPanel::GlueLabelsToFocusControls(const TPassStart& start) {
       continue;
     const TChildGeometry& r = FGeometry[i];
     TWinControl& focus = *label->FocusControl();
+    // Both writes at once where the label can take them so: none of them
+    // would run any code, so the focus control stays where it is between
+    // them, and a left that leaves 32 bits (which raises after the top is
+    // written) goes the long way.
+    if (label->MayWriteBoundsShort()) {
+      const std::int64_t top = UncheckedGluedCoordinate(focus.Top(), r.Height);
+      const std::int64_t left = UncheckedGluedCoordinate(focus.Left(), r.Width);
+      if (FitsInt(top) && FitsInt(left) &&
+          label->WriteBoundsAtOnce(static_cast<int>(left), static_cast<int>(top), label->Width(),
+                                   label->Height()))
+        continue;
+    }
     if (!WriteBound(*label, TBound::Top, GluedCoordinate(focus.Top(), r.Height), start))
       return false;
     // The write may also have taken the focus control away from the label,
