@@ -50,9 +50,9 @@ class Float48Scale {
   // tested against.
   std::int32_t ScaleAndRoundGeneral(Float48& x) const;
   // `x` rounded to an integer (to nearest, ties to even), exactly as
-  // RoundToInteger(LoadFloat48(x)) gives it or raises EInvalidOp: a value
-  // of magnitude between one half and 2^30 is rounded inline, every other
-  // one goes to the general functions. The glue pass reads each label's
+  // RoundToInteger(LoadFloat48(x)) gives it or raises EInvalidOp: a zero,
+  // and a value of magnitude between one half and 2^30, are rounded
+  // inline, every other one goes to the general functions. The glue pass reads each label's
   // offsets through it.
   static std::int32_t Round(const Float48& x);
 
@@ -162,8 +162,12 @@ inline std::int32_t Float48Scale::Round(const Float48& x) {
   const auto exponent = static_cast<std::int32_t>(bits & 0xFFu);
   // The value is its significand x 2^-shift; see the end of ScaleAndRound,
   // which rounds its stored product the same way.
+  // An exponent byte of 0 is a zero, whatever the other bytes hold: a
+  // glued label level with its control has one.
+  if (exponent == 0)
+    return 0;
   const std::int32_t shift = 168 - exponent;
-  if (exponent == 0 || static_cast<std::uint32_t>(shift - 10) > 30)
+  if (static_cast<std::uint32_t>(shift - 10) > 30)
     return RoundToInteger(LoadFloat48(x));
   const std::uint64_t significand = SignificandOf(bits);
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
