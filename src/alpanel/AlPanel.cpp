@@ -433,18 +433,27 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal
     const bool sized = FSizePanelsBevels && kind == TChildKind::PanelOrBevel;
     if (child.MayWriteBoundsShort() && ScaleChildAtOnce(child, r, horizontal, vertical, sized))
       continue;
-    if (horizontal) {
-      if (!ScaleBound(child, TBound::Left, r.Left, *horizontal, start))
-        return false;
-      if (sized && !ScaleBound(child, TBound::Width, r.Width, *horizontal, start))
-        return false;
-    }
-    if (vertical) {
-      if (!ScaleBound(child, TBound::Top, r.Top, *vertical, start))
-        return false;
-      if (sized && !ScaleBound(child, TBound::Height, r.Height, *vertical, start))
-        return false;
-    }
+    if (!ScaleChildOneByOne(child, r, horizontal, vertical, sized, start))
+      return false;
+  }
+  return true;
+}
+
+bool TAligningPanel::ScaleChildOneByOne(TControl& child, TChildGeometry& r,
+                                        const std::optional<Float48Scale>& horizontal,
+                                        const std::optional<Float48Scale>& vertical, bool sized,
+                                        const TPassStart& start) {
+  if (horizontal) {
+    if (!ScaleBound(child, TBound::Left, r.Left, *horizontal, start))
+      return false;
+    if (sized && !ScaleBound(child, TBound::Width, r.Width, *horizontal, start))
+      return false;
+  }
+  if (vertical) {
+    if (!ScaleBound(child, TBound::Top, r.Top, *vertical, start))
+      return false;
+    if (sized && !ScaleBound(child, TBound::Height, r.Height, *vertical, start))
+      return false;
   }
   return true;
 }

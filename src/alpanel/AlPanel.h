@@ -168,6 +168,14 @@ class TAligningPanel : public cl::TCustomPanel {
   // the arithmetic raises: the caller then scales and writes the bounds
   // one by one, which meets the same error where it arises. `sized`: the
   // child's width and height are scaled too.
+  // One child's part of the scaling pass as the writes one by one, left,
+  // width, top, height, each as ScaleBound makes it; gives false when a
+  // handler ended the pass. Out of line, so that the pass's loop holds
+  // little more than the writes at once that nearly every child takes.
+  [[nodiscard]] bool ScaleChildOneByOne(cl::TControl& child, TChildGeometry& r,
+                                        const std::optional<Float48Scale>& horizontal,
+                                        const std::optional<Float48Scale>& vertical, bool sized,
+                                        const TPassStart& start);
   bool ScaleChildAtOnce(cl::TControl& child, TChildGeometry& r,
                         const std::optional<Float48Scale>& horizontal,
                         const std::optional<Float48Scale>& vertical, bool sized);
