@@ -464,27 +464,33 @@ inline bool TAligningPanel::ScaleChildAtOnce(TControl& child, TChildGeometry& r,
                                              bool sized) {
   // The order of ScaleChildren's writes, each from the value the child
   // has: with none of them run yet, that is the value it had at the start.
-  TChildGeometry next = r;
+  // The record is scaled where it lies and put back as it was when the
+  // child cannot take the bounds at once: a copy scaled aside and copied
+  // back would be read whole right after its six-byte parts were written,
+  // which the processor cannot hand on from its pending stores and waits
+  // for.
+  const TChildGeometry before = r;
   int left = child.Left(), top = child.Top(), width = child.Width(), height = child.Height();
   try {
     if (horizontal) {
-      left = ScaledCoordinate(next.Left, *horizontal, left);
+      left = ScaledCoordinate(r.Left, *horizontal, left);
       if (sized)
-        width = ScaledCoordinate(next.Width, *horizontal, width);
+        width = ScaledCoordinate(r.Width, *horizontal, width);
     }
     if (vertical) {
-      top = ScaledCoordinate(next.Top, *vertical, top);
+      top = ScaledCoordinate(r.Top, *vertical, top);
       if (sized)
-        height = ScaledCoordinate(next.Height, *vertical, height);
+        height = ScaledCoordinate(r.Height, *vertical, height);
     }
   } catch (...) {
     // The writes one by one raise it again, after the writes before it.
+    r = before;
     return false;
   }
-  if (!child.WriteBoundsAtOnce(left, top, width, height))
-    return false;
-  r = next;
-  return true;
+  if (child.WriteBoundsAtOnce(left, top, width, height))
+    return true;
+  r = before;
+  return false;
 }
 
 // ScaleBound and WriteBound run at every write of a pass; marked inline, the
