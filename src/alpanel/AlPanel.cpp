@@ -1,5 +1,7 @@
 #include "alpanel/AlPanel.h"
 
+#include <new>
+
 #include "classlib/Bevel.h"
 #include "classlib/Button.h"
 #include "classlib/Form.h"
@@ -164,11 +166,6 @@ void TAligningPanel::HandleParentNotify(TMessage& message) {
 }
 
 namespace {
-
-// What the pass needs to know of a child's class: whether it is a panel or
-// a bevel (which SizePanelsBevels sizes) or a label (which may be glued).
-// The kinds cannot overlap, as each class has one line of ancestors.
-enum class TChildKind { Other, PanelOrBevel, Label };
 
 // The class tests go through the class library's own class information,
 // which accepts derived classes as dynamic_cast does. dynamic_cast compares
@@ -407,6 +404,7 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal
                                    const std::optional<Float48Scale>& vertical,
                                    const TPassStart& start) {
   const TKnownClasses& known = KnownClasses();
+  const TChildKind* kinds = ChildKinds(start.ChildCount);
   // Each write is checked, so while the pass goes on, the records and the
   // children are the pass's own and every index stays within both.
   for (int i = 0; i < start.ChildCount; ++i) {
@@ -417,7 +415,7 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal
       PrefetchControl(Controls(i + PrefetchAhead));
     TControl& child = *Controls(i);
     TChildGeometry& r = FGeometry[i];
-    const TChildKind kind = KindOf(child, known);
+    const TChildKind kind = kinds != nullptr ? kinds[i] : KindOf(child, known);
     // A glued label's offsets from its focus control are captured, where
     // still zero, before this pass moves the label; the glue pass puts it
     // back at them.
@@ -435,8 +433,29 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal
       continue;
     if (!ScaleChildOneByOne(child, r, horizontal, vertical, sized, start))
       return false;
+    // A handler may have changed the child lists and left as many children
+    // as before: from here on the pass asks each child's class.
+    if (kinds != nullptr && !KindsStillValid())
+      kinds = nullptr;
   }
   return true;
+}
+
+const TChildKind* TAligningPanel::ChildKinds(int count) {
+  if (static_cast<int>(FChildKinds.size()) == count && KindsStillValid())
+    return FChildKinds.data();
+  try {
+    FChildKinds.resize(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    // They only spare the class tests; without them the pass makes those.
+    FChildKinds.clear();
+    return nullptr;
+  }
+  const TKnownClasses& known = KnownClasses();
+  for (int i = 0; i < count; ++i)
+    FChildKinds[static_cast<std::size_t>(i)] = KindOf(*Controls(i), known);
+  FChildKindsGeneration = ChildListGeneration();
+  return FChildKinds.data();
 }
 
 bool TAligningPanel::ScaleChildOneByOne(TControl& child, TChildGeometry& r,
@@ -521,13 +540,14 @@ bool TAligningPanel::GlueLabelsToFocusControls(const TPassStart& start) {
   // whatever the move flags say: the label keeps its pixel distance from
   // the control it names however far that control was moved.
   const TKnownClasses& known = KnownClasses();
+  const TChildKind* kinds = ChildKinds(start.ChildCount);
   for (int i = 0; i < start.ChildCount; ++i) {
     TControl& child = *Controls(i);
     // A label has no window, and the children without one come first in
     // the child order: past the first windowed child there is no label.
     if (child.IsWindowed())
       break;
-    TLabel* label = GluedLabel(child, KindOf(child, known));
+    TLabel* label = GluedLabel(child, kinds != nullptr ? kinds[i] : KindOf(child, known));
     if (label == nullptr)
       continue;
     const TChildGeometry& r = FGeometry[i];
@@ -552,6 +572,8 @@ bool TAligningPanel::GlueLabelsToFocusControls(const TPassStart& start) {
       return false;
     if (!WriteBound(*label, TBound::Left, GluedCoordinate(focus.Left(), r.Width), start))
       return false;
+    if (kinds != nullptr && !KindsStillValid())
+      kinds = nullptr;
   }
   return true;
 }

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "alpanel/Float48.h"
 #include "alpanel/Float48Scale.h"
@@ -45,6 +46,11 @@ struct TChildGeometry {
   Float48 Height;
 };
 static_assert(sizeof(TChildGeometry) == 24, "records are 24 bytes back to back");
+
+// What a pass needs to know of a child's class: whether it is a panel or a
+// bevel (which SizePanelsBevels sizes) or a label (which may be glued). The
+// kinds cannot overlap, as each class has one line of ancestors.
+enum class TChildKind : std::uint8_t { Other, PanelOrBevel, Label };
 
 // A changing write to a guarded property while AligningActive is on.
 class ECannotAssignToActive : public cl::Exception {
@@ -191,6 +197,13 @@ class TAligningPanel : public cl::TCustomPanel {
   // control away or changed it. Raises EInvalidOp for a coordinate beyond
   // 32 bits.
   [[nodiscard]] bool GlueLabelsToFocusControls(const TPassStart& start);
+  // The kinds of the `count` children (ControlCount()), found again when
+  // the child lists changed since they were; null, and the pass asks each
+  // child's class, when no room for them could be had. Valid until the
+  // child lists change: a pass that may have run a handler looks again
+  // (KindsStillValid).
+  const TChildKind* ChildKinds(int count);
+  bool KindsStillValid() const { return FChildKindsGeneration == ChildListGeneration(); }
   // The one way a pass writes a child: writes `value` into `bound` of
   // `child`, then gives whether the pass may go on, that is whether the
   // records and the number of children are still those it started with.
@@ -228,6 +241,13 @@ class TAligningPanel : public cl::TCustomPanel {
   // address of the ones a handler released, so the pointer alone cannot
   // tell that they were remade.
   std::uint32_t FGeometryGeneration = 0;
+  // Each child's kind, in child order, kept from pass to pass while the
+  // child lists stay as they were (cl::TWinControl::ChildListGeneration,
+  // which FChildKindsGeneration holds as it was when they were found): a
+  // class test costs a virtual call at every child of every pass, and a
+  // child's class never changes.
+  std::vector<TChildKind> FChildKinds;
+  std::uint32_t FChildKindsGeneration = 0;
 };
 
 }  // namespace alpanel

@@ -114,6 +114,7 @@ TControl* TWinControl::ControlAtPos(TPoint p, bool allowDisabled) const {
 }
 
 void TWinControl::InsertControl(TControl* control) {
+  ++FChildListGeneration;
   if (control->IsWindowed()) {
     auto* w = static_cast<TWinControl*>(control);
     FWinControls.push_back(w);
@@ -129,6 +130,7 @@ void TWinControl::InsertControl(TControl* control) {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
+  ++FChildListGeneration;
   // The lists say which kind the child is: it may be half destroyed already
   // (its destructor calls us), so its virtual functions are not asked. They
   // are searched from the back, as children mostly go last first.

@@ -42,6 +42,11 @@ class TWinControl : public TControl {
       return FWinControls[i - FControls.size()];
     ControlIndexError(index);
   }
+  // Changes whenever a child joins or leaves the control, so that while it
+  // stays, Controls(i) names the same control for every i: for a caller
+  // that keeps something per child from one pass over them to the next.
+  // (It comes round to a value it had after 2^32 changes.)
+  std::uint32_t ChildListGeneration() const { return FChildListGeneration; }
   // Whether `control` is among the children (directly).
   bool ContainsControl(const TControl* control) const;
   // The deepest visible child at `p` (client coordinates), or null.
@@ -220,6 +225,7 @@ class TWinControl : public TControl {
   bool FParentCtl3D = true;
   bool FTabStop = false;
   int FTabOrder = -1;
+  std::uint32_t FChildListGeneration = 0;  // ChildListGeneration
 };
 
 // Inline, as Realign: every bounds write asks.

@@ -678,6 +678,72 @@ TEST_F(ReLayoutTest, TooManyChildrenAtASizeMessageMoveNothingAndLeaveNoRecords) 
   EXPECT_EQ(BoundsOf(*p->Controls(2729)), (Bounds{20, 20, 100, 100}));
 }
 
+// The pass keeps what it learnt of each child's class from one pass to the
+// next; a child replaced between two passes by one of another class, at the
+// same place in the child order and with as many children as before (the
+// records stay), is scaled as its own class: a label that took a bevel's
+// place moves and keeps its size, and is glued; a bevel that took a
+// label's place is sized.
+TEST_F(ReLayoutTest, AChildReplacedBetweenPassesByOneOfAnotherClassIsScaledAsItsClass) {
+  auto* p = NewPanel(400, 250);
+  p->SetSizePanelsBevels(true);
+  p->SetGlueLabels(true);
+  auto* button = Add<TButton>(p, 200, 100);
+  Add<TBevel>(p, 10, 10);
+  TControl* last = Add<TBevel>(p, 100, 10);
+  Prime(*p);
+  Resize(*p, 800, 500);
+  Free(last);
+  auto* label = Add<TLabel>(p, 100, 10);
+  label->SetFocusControl(button);
+  ASSERT_EQ(p->ControlCount(), 3);
+  ASSERT_EQ(p->Controls(1), label);
+  const int width = label->Width(), height = label->Height();
+  Resize(*p, 400, 250);
+  EXPECT_EQ(label->Width(), width);
+  EXPECT_EQ(label->Height(), height);
+  // Glued, at the offsets its record holds: the bevel's size, since the
+  // records follow the child order and a field not zero counts as taken.
+  EXPECT_EQ(button->Left() - label->Left(), ValueOf(Record(*p, 1).Width));
+  EXPECT_EQ(button->Top() - label->Top(), ValueOf(Record(*p, 1).Height));
+  EXPECT_NE(button->Left() - label->Left(), 0);
+  Free(label);
+  TControl* bevel = Add<TBevel>(p, 100, 10);
+  ASSERT_EQ(p->Controls(1), bevel);
+  Resize(*p, 800, 500);
+  EXPECT_NE(bevel->Width(), 50);
+  EXPECT_NE(bevel->Height(), 50);
+}
+
+// The same within a pass: a handler that replaces a child with one of
+// another class, leaving as many children, makes the rest of the pass ask
+// each child's class again.
+TEST_F(ReLayoutTest, AChildReplacedDuringAPassByOneOfAnotherClassIsScaledAsItsClass) {
+  auto* p = NewPanel(400, 250);
+  p->SetSizePanelsBevels(true);
+  p->SetGlueLabels(true);
+  auto* button = Add<TButton>(p, 200, 100);
+  auto* first = Add<TBevel>(p, 10, 10);
+  TControl* label = Add<TLabel>(p, 100, 10);
+  static_cast<TLabel*>(label)->SetFocusControl(button);
+  Prime(*p);
+  TControl* replacement = nullptr;
+  first->SetOnResize(
+      cl::TNotifyEvent(nullptr, nullptr, cl::TNotifyEvent::TFunction([&](cl::TObject*) {
+                         if (replacement != nullptr)
+                           return;
+                         Free(label);
+                         replacement = Add<TBevel>(p, 100, 10);
+                       })));
+  Resize(*p, 800, 500);
+  ASSERT_NE(replacement, nullptr);
+  ASSERT_EQ(p->Controls(1), replacement);
+  // Sized as a bevel, from its own size (the record at its place was not
+  // captured yet): doubled, where a label would have kept it.
+  EXPECT_EQ(replacement->Width(), 100);
+  EXPECT_EQ(replacement->Height(), 100);
+}
+
 // The arithmetic's errors leave the handler as they arise: what was stored
 // before stays, the children before the failing one have moved, those
 // after have not, and the reference is not updated.
