@@ -541,10 +541,19 @@ bool TAligningPanel::GlueLabelsToFocusControls(const TPassStart& start) {
   // the control it names however far that control was moved.
   const TKnownClasses& known = KnownClasses();
   const TChildKind* kinds = ChildKinds(start.ChildCount);
+  // A label has no window, and the children without one come first in the
+  // child order: past the first windowed child there is no label. While
+  // the kinds hold, they tell where that is and which children are labels
+  // without a look at any other child.
+  const int windowless = static_cast<int>(GraphicControls().size());
   for (int i = 0; i < start.ChildCount; ++i) {
+    if (kinds != nullptr) {
+      if (i >= windowless)
+        break;
+      if (kinds[i] != TChildKind::Label)
+        continue;
+    }
     TControl& child = *Controls(i);
-    // A label has no window, and the children without one come first in
-    // the child order: past the first windowed child there is no label.
     if (child.IsWindowed())
       break;
     TLabel* label = GluedLabel(child, kinds != nullptr ? kinds[i] : KindOf(child, known));
