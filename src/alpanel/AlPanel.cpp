@@ -405,6 +405,9 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal
                                    const TPassStart& start) {
   const TKnownClasses& known = KnownClasses();
   const TChildKind* kinds = ChildKinds(start.ChildCount);
+  // What the form has to paint, as the children's writes at once look at
+  // it: taken again after every write that may have marked more.
+  TSpan marked = MarkedSpan();
   // Each write is checked, so while the pass goes on, the records and the
   // children are the pass's own and every index stays within both.
   for (int i = 0; i < start.ChildCount; ++i) {
@@ -429,10 +432,12 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal
     // Panels and bevels grow and shrink with the panel when SizePanelsBevels
     // is on; every other child keeps its size and only moves.
     const bool sized = FSizePanelsBevels && kind == TChildKind::PanelOrBevel;
-    if (child.MayWriteBoundsShort() && ScaleChildAtOnce(child, r, horizontal, vertical, sized))
+    if (child.MayWriteBoundsShort() &&
+        ScaleChildAtOnce(child, r, horizontal, vertical, sized, marked))
       continue;
     if (!ScaleChildOneByOne(child, r, horizontal, vertical, sized, start))
       return false;
+    marked = MarkedSpan();
     // A handler may have changed the child lists and left as many children
     // as before: from here on the pass asks each child's class.
     if (kinds != nullptr && !KindsStillValid())
@@ -480,7 +485,7 @@ bool TAligningPanel::ScaleChildOneByOne(TControl& child, TChildGeometry& r,
 inline bool TAligningPanel::ScaleChildAtOnce(TControl& child, TChildGeometry& r,
                                              const std::optional<Float48Scale>& horizontal,
                                              const std::optional<Float48Scale>& vertical,
-                                             bool sized) {
+                                             bool sized, const TControl::TSpan& marked) {
   // The order of ScaleChildren's writes, each from the value the child
   // has: with none of them run yet, that is the value it had at the start.
   // The record is scaled where it lies and put back as it was when the
@@ -506,7 +511,7 @@ inline bool TAligningPanel::ScaleChildAtOnce(TControl& child, TChildGeometry& r,
     r = before;
     return false;
   }
-  if (child.WriteBoundsAtOnce(left, top, width, height))
+  if (child.WriteBoundsAtOnce(left, top, width, height, marked))
     return true;
   r = before;
   return false;
@@ -546,6 +551,7 @@ bool TAligningPanel::GlueLabelsToFocusControls(const TPassStart& start) {
   // the kinds hold, they tell where that is and which children are labels
   // without a look at any other child.
   const int windowless = static_cast<int>(GraphicControls().size());
+  TSpan marked = MarkedSpan();
   for (int i = 0; i < start.ChildCount; ++i) {
     if (kinds != nullptr) {
       if (i >= windowless)
@@ -570,7 +576,7 @@ bool TAligningPanel::GlueLabelsToFocusControls(const TPassStart& start) {
       const std::int64_t left = UncheckedGluedCoordinate(focus.Left(), r.Width);
       if (FitsInt(top) && FitsInt(left) &&
           label->WriteBoundsAtOnce(static_cast<int>(left), static_cast<int>(top), label->Width(),
-                                   label->Height()))
+                                   label->Height(), marked))
         continue;
     }
     if (!WriteBound(*label, TBound::Top, GluedCoordinate(focus.Top(), r.Height), start))
@@ -581,6 +587,7 @@ bool TAligningPanel::GlueLabelsToFocusControls(const TPassStart& start) {
       return false;
     if (!WriteBound(*label, TBound::Left, GluedCoordinate(focus.Left(), r.Width), start))
       return false;
+    marked = MarkedSpan();
     if (kinds != nullptr && !KindsStillValid())
       kinds = nullptr;
   }

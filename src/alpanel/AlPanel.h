@@ -182,9 +182,11 @@ class TAligningPanel : public cl::TCustomPanel {
                                         const std::optional<Float48Scale>& horizontal,
                                         const std::optional<Float48Scale>& vertical, bool sized,
                                         const TPassStart& start);
+  // `marked`: MarkedSpan() as it is.
   bool ScaleChildAtOnce(cl::TControl& child, TChildGeometry& r,
                         const std::optional<Float48Scale>& horizontal,
-                        const std::optional<Float48Scale>& vertical, bool sized);
+                        const std::optional<Float48Scale>& vertical, bool sized,
+                        const cl::TControl::TSpan& marked);
   // Scales `field` by `factor` into one bound of `child`, capturing it from
   // the child first while it is zero; gives false when a handler ended the
   // pass. Raises EInvalidOp, after storing, for a product that rounds

@@ -111,6 +111,15 @@ class TControl : public TComponent {
   // nothing and answers false, and the caller writes them one by one.
   // Defined in Form.h.
   inline bool WriteBoundsAtOnce(int left, int top, int width, int height);
+  // A rectangle in 64 bits, for MarkedSpan.
+  struct TSpan {
+    long long Left, Top, Right, Bottom;
+  };
+  // WriteBoundsAtOnce for a caller that writes many children of one parent
+  // in a row: `marked` is the parent's MarkedSpan (TWinControl), taken
+  // since anything was last marked on the form, which spares each write
+  // the look up to the form.
+  inline bool WriteBoundsAtOnce(int left, int top, int width, int height, const TSpan& marked);
   // Whether the control's kind and place let WriteBounds and
   // WriteBoundsAtOnce store a change without SetBounds at all (each write
   // then depends on what it changes): for a caller that would prepare

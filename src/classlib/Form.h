@@ -341,6 +341,32 @@ inline bool TControl::WriteBounds(int left, int top, int width, int height) {
   return true;
 }
 
+inline TControl::TSpan TWinControl::MarkedSpan() const {
+  const TForm* form = ParentForm();
+  if (form == nullptr)
+    return {0, 0, 0, 0};
+  const TRect& r = form->InvalidRegion()[0];
+  return {static_cast<long long>(r.Left) - FClientOrigin.X,
+          static_cast<long long>(r.Top) - FClientOrigin.Y,
+          static_cast<long long>(r.Right) - FClientOrigin.X,
+          static_cast<long long>(r.Bottom) - FClientOrigin.Y};
+}
+
+inline bool TControl::WriteBoundsAtOnce(int left, int top, int width, int height,
+                                        const TSpan& marked) {
+  // As below, with the parent's origin taken off the region's rectangle
+  // once rather than added to every span.
+  using W = long long;
+  if (!MayWriteShort(width, height))
+    return false;
+  if (W{std::min(left, FLeft)} < marked.Left || W{std::min(top, FTop)} < marked.Top ||
+      W{std::max(left, FLeft)} + std::max(width, FWidth) > marked.Right ||
+      W{std::max(top, FTop)} + std::max(height, FHeight) > marked.Bottom)
+    return false;
+  StoreBoundsShort(left, top, width, height);
+  return true;
+}
+
 inline bool TControl::WriteBoundsAtOnce(int left, int top, int width, int height) {
   // Every rectangle the control has on the way, whichever value is written
   // when, has its left side at one of the two lefts and its right side at

@@ -47,6 +47,12 @@ class TWinControl : public TControl {
   // that keeps something per child from one pass over them to the next.
   // (It comes round to a value it had after 2^32 changes.)
   std::uint32_t ChildListGeneration() const { return FChildListGeneration; }
+  // The rectangle of the form's region that grew last (the one
+  // WriteBoundsAtOnce looks at), in this control's client coordinates:
+  // valid until anything is marked on the form, which any write that does
+  // not take the short way may do. Empty at the origin on no form.
+  // Defined in Form.h.
+  inline TSpan MarkedSpan() const;
   // Whether `control` is among the children (directly).
   bool ContainsControl(const TControl* control) const;
   // The deepest visible child at `p` (client coordinates), or null.
