@@ -166,14 +166,6 @@ class TAligningPanel : public cl::TCustomPanel {
   [[nodiscard]] bool ScaleChildren(const std::optional<Float48Scale>& horizontal,
                                    const std::optional<Float48Scale>& vertical,
                                    const TPassStart& start);
-  // One child's part of the scaling pass as one write: its new bounds
-  // found on a copy of its record and stored, with the copy, when the
-  // child can take them all at once, since none of its writes one by one
-  // would run any code (cl::TControl::WriteBoundsAtOnce). Gives false,
-  // with the child and its record as they were, when it cannot, or when
-  // the arithmetic raises: the caller then scales and writes the bounds
-  // one by one, which meets the same error where it arises. `sized`: the
-  // child's width and height are scaled too.
   // One child's part of the scaling pass as the writes one by one, left,
   // width, top, height, each as ScaleBound makes it; gives false when a
   // handler ended the pass. Out of line, so that the pass's loop holds
@@ -182,7 +174,14 @@ class TAligningPanel : public cl::TCustomPanel {
                                         const std::optional<Float48Scale>& horizontal,
                                         const std::optional<Float48Scale>& vertical, bool sized,
                                         const TPassStart& start);
-  // `marked`: MarkedSpan() as it is.
+  // One child's part of the scaling pass as one write: its record scaled
+  // and its new bounds stored when the child can take them all at once,
+  // since none of its writes one by one would run any code
+  // (cl::TControl::WriteBoundsAtOnce, against `marked`, MarkedSpan() as it
+  // is). Gives false, with the child and its record as they were, when it
+  // cannot, or when the arithmetic raises: the caller then scales and
+  // writes the bounds one by one, which meets the same error where it
+  // arises. `sized`: the child's width and height are scaled too.
   bool ScaleChildAtOnce(cl::TControl& child, TChildGeometry& r,
                         const std::optional<Float48Scale>& horizontal,
                         const std::optional<Float48Scale>& vertical, bool sized,

@@ -160,12 +160,12 @@ inline std::int32_t Float48Scale::ScaleAndRound(Float48& x) const {
 inline std::int32_t Float48Scale::Round(const Float48& x) {
   const std::uint64_t bits = BitsOf(x);
   const auto exponent = static_cast<std::int32_t>(bits & 0xFFu);
-  // The value is its significand x 2^-shift; see the end of ScaleAndRound,
-  // which rounds its stored product the same way.
   // An exponent byte of 0 is a zero, whatever the other bytes hold: a
   // glued label level with its control has one.
   if (exponent == 0)
     return 0;
+  // The value is its significand x 2^-shift; see the end of ScaleAndRound,
+  // which rounds its stored product the same way.
   const std::int32_t shift = 168 - exponent;
   if (static_cast<std::uint32_t>(shift - 10) > 30)
     return RoundToInteger(LoadFloat48(x));

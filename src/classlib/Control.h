@@ -422,10 +422,11 @@ class TControl : public TComponent {
   // The short way's parts (defined in Form.h): whether its conditions
   // hold for a change to these sizes, apart from what it marks; whether
   // the span from (left, top) to (right, bottom), in the parent's client
-  // coordinates, lies inside the rectangle the form's region grew last;
-  // and the stores of the change.
+  // coordinates, lies inside `marked` (the parent's MarkedSpan); and the
+  // stores of the change.
   inline bool MayWriteShort(int width, int height) const;
-  inline bool SpanMarked(long long left, long long top, long long right, long long bottom) const;
+  static inline bool Within(const TSpan& marked, long long left, long long top, long long right,
+                            long long bottom);
   inline void StoreBoundsShort(int left, int top, int width, int height);
   // SetBounds' two paths once the bounds are known to change: the new
   // values stored, the origins moved and BoundsChanged called with the old

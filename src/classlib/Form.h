@@ -296,11 +296,10 @@ inline bool TControl::MayWriteShort(int width, int height) const {
          (!FWindowed || static_cast<const TWinControl*>(this)->FAlignedCount == 0);
 }
 
-inline bool TControl::SpanMarked(long long left, long long top, long long right,
-                                 long long bottom) const {
-  const TPoint origin = FParent->FClientOrigin;
-  return FForm->InvalidRegion().FirstCovers(left + origin.X, top + origin.Y, right + origin.X,
-                                            bottom + origin.Y);
+inline bool TControl::Within(const TSpan& marked, long long left, long long top, long long right,
+                             long long bottom) {
+  return left >= marked.Left && top >= marked.Top && right <= marked.Right &&
+         bottom <= marked.Bottom;
 }
 
 inline void TControl::StoreBoundsShort(int left, int top, int width, int height) {
@@ -331,9 +330,10 @@ inline bool TControl::WriteBounds(int left, int top, int width, int height) {
   // clamp a side, the side found here lies further out, so the span is
   // found inside only when the clamped one would be.
   using W = long long;
-  if (MayWriteShort(width, height) && SpanMarked(std::min(left, FLeft), std::min(top, FTop),
-                                                 std::max(W{left} + width, W{FLeft} + FWidth),
-                                                 std::max(W{top} + height, W{FTop} + FHeight))) {
+  if (MayWriteShort(width, height) &&
+      Within(FParent->MarkedSpan(), std::min(left, FLeft), std::min(top, FTop),
+             std::max(W{left} + width, W{FLeft} + FWidth),
+             std::max(W{top} + height, W{FTop} + FHeight))) {
     StoreBoundsShort(left, top, width, height);
     return false;
   }
@@ -354,20 +354,6 @@ inline TControl::TSpan TWinControl::MarkedSpan() const {
 
 inline bool TControl::WriteBoundsAtOnce(int left, int top, int width, int height,
                                         const TSpan& marked) {
-  // As below, with the parent's origin taken off the region's rectangle
-  // once rather than added to every span.
-  using W = long long;
-  if (!MayWriteShort(width, height))
-    return false;
-  if (W{std::min(left, FLeft)} < marked.Left || W{std::min(top, FTop)} < marked.Top ||
-      W{std::max(left, FLeft)} + std::max(width, FWidth) > marked.Right ||
-      W{std::max(top, FTop)} + std::max(height, FHeight) > marked.Bottom)
-    return false;
-  StoreBoundsShort(left, top, width, height);
-  return true;
-}
-
-inline bool TControl::WriteBoundsAtOnce(int left, int top, int width, int height) {
   // Every rectangle the control has on the way, whichever value is written
   // when, has its left side at one of the two lefts and its right side at
   // one of them plus one of the two widths (and the same downwards): all
@@ -376,13 +362,17 @@ inline bool TControl::WriteBoundsAtOnce(int left, int top, int width, int height
   // is marked, and the conditions of the short way hold for the sizes on
   // the way when they hold for both ends.
   using W = long long;
-  if (!MayWriteShort(width, height) ||
-      !SpanMarked(std::min(left, FLeft), std::min(top, FTop),
-                  W{std::max(left, FLeft)} + std::max(width, FWidth),
-                  W{std::max(top, FTop)} + std::max(height, FHeight)))
+  if (!MayWriteShort(width, height) || !Within(marked, std::min(left, FLeft), std::min(top, FTop),
+                                               W{std::max(left, FLeft)} + std::max(width, FWidth),
+                                               W{std::max(top, FTop)} + std::max(height, FHeight)))
     return false;
   StoreBoundsShort(left, top, width, height);
   return true;
+}
+
+inline bool TControl::WriteBoundsAtOnce(int left, int top, int width, int height) {
+  // FShortWrites first: it says there is a parent on a form to ask.
+  return FShortWrites && WriteBoundsAtOnce(left, top, width, height, FParent->MarkedSpan());
 }
 
 }  // namespace cl

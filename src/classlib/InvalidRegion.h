@@ -79,15 +79,6 @@ class TInvalidRegion {
            W{std::max(a.Bottom, b.Bottom)} + origin.Y <= r.Bottom;
   }
 
-  // Whether the rectangle from (left, top) to (right, bottom), in 64 bits,
-  // lies inside the rectangle the region grew last: FirstCoversBoth for a
-  // caller that has the sides already, unclamped. Sides beyond the int
-  // range are never inside.
-  bool FirstCovers(long long left, long long top, long long right, long long bottom) const {
-    const TRect& r = FRects[0];
-    return left >= r.Left && top >= r.Top && right <= r.Right && bottom <= r.Bottom;
-  }
-
   // Adds `rect`, which is not empty.
   void Add(const TRect& rect) {
     if (FCount == 0) {
