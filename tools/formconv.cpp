@@ -31,13 +31,17 @@
 // out of memory anyway is an error like the others.
 //
 // The output is written to a temporary file in the output's folder as the
-// conversion makes it, flushed to the disk and then renamed over OUT, so
-// that OUT is either its old self or the complete new output, never a cut
-// file, whatever fails or however the program ends; OUT may therefore be IN
-// itself. On a failure the temporary file (.OUT.XXXXXX) is removed; only a
-// program killed while converting leaves it behind. An output that exists
-// and is not a regular file (a device, a pipe) is written in place, since
-// nothing can be renamed over it, and only once the conversion succeeded.
+// conversion makes it, flushed to the disk and then put in place of OUT
+// (cl::TOutputFile, the same as formview's), so that OUT is either its old
+// self or the complete new output, never a cut file, whatever fails or
+// however the program ends; OUT may therefore be IN itself. The temporary
+// file has no name until it is complete, so that a failure or a kill, even
+// SIGKILL, leaves nothing behind; on a file system without unnamed files it
+// is named (.OUT.XXXXXX) and removed on a failure and on every signal that
+// can be caught. OUT keeps its mode; a new OUT gets the mode a new file
+// gets. An output that exists and is not a regular file (a device, a pipe)
+// is written in place, since nothing can be renamed over it, and only once
+// the conversion succeeded.
 //
 // Exit status: 0 on success; 1 when the input cannot be read or converted
 // (the read error, with its offset or line, goes to stderr) or the output
@@ -49,14 +53,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "base/OutputFile.h"
 #include "base/SysUtils.h"
 #include "formstream/TextForm.h"
 
@@ -137,80 +141,34 @@ std::string WriteInPlace(const char* path, const char* data, std::size_t size) {
   return reason;
 }
 
-// An output being written. A regular file (or a new one) is written to a
-// temporary file beside it, piece by piece as the conversion makes them, and
-// renamed over it once the conversion succeeded and the file is on the disk;
-// an output that is not a regular file holds the whole result in memory
-// until then, so that a failed conversion writes nothing to it.
+// An output being written. A regular file (or a new one) is written to its
+// temporary file (cl::TOutputFile), piece by piece as the conversion makes
+// them, and put in place once the conversion succeeded; an output that is
+// not a regular file holds the whole result in memory until then, so that a
+// failed conversion writes nothing to it.
 struct TOutput {
   std::string Path;
   bool InPlace = false;
   std::string Held;
-  // The file that the rename replaces (a symbolic link's target), its
-  // folder, and the temporary file's name and descriptor.
-  std::string Target;
-  std::string Folder;
-  std::vector<char> Temp;
-  int Fd = -1;
-  // Why a write failed; the pieces after it are dropped.
+  std::unique_ptr<cl::TOutputFile> File;
+  // Why the output cannot be had or a write failed; the pieces after it are
+  // dropped.
   std::string Reason;
 };
 
-// Removes the temporary file of an output that is given up.
-void AbandonOutput(TOutput& out) {
-  if (out.Fd >= 0) {
-    ::close(out.Fd);
-    out.Fd = -1;
-    ::unlink(out.Temp.data());
-  }
-}
-
-// Prepares `out` for writing to `path`. Returns an empty string on success,
-// else the reason; then no temporary file is left.
-std::string OpenOutput(const char* path, TOutput& out) {
+// Prepares `out` for writing to `path`; a failure is kept as its reason.
+void OpenOutput(const char* path, TOutput& out) {
   out.Path = path;
-  out.Target = path;
   struct stat st;
-  bool exists = ::stat(path, &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
+  if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
     out.InPlace = true;
-    return "";
+    return;
   }
-  // A symbolic link stays a link: the file it points to is replaced.
-  if (exists) {
-    if (char* real = ::realpath(path, nullptr)) {
-      out.Target = real;
-      std::free(real);
-    }
+  try {
+    out.File = std::make_unique<cl::TOutputFile>(path);
+  } catch (const cl::EOutputFileError& e) {
+    out.Reason = e.Reason();
   }
-  std::string::size_type slash = out.Target.rfind('/');
-  out.Folder = slash == std::string::npos ? "." : out.Target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? out.Target : out.Target.substr(slash + 1);
-  // The output's name, cut short enough that the temporary name stays within
-  // the longest name a folder holds.
-  std::string temp =
-      (slash == std::string::npos ? "" : out.Folder) + "." + base.substr(0, 200) + ".XXXXXX";
-  out.Temp.assign(temp.begin(), temp.end());
-  out.Temp.push_back('\0');
-  out.Fd = ::mkstemp(out.Temp.data());
-  if (out.Fd < 0)
-    return SystemError() + " (creating a temporary file in " + out.Folder + ")";
-  // mkstemp makes the file private; the output gets the old file's mode, or
-  // the one a newly created file would have.
-  mode_t mode;
-  if (exists) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (::fchmod(out.Fd, mode) != 0) {
-    std::string reason = SystemError();
-    AbandonOutput(out);
-    return reason;
-  }
-  return "";
 }
 
 // Takes one piece of the output. A failed write is kept as the reason and
@@ -222,7 +180,7 @@ void PutOutput(TOutput& out, std::string_view piece) {
     return;
   if (out.InPlace)
     out.Held += piece;
-  else if (!WriteAll(out.Fd, piece.data(), piece.size()))
+  else if (!WriteAll(out.File->Descriptor(), piece.data(), piece.size()))
     out.Reason = SystemError();
 }
 
@@ -233,28 +191,15 @@ std::string CommitOutput(TOutput& out) {
   if (out.InPlace)
     return out.Reason.empty() ? WriteInPlace(out.Path.c_str(), out.Held.data(), out.Held.size())
                               : out.Reason;
-  if (out.Fd < 0)
-    return out.Reason;
-  std::string reason = out.Reason;
-  if (reason.empty() && ::fsync(out.Fd) != 0)
-    reason = SystemError();
-  if (::close(out.Fd) != 0 && reason.empty())
-    reason = SystemError();
-  out.Fd = -1;
-  if (reason.empty() && ::rename(out.Temp.data(), out.Target.c_str()) != 0)
-    reason = SystemError();
-  if (!reason.empty()) {
-    ::unlink(out.Temp.data());
-    return reason;
+  if (out.Reason.empty()) {
+    try {
+      out.File->Commit();
+    } catch (const cl::EOutputFileError& e) {
+      out.Reason = e.Reason();
+    }
   }
-  // The rename is on the disk only once the folder is; a failure here leaves
-  // the new output in place, so it is not reported.
-  int dir = ::open(out.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return "";
+  out.File.reset();
+  return out.Reason;
 }
 
 int Convert(const char* inPath, const char* outPath) {
@@ -267,19 +212,15 @@ int Convert(const char* inPath, const char* outPath) {
   // An output that cannot be had is reported once the conversion has run,
   // so that an error in the input still comes first.
   TOutput out;
-  out.Reason = OpenOutput(outPath, out);
+  OpenOutput(outPath, out);
   const std::size_t maxOutput = input.size() * MaxGrowth;
   auto sink = [&out](std::string_view piece) { PutOutput(out, piece); };
-  try {
-    if (input.compare(0, 4, "TPF0") == 0)
-      cl::ObjectBinaryToText(reinterpret_cast<const std::uint8_t*>(input.data()), input.size(),
-                             maxOutput, sink);
-    else
-      cl::ObjectTextToBinary(input, maxOutput, sink);
-  } catch (...) {
-    AbandonOutput(out);
-    throw;
-  }
+  // A conversion that fails gives the output up as `out` goes.
+  if (input.compare(0, 4, "TPF0") == 0)
+    cl::ObjectBinaryToText(reinterpret_cast<const std::uint8_t*>(input.data()), input.size(),
+                           maxOutput, sink);
+  else
+    cl::ObjectTextToBinary(input, maxOutput, sink);
   input = std::string();
   reason = CommitOutput(out);
   if (!reason.empty()) {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/OutputFile.h"
 #include "formview/CommandLine.h"
 #include "formview/FormLoader.h"
 #include "formview/MinSize.h"
-#include "formview/OutputFile.h"
 #include "formview/Render.h"
 #include "formview/RenderBackend.h"
 #include "formview/Replay.h"
@@ -24,9 +24,9 @@ using namespace formview;
 namespace {
 
 int ReplayCommand(const TCommandLine& c) {
-  std::unique_ptr<TOutputFile> out;
+  std::unique_ptr<cl::TOutputFile> out;
   if (!c.Out.empty())
-    out = std::make_unique<TOutputFile>(c.Out);
+    out = std::make_unique<cl::TOutputFile>(c.Out);
   std::vector<cl::TSize> trace;
   if (!c.Random)
     trace = ReadTrace(c.Trace);

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/OutputFile.h"
 #include "classlib/Application.h"
 #include "formview/Controls.h"
-#include "formview/OutputFile.h"
 #include "formview/RenderBackend.h"
 #include "graphics/Canvas.h"
 #include "graphics/PngWriter.h"
