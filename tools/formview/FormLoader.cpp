@@ -12,6 +12,7 @@
 
 #include "alpanel/AlPanel.h"
 #include "classlib/FormReader.h"
+#include "classlib/ScopeExit.h"
 #include "classlib/Screen.h"
 #include "classlib/TypInfo.h"
 #include "demo/TestUnit.h"
@@ -379,6 +380,7 @@ TFormSession::TFormSession(const TPreparedForm& form, std::unique_ptr<TBackend> 
     std::fprintf(stderr, "formview: %s\n", text.c_str());
   };
   PendingForm = &form;
+  TScopeExit made([] { MakingWindowsOf = nullptr; });
   try {
     if (form.IsProgramForm) {
       TFileForm<TForm1>* f = nullptr;
@@ -391,13 +393,14 @@ TFormSession::TFormSession(const TPreparedForm& form, std::unique_ptr<TBackend> 
     }
   } catch (const Exception& e) {
     PendingForm = nullptr;
+    // Before the form goes: what its destruction reports is no error of
+    // its first messages.
     MakingWindowsOf = nullptr;
     FApplication.reset();
     Form1 = nullptr;
     throw EToolError(form.Path + ": " + WithPlace(form, e.Text()));
   }
   PendingForm = nullptr;
-  MakingWindowsOf = nullptr;
   FDesign = {FForm->ClientWidth(), FForm->ClientHeight()};
 }
 
