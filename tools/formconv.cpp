@@ -43,6 +43,9 @@
 // is written in place, since nothing can be renamed over it, and only once
 // the conversion succeeded.
 //
+// formconv --help (or -h) prints the usage on standard output and ends with
+// 0.
+//
 // Exit status: 0 on success; 1 when the input cannot be read or converted
 // (the read error, with its offset or line, goes to stderr) or the output
 // cannot be written, each with its reason; 2 for a wrong command line.
@@ -71,6 +74,7 @@ constexpr std::size_t MaxGrowth = 16;
 
 const char* const Usage =
     "usage: formconv IN OUT\n"
+    "       formconv --help\n"
     "Converts a stored form: a binary stream (starting with TPF0) to text,\n"
     "anything else from text to a binary stream.\n"
     "IN may be at most 64 MiB; OUT may be at most 16 times the size of IN.\n"
@@ -230,9 +234,26 @@ int Convert(const char* inPath, const char* outPath) {
   return 0;
 }
 
+// Whether any argument asks for the usage. formconv has no options, so a
+// file named -h is given as ./-h.
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AsksForHelp(argc, argv)) {
+    if (std::fputs(Usage, stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "formconv: standard output cannot be written: %s\n",
+                   SystemError().c_str());
+      return 1;
+    }
+    return 0;
+  }
   if (argc != 3) {
     std::fputs(Usage, stderr);
     return 2;

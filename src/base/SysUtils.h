@@ -4,6 +4,10 @@
 // Errors are exceptions derived from Exception, thrown by value and caught by
 // reference. Each class is created with a fixed message; Message() gives it
 // back unchanged (the application appends the full stop when it shows one).
+// A layer that knows more than the raiser of where the exception arose (the
+// reader of stored forms: which property of which object, at which offset)
+// adds that place on the way out without changing the exception's class or
+// its message; Text() is what a report shows.
 #pragma once
 
 #include <cstddef>
@@ -20,10 +24,23 @@ class Exception : public std::exception {
 
   // The text the exception was created with.
   const std::string& Message() const noexcept { return FMessage; }
-  const char* what() const noexcept override { return FMessage.c_str(); }
+  // The message with its place, "Setting P.GlueLabels: Cannot assign when
+  // AligningActive at offset 57", once Locate gave one; else the message.
+  const std::string& Text() const noexcept { return FText.empty() ? FMessage : FText; }
+  const char* what() const noexcept override { return Text().c_str(); }
+
+  // Gives the exception its place: `context` and ": " before the message
+  // (nothing for an empty context), `after` behind it. The first place
+  // given stays, as the innermost layer that knows one is nearest to the
+  // fault; a later call changes nothing.
+  void Locate(const std::string& context, const std::string& after) {
+    if (FText.empty())
+      FText = (context.empty() ? std::string() : context + ": ") + FMessage + after;
+  }
 
  private:
   std::string FMessage;
+  std::string FText;  // empty until located
 };
 
 // The silent exception: the application's handler ignores it.

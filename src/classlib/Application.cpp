@@ -248,7 +248,8 @@ void TApplication::HandleException(TObject* sender) {
   } catch (const EAbort&) {
     return;
   } catch (const Exception& e) {
-    message = e.Message();
+    // With the place a reader gave it, where it has one.
+    message = e.Text();
     kind = typeid(e).name();
   } catch (const std::exception& e) {
     message = e.what();

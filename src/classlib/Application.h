@@ -92,6 +92,8 @@ class TApplication : public TComponent, public TBackendHost {
   void SetIcon(TIconImage icon) { FIcon = std::move(icon); }
 
   // Reports the exception being handled; call from inside a catch block.
+  // What is reported is an Exception's Text(): its message, with the place
+  // a reader of stored forms gave it where there is one.
   // EAbort is silent; everything else goes to OnException when set, and
   // otherwise to ShowException, once per cause while its box is up: an
   // exception of the same class with the same message as one whose box is

@@ -96,7 +96,8 @@ struct TFixup {
 // What a property's own writer raised. The stream was read correctly; the
 // component refused the value by its own rule (a panel that refuses
 // configuration while it is active, say), so its exception goes on to the
-// caller unchanged instead of becoming a read error.
+// caller in its own class and with its own message instead of becoming a
+// read error, located as a read error would be.
 struct TWriterFailure {
   std::exception_ptr Original;
 };
@@ -135,13 +136,19 @@ class TFormApplier {
 
  private:
   // Runs `step`, turning the library's errors into read errors that say
-  // where in the stream they arose.
+  // where in the stream they arose; a writer's own exception gets the same
+  // place and keeps its class.
   template <class F>
   void At(std::size_t offset, const std::string& context, F step) {
     try {
       step();
     } catch (const TWriterFailure& failure) {
-      std::rethrow_exception(failure.Original);
+      try {
+        std::rethrow_exception(failure.Original);
+      } catch (Exception& e) {
+        e.Locate(context, AtOffset(offset));
+        throw;
+      }
     } catch (const EReadError&) {
       throw;
     } catch (const Exception& e) {

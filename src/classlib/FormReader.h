@@ -43,7 +43,10 @@ class TComponent;
 // flag it came with.
 //
 // Errors: EReadError with what was wrong and "at offset N", the offset of
-// the field at fault. Every component created by the read is destroyed
+// the field at fault. An exception that a property's writer raises by the
+// component's own rule keeps its class and its Message(); its Text() has
+// the same place ("Setting P.GlueLabels: ... at offset N"). Every
+// component created by the read is destroyed
 // again and found ones lose their loading flag; properties of root (and of
 // found components) that were applied before the fault keep their new
 // values.

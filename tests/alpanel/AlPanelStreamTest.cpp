@@ -202,10 +202,19 @@ TEST_F(AlPanelStreamTest, DefaultsAreLeftOutAndAnActivePanelIsStored) {
   EXPECT_EQ(read->GeometryCount(), 0);
 }
 
+// The offset of the value that follows the property `name` in `binary`.
+std::size_t ValueOffset(const std::vector<std::uint8_t>& binary, const std::string& name) {
+  const std::string bytes(binary.begin(), binary.end());
+  const std::size_t at = bytes.find(static_cast<char>(name.size()) + name);
+  EXPECT_NE(at, std::string::npos) << name;
+  return at + 1 + name.size();
+}
+
 // AligningActive is the first of the panel's own properties, so a stored
 // active panel with a guarded property away from its default refuses that
-// property while it is read, with the guard's own exception; the reader
-// takes back what it made.
+// property while it is read, with the guard's own exception and message,
+// located as the reader's own errors are; the reader takes back what it
+// made.
 TEST_F(AlPanelStreamTest, StoredActivePanelMeetsItsGuard) {
   for (const char* guarded : {"MoveHorizontaly = False", "MoveVerticaly = False",
                               "SizePanelsBevels = True", "GlueLabels = True"}) {
@@ -215,17 +224,43 @@ TEST_F(AlPanelStreamTest, StoredActivePanelMeetsItsGuard) {
                        "    " +
                        guarded + "\n  end\nend\n";
     std::vector<std::uint8_t> binary = ObjectTextToBinary(text);
+    const std::string name = std::string(guarded).substr(0, std::string(guarded).find(' '));
     TPanelHost* host = NewHost();
     try {
       ReadComponent(*host, binary.data(), binary.size());
       ADD_FAILURE() << guarded << " was accepted";
     } catch (const ECannotAssignToActive& e) {
       EXPECT_EQ(e.Message(), "Cannot assign when AligningActive");
+      EXPECT_EQ(e.Text(), "Setting Aligner." + name + ": Cannot assign when AligningActive" +
+                              " at offset " + std::to_string(ValueOffset(binary, name)));
+      EXPECT_STREQ(e.what(), e.Text().c_str());
     }
     EXPECT_EQ(host->ComponentCount(), 0) << guarded;
     EXPECT_EQ(host->ControlCount(), 0) << guarded;
     Free(host);
   }
+}
+
+// A panel that a stream lists a second time (as inherited, once its
+// children were read) and switches on there has more children than records
+// can hold: the panel's own exception, with the place of the property.
+TEST_F(AlPanelStreamTest, SwitchingOnAPanelWithTooManyStoredChildrenIsLocated) {
+  std::string text = "object Host: TPanelHost\n  object Aligner: TAligningPanel\n";
+  for (int i = 0; i <= TAligningPanel::MaxGeometryCount; ++i)
+    text += "    object B" + std::to_string(i) + ": TBevel\n    end\n";
+  text += "  end\n  inherited Aligner: TAligningPanel\n    AligningActive = True\n  end\nend\n";
+  const std::vector<std::uint8_t> binary = ObjectTextToBinary(text);
+  TPanelHost* host = NewHost();
+  try {
+    ReadComponent(*host, binary.data(), binary.size());
+    ADD_FAILURE() << "accepted";
+  } catch (const ETooManyControls& e) {
+    EXPECT_EQ(e.Message(), "Too many controls to handle");
+    EXPECT_EQ(e.Text(), "Setting Aligner.AligningActive: Too many controls to handle at offset " +
+                            std::to_string(ValueOffset(binary, "AligningActive")));
+  }
+  EXPECT_EQ(host->ComponentCount(), 0);
+  Free(host);
 }
 
 }  // namespace

@@ -217,6 +217,13 @@ TEST_F(ApplicationTest, AnyExceptionIsReportedWithItsMessageAndOneFullStop) {
       {[] { throw std::runtime_error("disk full"); }, "disk full."},
       {[] { throw cl::EOutOfMemory(); }, "Out of memory."},
       {[] { throw cl::Exception("Ends with a stop."); }, "Ends with a stop."},
+      // The place a reader of stored forms gave it is part of the report.
+      {[] {
+         cl::Exception e("Cannot assign when AligningActive");
+         e.Locate("Setting P.GlueLabels", " at offset 57");
+         throw e;
+       },
+       "Setting P.GlueLabels: Cannot assign when AligningActive at offset 57."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Shown);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include "FormviewSupport.h"
+#include "alpanel/AlPanel.h"
+#include "formstream/TextForm.h"
 
 using namespace formviewtest;
 
@@ -18,8 +20,30 @@ constexpr const char* GoodForm =
 struct TBadForm {
   const char* Name;
   std::string Content;
-  const char* Message;  // what standard error must hold
+  std::string Message;  // what standard error must hold
 };
+
+// An active aligning panel whose stored definition changes a flag that the
+// panel guards while it is active: the panel refuses it while it is read.
+constexpr const char* GuardedForm =
+    "object F: TForm\n"
+    "  Width = 208\n"
+    "  Height = 127\n"
+    "  object P: TAligningPanel\n"
+    "    AligningActive = True\n"
+    "    GlueLabels = True\n"
+    "  end\n"
+    "end\n";
+
+std::string Binary(const std::string& text) {
+  const std::vector<std::uint8_t> bytes = cl::ObjectTextToBinary(text);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The offset of the value of the property `name` in a binary stream.
+std::string ValueOffset(const std::string& binary, const std::string& name) {
+  return std::to_string(binary.find(static_cast<char>(name.size()) + name) + 1 + name.size());
+}
 
 void PrintTo(const TBadForm& f, std::ostream* os) {
   *os << f.Name;
@@ -62,7 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
         TBadForm{"UnknownProperty",
                  "object F: TForm\n  object P: TPanel\n    Wibble = 1\n  end\nend\n", "Wibble"},
         TBadForm{"RootNotAForm", "object P: TPanel\nend\n", "the top-level object P is a TPanel"},
-        TBadForm{"Missing", "", "form.dfm:"}),
+        TBadForm{"Missing", "", "form.dfm:"},
+        // The panel's own message, as it stands, placed as the reader's
+        // own errors are.
+        TBadForm{"GuardedFlagInText", GuardedForm,
+                 "form.dfm: Setting P.GlueLabels: Cannot assign when AligningActive in F.P "
+                 "(object at line 4)\n"},
+        TBadForm{"GuardedFlagInBinary", Binary(GuardedForm),
+                 "form.dfm: Setting P.GlueLabels: Cannot assign when AligningActive at offset " +
+                     ValueOffset(Binary(GuardedForm), "GlueLabels") + "\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(BadInputTest, AMissingFormFileIsNamed) {
@@ -83,7 +115,13 @@ TEST(BadInputTest, SizesOfNothingNegativeOrBeyondTheRangeAreRefused) {
                {"32768x10", "size 32768 is refused: a width or height may be at most 32767"},
                {"99999999999999999999x1", "may be at most 32767"},
                {"100", "'100' is not a size WxH"},
-               {"axb", "'a' is not a size in pixels"}};
+               // A size that is not two numbers around one x is named whole.
+               {"axb", "'axb' is not a size WxH"},
+               {"10x10x10", "'10x10x10' is not a size WxH"},
+               {"10x", "'10x' is not a size WxH"},
+               {"x10", "'x10' is not a size WxH"},
+               {"10x 10", "'10x 10' is not a size WxH"},
+               {"", "'' is not a size WxH"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Size);
     const TRun run =
@@ -173,6 +211,38 @@ TEST(BadInputTest, EventsWithoutAMethodAreReportedOnceEachAndLeftEmpty) {
       << run.Err;
 }
 
+// A panel stored as active with more children than its records hold fails
+// at its first size message, when the form's windows are made after the
+// read, not while it is read: its message, as the panel raises it, names
+// the panel and its place as a reader's error would.
+TEST(BadInputTest, APanelWithTooManyStoredChildrenIsNamedWithItsPlace) {
+  TScratch scratch;
+  std::string text =
+      "object F: TForm\n"
+      "  Width = 208\n"
+      "  Height = 127\n"
+      "  object P: TAligningPanel\n"
+      "    AligningActive = True\n";
+  for (int i = 0; i <= alpanel::TAligningPanel::MaxGeometryCount; ++i)
+    text += "    object B" + std::to_string(i) + ": TBevel\n    end\n";
+  text += "  end\nend\n";
+  const std::string binary = Binary(text);
+  const std::string panelAt = std::to_string(binary.find("\x0eTAligningPanel"));
+  for (const auto& [content, place] : {std::pair{text, std::string(" in F.P (object at line 4)")},
+                                       std::pair{binary, " at offset " + panelAt}}) {
+    SCOPED_TRACE(place);
+    const std::string form = scratch.Write("form.dfm", content);
+    const TRun run =
+        RunTool({"render", form, "--size", "300x200", "--out", scratch / "out.png"}, scratch);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("form.dfm: Making the window of P: Too many controls to handle" + place +
+                           "\n"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(scratch.Files(), std::vector<std::string>{"form.dfm"});
+  }
+}
+
 // Without a display (or, in a build without SDL2, without any way to open a
 // window) show says why in one line and ends with 1.
 TEST(BadInputTest, ShowWithoutAWindowToOpenSaysWhy) {
@@ -198,16 +268,65 @@ TEST(BadInputTest, ShowWithoutAWindowToOpenSaysWhy) {
 #endif
 }
 
-TEST(BadInputTest, ACommandLineThatDoesNotHoldTogetherShowsTheUsage) {
+// --help and -h print the usage on standard output and end with 0, for
+// both tools; a command line that does not hold together prints the reason
+// and the usage on standard error and ends with 2. The FORM of a help case
+// does not exist: help looks at nothing else.
+TEST(BadInputTest, HelpAndCommandLinesThatDoNotHoldTogether) {
   TScratch scratch;
-  for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                               {"paint", "x"},
-                                               {"render", "x", "--size", "1x1"},
-                                               {"replay", "x"},
-                                               {"minsize", "x", "--sheet"}}) {
-    const TRun run = RunTool(args, scratch);
-    EXPECT_EQ(run.Status, 2);
-    EXPECT_NE(run.Err.find("usage: formview"), std::string::npos) << run.Err;
+  const std::string seed = "--seed takes a number from 0 to 18446744073709551615, not ";
+  const struct {
+    const std::string& Program;
+    std::vector<std::string> Args;
+    int Status;
+    std::string Reason;  // on standard error, before the usage
+  } cases[] = {
+      {Tool, {"--help"}, 0, ""},
+      {Tool, {"-h"}, 0, ""},
+      {Tool, {"render", "--help"}, 0, ""},
+      {Tool, {"replay", "missing.dfm", "--random", "3", "-h"}, 0, ""},
+      {Converter, {"--help"}, 0, ""},
+      {Converter, {"-h"}, 0, ""},
+      {Converter, {"missing.dfm", "--help"}, 0, ""},
+      {Tool, {}, 2, "no command given"},
+      {Tool, {"paint", "x"}, 2, "unknown command 'paint'"},
+      {Tool, {"paint", "--help"}, 2, "unknown command 'paint'"},
+      {Tool, {"render", "x", "--size", "1x1"}, 2, "render needs --out FILE.png"},
+      {Tool, {"render", "x", "--size", "1x1x1", "--help"}, 2, "'1x1x1' is not a size WxH"},
+      {Tool, {"replay", "x"}, 2, "replay takes FORM and TRACE"},
+      {Tool, {"minsize", "x", "--sheet"}, 2, "unknown option --sheet for minsize"},
+      // A -h where a value stands is that value.
+      {Tool, {"replay", "x", "--random", "1", "--seed", "-h"}, 2, seed + "'-h'"},
+      {Tool, {"replay", "x", "--random", "1", "--seed", " -1"}, 2, seed + "' -1'"},
+      {Tool,
+       {"replay", "x", "--random", "+3", "--seed", "1"},
+       2,
+       "--random takes a number from 0 to 100000000, not '+3'"},
+      {Tool,
+       {"replay", "x", "--random", "100000001", "--seed", "1"},
+       2,
+       "--random takes a number from 0 to 100000000, not '100000001'"},
+      {Converter, {}, 2, ""},
+      {Converter, {"x"}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string program = &c.Program == &Tool ? "formview" : "formconv";
+    std::string label = program;
+    for (const std::string& a : c.Args)
+      label += " '" + a + "'";
+    SCOPED_TRACE(label);
+    const TRun run = RunProgram(c.Program, c.Args, scratch);
+    EXPECT_EQ(run.Status, c.Status);
+    const std::string usage = "usage: " + program + " ";
+    if (c.Status == 0) {
+      EXPECT_EQ(run.Out.rfind(usage, 0), 0u) << run.Out;
+      EXPECT_NE(run.Out.find(program + " --help\n"), std::string::npos) << run.Out;
+      EXPECT_EQ(run.Err, "");
+    } else {
+      EXPECT_EQ(run.Out, "");
+      const std::string reason = c.Reason.empty() ? "" : program + ": " + c.Reason + "\n";
+      EXPECT_EQ(run.Err.rfind(reason + usage, 0), 0u) << run.Err;
+    }
   }
 }
 

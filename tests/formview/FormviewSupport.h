@@ -17,6 +17,7 @@
 namespace formviewtest {
 
 inline const std::string Tool = FORMVIEW_PATH;
+inline const std::string Converter = FORMCONV_PATH;
 inline const std::string SourceDir = SOURCE_DIR;
 
 struct TRun {
@@ -73,9 +74,10 @@ class TScratch {
   std::filesystem::path FPath;
 };
 
-// Runs formview with `args`, its standard output and error kept.
-inline TRun RunTool(const std::vector<std::string>& args, const TScratch& scratch) {
-  std::string command = Quote(Tool);
+// Runs `program` with `args`, its standard output and error kept.
+inline TRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                       const TScratch& scratch) {
+  std::string command = Quote(program);
   // Appended piece by piece: GCC 12 at -O3 inlines `" " + string` into a
   // false -Wrestrict warning about its own memcpy.
   for (const std::string& a : args) {
@@ -98,6 +100,11 @@ inline TRun RunTool(const std::vector<std::string>& args, const TScratch& scratc
   std::filesystem::remove(out);
   std::filesystem::remove(err);
   return run;
+}
+
+// Runs formview with `args`, its standard output and error kept.
+inline TRun RunTool(const std::vector<std::string>& args, const TScratch& scratch) {
+  return RunProgram(Tool, args, scratch);
 }
 
 }  // namespace formviewtest

@@ -12,18 +12,27 @@ const char* const Usage =
     "       formview render FORM --size WxH [--size WxH ...] --out FILE.png [--sheet]\n"
     "       formview replay FORM (TRACE | --random N --seed S) [--out FILE] [--check]\n"
     "       formview minsize FORM [--json]\n"
+    "       formview --help\n"
     "FORM is a stored form, as text or as a binary stream. Sizes are client\n"
-    "sizes in pixels, from 1 to 32767. A TRACE has one size \"W H\" a line.\n";
+    "sizes in pixels, from 1 to 32767. A TRACE has one size \"W H\" a line.\n"
+    "--help (or -h), in place of the command or among its options, prints this.\n";
+
+namespace {
+
+// An optional sign and at least one digit, nothing else: what ParseDimension
+// reads as a number before it looks at the range.
+bool IsInteger(const std::string& text) {
+  const std::size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+}  // namespace
 
 int ParseDimension(const std::string& text) {
-  const char* p = text.c_str();
-  bool digits = !text.empty();
-  for (std::size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0; i < text.size(); ++i)
-    digits = digits && text[i] >= '0' && text[i] <= '9';
-  if (!digits || text == "-" || text == "+")
+  if (!IsInteger(text))
     throw EToolError("'" + text + "' is not a size in pixels");
   errno = 0;
-  const long long value = std::strtoll(p, nullptr, 10);
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
   if (text[0] == '-' || (value <= 0 && errno == 0))
     throw EToolError("size " + text + " is refused: a width or height must be at least 1");
   if (errno == ERANGE || value > MaxDimension)
@@ -33,19 +42,25 @@ int ParseDimension(const std::string& text) {
 }
 
 cl::TSize ParseSize(const std::string& text) {
+  // Whatever is wrong with the shape of it, the message names the whole
+  // text given: a part cut from "10x10x10" or "axb" means nothing to the
+  // user who typed it. Only a number out of range is named by itself.
   const std::size_t x = text.find_first_of("xX");
-  if (x == std::string::npos)
+  if (x == std::string::npos || text.find_first_of("xX", x + 1) != std::string::npos ||
+      !IsInteger(text.substr(0, x)) || !IsInteger(text.substr(x + 1)))
     throw EToolError("'" + text + "' is not a size WxH");
   return {ParseDimension(text.substr(0, x)), ParseDimension(text.substr(x + 1))};
 }
 
 namespace {
 
+// Digits only: strtoull alone would take leading blanks and a sign, and
+// turn " -1" into the largest seed.
 std::uint64_t ParseCount(const std::string& option, const std::string& text, std::uint64_t max) {
-  char* end = nullptr;
   errno = 0;
-  const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-  if (text.empty() || text[0] == '-' || *end != '\0' || errno == ERANGE || value > max)
+  const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+      errno == ERANGE || value > max)
     throw EUsageError(option + " takes a number from 0 to " + std::to_string(max) + ", not '" +
                       text + "'");
   return value;
@@ -58,6 +73,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (args.empty())
     throw EUsageError("no command given");
   c.Command = args[0];
+  c.Help = c.Command == "--help" || c.Command == "-h";
+  if (c.Help)
+    return c;
   if (c.Command != "show" && c.Command != "render" && c.Command != "replay" &&
       c.Command != "minsize")
     throw EUsageError("unknown command '" + c.Command + "'");
@@ -70,6 +88,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return args[++i];
     };
     const bool render = c.Command == "render", replay = c.Command == "replay";
+    if (a == "--help" || a == "-h") {
+      // Only where an option may stand: "--out -h" names a file.
+      c.Help = true;
+      return c;
+    }
     if (a == "--size" && render) {
       const std::string& v = value();
       try {

@@ -32,9 +32,13 @@ struct TCommandLine {
   std::uint64_t Seed = 0;
   bool Check = false;  // replay
   bool Json = false;   // minsize
+  bool Help = false;   // --help or -h: the rest is not looked at
 };
 
-// Raises EUsageError for a command line that does not hold together.
+// Raises EUsageError for a command line that does not hold together. A
+// --help or -h in place of the command, or where an option of the command
+// may stand, gives a command line with Help set and stops the parse there:
+// what comes after it is not checked, what came before it is.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // A command line the tool cannot run; exit code 2 with the usage.

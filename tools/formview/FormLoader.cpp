@@ -12,6 +12,7 @@
 
 #include "alpanel/AlPanel.h"
 #include "classlib/FormReader.h"
+#include "classlib/ScopeExit.h"
 #include "classlib/Screen.h"
 #include "classlib/TypInfo.h"
 #include "demo/TestUnit.h"
@@ -113,7 +114,8 @@ class TFormRewriter {
                        (name.empty() ? std::string("an unnamed object") : name) + " in " +
                        parentPath + Place(o.Where));
     }
-    FOut.Places.push_back({FWriter.Size(), FObjects < FLines.size() ? FLines[FObjects] : 0, path});
+    FOut.Places.push_back(
+        {FWriter.Size(), FObjects < FLines.size() ? FLines[FObjects] : 0, path, o.Where});
     ++FObjects;
     FWriter.Object(o.Flags, o.Position, written, o.Name);
     while (FCursor.More()) {
@@ -188,6 +190,12 @@ class TFormRewriter {
 // gives the constructor nothing but the owner.
 const TPreparedForm* PendingForm = nullptr;
 
+// The definition of the form whose windows the create-form step is making:
+// set at the end of the form's second phase, once it was read and its
+// OnCreate ran, and cleared when the step returns. What the form's handlers
+// raise in between comes out of the first messages of its windows.
+const TPreparedForm* MakingWindowsOf = nullptr;
+
 // A form of class F that reads its definition from the file the tool was
 // given rather than from a resource linked into the program. It publishes
 // nothing of its own, so it names itself as F, and the stream's class name
@@ -207,6 +215,7 @@ class TFileForm : public F {
     FConstructed = true;
     if constexpr (std::is_same_v<F, TForm1>)
       Form1 = this;
+    const TPreparedForm* read = PendingForm;
     if (PendingForm != nullptr) {
       const TPreparedForm& form = *PendingForm;
       PendingForm = nullptr;
@@ -233,11 +242,20 @@ class TFileForm : public F {
     } catch (...) {
       Application->HandleException(this);
     }
+    MakingWindowsOf = read;
   }
 
  private:
   bool FConstructed = false;
 };
+
+// " in F.P (object at line 4)" for an object of a form that came as text,
+// " at offset N" of its head in the file for a binary stream.
+std::string AtObject(const TPreparedForm::TObjectPlace& place) {
+  if (place.Line == 0)
+    return AtOffset(place.Input);
+  return " in " + place.Name + " (object at line " + std::to_string(place.Line) + ")";
+}
 
 // The reader's message with the object its offset lies in, for a form
 // that came as text, whose stream offsets mean nothing to its author.
@@ -251,8 +269,44 @@ std::string WithPlace(const TPreparedForm& form, const std::string& message) {
   for (const auto& p : form.Places)
     if (p.Offset <= offset)
       place = &p;
-  return message.substr(0, at) + " in " + place->Name + " (object at line " +
-         std::to_string(place->Line) + ")";
+  return message.substr(0, at) + AtObject(*place);
+}
+
+// The control whose window was made last, in the order the window system
+// makes them (a window, then those of its windowed children in their order,
+// each with its own): while the windows of `control` are being made, the
+// one whose first messages were being handled when an exception came out.
+TWinControl* LastWindowMade(TWinControl& control) {
+  if (!control.HandleAllocated())
+    return nullptr;
+  TWinControl* last = &control;
+  for (int i = 0; i < control.ControlCount(); ++i)
+    if (auto* child = dynamic_cast<TWinControl*>(control.Controls(i)))
+      if (TWinControl* made = LastWindowMade(*child))
+        last = made;
+  return last;
+}
+
+// A handler's error raised while the windows of `form`, made from
+// `definition`, were being made, told as the reader tells its errors: the
+// file, what was being done to which control, the message, and the
+// control's object in the file. A control the definition does not hold
+// (one a handler made) leaves the message as it is.
+std::string WhileMakingWindows(const TPreparedForm& definition, TObject* form,
+                               const std::string& message) {
+  auto* root = dynamic_cast<TWinControl*>(form);
+  TWinControl* control = root != nullptr ? LastWindowMade(*root) : nullptr;
+  if (control == nullptr)
+    return message;
+  std::string path = control->Name();
+  for (TWinControl* p = control->Parent(); p != nullptr; p = p->Parent())
+    path = p->Name() + "." + path;
+  for (const auto& place : definition.Places)
+    if (place.Name == path)
+      return definition.Path + ": Making the window of " +
+             (control->Name().empty() ? "an unnamed " + control->ClassName() : control->Name()) +
+             ": " + message + AtObject(place);
+  return message;
 }
 
 }  // namespace
@@ -318,11 +372,15 @@ TPreparedForm LoadFormFile(const std::string& path) {
 TFormSession::TFormSession(const TPreparedForm& form, std::unique_ptr<TBackend> backend)
     : FBackend(std::move(backend)), FApplication(std::make_unique<TApplicationScope>()) {
   RegisterFormClasses();
-  Application->OnException = [this](TObject*, const std::string& message) {
+  Application->OnException = [this](TObject* sender, const std::string& message) {
     ++FErrors;
-    std::fprintf(stderr, "formview: %s\n", message.c_str());
+    const std::string text = MakingWindowsOf != nullptr
+                                 ? WhileMakingWindows(*MakingWindowsOf, sender, message)
+                                 : message;
+    std::fprintf(stderr, "formview: %s\n", text.c_str());
   };
   PendingForm = &form;
+  TScopeExit made([] { MakingWindowsOf = nullptr; });
   try {
     if (form.IsProgramForm) {
       TFileForm<TForm1>* f = nullptr;
@@ -335,9 +393,12 @@ TFormSession::TFormSession(const TPreparedForm& form, std::unique_ptr<TBackend> 
     }
   } catch (const Exception& e) {
     PendingForm = nullptr;
+    // Before the form goes: what its destruction reports is no error of
+    // its first messages.
+    MakingWindowsOf = nullptr;
     FApplication.reset();
     Form1 = nullptr;
-    throw EToolError(form.Path + ": " + WithPlace(form, e.Message()));
+    throw EToolError(form.Path + ": " + WithPlace(form, e.Text()));
   }
   PendingForm = nullptr;
   FDesign = {FForm->ClientWidth(), FForm->ClientHeight()};

@@ -43,11 +43,13 @@ struct TPreparedForm {
   std::vector<std::string> Notes;
   // Where each object's head stands in Stream, and the line of the text
   // form it came from (0 for a binary input), in stream order; a reader's
-  // error at an offset of Stream is told by the line of its object.
+  // error at an offset of Stream is told by the line of its object. Input
+  // is where the head stands in the file itself, for a binary input.
   struct TObjectPlace {
     std::size_t Offset = 0;
     std::size_t Line = 0;
     std::string Name;
+    std::size_t Input = 0;
   };
   std::vector<TObjectPlace> Places;
 };
@@ -73,7 +75,9 @@ TPreparedForm LoadFormFile(const std::string& path);
 // backend is installed for the session's life, an application object made
 // on it, and the form created by it as its main form (its OnCreate run, its
 // native window made, not shown). Exceptions that leave the form's handlers
-// are written to standard error and counted, not shown in boxes.
+// are written to standard error and counted, not shown in boxes; one that
+// leaves the first messages of a window while the form's windows are made
+// is told, as a reader's error is, by the control and its line or offset.
 class TFormSession {
  public:
   // Raises EToolError for a definition the reader refuses (unknown

@@ -1,6 +1,9 @@
 // formview: any stored form in a window, as pictures, through a resize
 // trace, and its smallest sound size. See CommandLine.cpp for the usage.
 //
+// --help (or -h) prints the usage on standard output and ends with 0; a
+// command line that does not hold together prints it on standard error.
+//
 // Exit codes: 0 success; 1 a form, trace or output that cannot be used, a
 // handler of the form that failed, or a check that found a difference; 2 a
 // command line that does not hold together (sizes of 0, negative or above
@@ -73,6 +76,11 @@ int MinSizeCommand(const TCommandLine& c) {
 int main(int argc, char** argv) {
   try {
     const TCommandLine c = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (c.Help) {
+      if (std::fputs(Usage, stdout) < 0 || std::fflush(stdout) != 0)
+        throw EToolError("standard output cannot be written");
+      return 0;
+    }
     if (c.Command == "show")
       return ShowCommand(c.Form);
     if (c.Command == "render")
@@ -84,7 +92,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "formview: %s\n%s", e.what(), Usage);
     return 2;
   } catch (const cl::Exception& e) {
-    std::fprintf(stderr, "formview: %s\n", e.Message().c_str());
+    std::fprintf(stderr, "formview: %s\n", e.Text().c_str());
     return 1;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "formview: out of memory\n");
