@@ -108,6 +108,14 @@ struct TComponent::TOwnedList {
   }
 };
 
+const TComponent* EventTargetOf(TObject* data) {
+  return dynamic_cast<TComponent*>(data);
+}
+
+bool EventTargetDestroying(const TComponent* target) {
+  return target->IsDestroying();
+}
+
 TComponent::TComponent(TComponent* owner) {
   if (owner != nullptr)
     owner->InsertComponent(this);

@@ -30,6 +30,10 @@ class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
+  // Marks the component destroying (IsDestroying). A class that overrides
+  // it to do last work of its own on a whole object (a form's OnDestroy)
+  // does that work first and then calls this, so that the mark comes after
+  // the component's own last handlers and before any destructor.
   void BeforeDestruction() override;
 
   TComponent* Owner() const { return FOwner; }
@@ -54,6 +58,15 @@ class TComponent : public TPersistent {
 
   TComponentState ComponentState() const { return FComponentState; }
   bool IsLoading() const { return FComponentState.Contains(TComponentStateFlag::Loading); }
+  // True once the component's destruction has begun: TComponent's
+  // BeforeDestruction sets it (for a form, right after OnDestroy), and
+  // Free, the owner and the parent all run that before any destructor, so
+  // that the mark is there while the most derived class is still whole. A
+  // component deleted without Free (plainly, or one that lived on the
+  // stack) skips that step and is marked only when the library's own
+  // destructors start, after its own class's destructor. No event whose
+  // handler is a method of a destroying component runs (Event.h), so that
+  // nothing calls into a class that is already gone.
   bool IsDestroying() const { return FComponentState.Contains(TComponentStateFlag::Destroying); }
 
   // Asks to be told (through Notification with opRemove) when `component`

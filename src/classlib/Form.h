@@ -42,6 +42,14 @@ class TForm : public TCustomControl {
 
   const TNotifyEvent& OnCreate() const { return FOnCreate; }
   void SetOnCreate(TNotifyEvent e) { FOnCreate = std::move(e); }
+  // OnDestroy runs once, first of all when the form is freed (by Free, its
+  // owner or its parent), while the form and all it holds are whole and
+  // before the form counts as destroying, so that a handler of the form's
+  // own runs. Like every event it does not run when the component whose
+  // method it names is destroying: a form nested in another one, whose
+  // stored OnDestroy names a method of the outer form (the root), raises it
+  // when it is freed on its own, and not when the outer form's destruction
+  // takes it along, since the outer form is half destroyed by then.
   const TNotifyEvent& OnDestroy() const { return FOnDestroy; }
   void SetOnDestroy(TNotifyEvent e) { FOnDestroy = std::move(e); }
 

@@ -31,9 +31,12 @@ class TComponent;
 //   name; "inline" children are created like others; the child position is
 //   not applied.
 // - An event identifier binds the event to the published method of that
-//   name of root's class, on root. A component reference is resolved after
-//   the whole stream was read, by name among root's components and root
-//   itself; nil clears either.
+//   name of root's class, on root; root is then the closure's target
+//   (Event.h), so that none of these events runs once root is being
+//   destroyed, even one raised by a component that root's destruction
+//   takes along (a nested form's OnDestroy). A component reference is
+//   resolved after the whole stream was read, by name among root's
+//   components and root itself; nil clears either.
 //
 // Loading state: root and every component read carry csLoading while the
 // read runs. At the end the components read get Loaded() in stream order

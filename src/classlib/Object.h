@@ -48,6 +48,7 @@ class TObject {
   // Runs while the object is still whole, just before its destructor: the
   // place for work that must reach derived classes (events, notifications).
   // Free calls it; so does every owner and parent that deletes an object.
+  // A component is marked destroying here (TComponent::IsDestroying).
   virtual void BeforeDestruction() {}
 };
 
