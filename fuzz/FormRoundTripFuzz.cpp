@@ -67,6 +67,11 @@ void DescribeProperties(const TObject& object, const TComponent& root, const std
       case TTypeKind::String:
         out += "'" + prop->GetStr(object) + "'\n";
         break;
+      case TTypeKind::StringList:
+        for (const std::string& s : prop->GetStrList(object))
+          out += "'" + s + "' ";
+        out += "\n";
+        break;
       case TTypeKind::Class: {
         out += "\n";
         if (const TPersistent* nested = prop->GetObject(object))

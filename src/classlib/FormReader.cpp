@@ -259,10 +259,37 @@ class TFormApplier {
     std::pair<TObject*, const TPropInfo*> found = Resolve(component, p);
     std::string where = Describe(component) + "." + std::string(p.Name);
     TFormValue value = in.Value(depth + 1);
+    if (found.second->Kind == TTypeKind::StringList) {
+      StringList(in, *found.first, *found.second, value, where, depth + 1);
+      return;
+    }
     At(value.Where, "Setting " + where, [&] { Apply(*found.first, *found.second, value, where); });
     // No property takes a list or a collection, so Apply refuses them; the
     // skip keeps the cursor in step should one ever take them.
     in.Skip(value, depth + 1);
+  }
+
+  // A list of strings: its elements follow `v` in the cursor, at `depth`.
+  // The whole list is read before the property is set, so that a bad
+  // element leaves the property as it was.
+  void StringList(TFormCursor& in, TObject& target, const TPropInfo& prop, const TFormValue& v,
+                  const std::string& where, int depth) {
+    if (v.Type != TValueType::List)
+      WrongKind(where, "a list of strings", v);
+    std::vector<std::string> strings;
+    while (in.More()) {
+      TFormValue item = in.Value(depth + 1);
+      if (item.Type == TValueType::String || item.Type == TValueType::LString ||
+          item.Type == TValueType::Utf8String)
+        strings.emplace_back(item.Bytes);
+      else if (item.Type == TValueType::WString)
+        strings.push_back(WideToUtf8(item.Bytes));
+      else
+        Fail("Property " + where + " holds " + DescribeType(item.Type) +
+                 " where a string was expected",
+             item.Where);
+    }
+    At(v.Where, "Setting " + where, [&] { Write([&] { prop.SetStrList(target, strings); }); });
   }
 
   [[noreturn]] static void WrongKind(const std::string& where, const char* needed,
@@ -333,6 +360,9 @@ class TFormApplier {
       case TTypeKind::Class:
         Fail("Property " + where + " is an object; its own properties are set by dotted names",
              v.Where);
+      case TTypeKind::StringList:
+        // Read by StringList, which takes the list's elements as well.
+        WrongKind(where, "a list of strings", v);
       case TTypeKind::Component:
         if (v.Type == TValueType::Nil)
           Write([&] { prop.SetComponent(target, nullptr); });

@@ -96,6 +96,10 @@ class TFormBuilder {
       }
       if (prop->IsDefault(instance))
         continue;
+      if (prop->Kind == TTypeKind::StringList) {
+        StringList(name, prop->GetStrList(instance));
+        continue;
+      }
       TFormValue v;
       // What v.Bytes views: an identifier or a string; a set's member names.
       std::string text;
@@ -160,6 +164,7 @@ class TFormBuilder {
           break;
         }
         case TTypeKind::Class:
+        case TTypeKind::StringList:
           break;
       }
       FOut.PropertyName(name);
@@ -170,6 +175,21 @@ class TFormBuilder {
         FOut.End();
       }
     }
+  }
+
+  // A list value of strings, each in the smallest string kind that holds it.
+  void StringList(const std::string& name, const std::vector<std::string>& strings) {
+    FOut.PropertyName(name);
+    TFormValue list;
+    list.Type = TValueType::List;
+    FOut.Value(list);
+    for (const std::string& s : strings) {
+      TFormValue v;
+      v.Bytes = s;
+      v.Type = s.size() > 255 ? TValueType::LString : TValueType::String;
+      FOut.Value(v);
+    }
+    FOut.End();
   }
 
   const TComponent& FRoot;

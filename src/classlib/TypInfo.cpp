@@ -28,6 +28,8 @@ bool TPropInfo::IsDefault(const TObject& instance) const {
       return GetComponent(instance) == nullptr;
     case TTypeKind::Method:
       return GetMethod(instance).second == nullptr;
+    case TTypeKind::StringList:
+      return GetStrList(instance).empty();
     case TTypeKind::Class:
       return false;
   }

@@ -37,7 +37,8 @@ enum class TTypeKind {
   String,       // text
   Class,        // a nested persistent object owned by the property's object
   Component,    // a reference to another component
-  Method        // an event
+  Method,       // an event
+  StringList    // a list of strings (TStrings' Strings), stored as a list value
 };
 
 // The value names of an enumeration, by ordinal.
@@ -76,7 +77,8 @@ class TMethodInfo {
 
 // One published property. Accessors are type-erased by kind: ordinal kinds
 // (Integer, Boolean, Enumeration, Set as a bit mask) through GetOrd/SetOrd,
-// strings through GetStr/SetStr, nested objects through GetObject,
+// strings through GetStr/SetStr, lists of strings through
+// GetStrList/SetStrList, nested objects through GetObject,
 // references through GetComponent/SetComponent, events through
 // GetMethod/SetMethod.
 struct TPropInfo {
@@ -96,6 +98,8 @@ struct TPropInfo {
   std::function<void(TObject&, std::int64_t)> SetOrd;
   std::function<std::string(const TObject&)> GetStr;
   std::function<void(TObject&, const std::string&)> SetStr;
+  std::function<std::vector<std::string>(const TObject&)> GetStrList;
+  std::function<void(TObject&, const std::vector<std::string>&)> SetStrList;
   std::function<TPersistent*(const TObject&)> GetObject;
   std::function<TComponent*(const TObject&)> GetComponent;
   std::function<void(TObject&, TComponent*)> SetComponent;
@@ -272,6 +276,21 @@ class TClassBuilder {
       return std::string((static_cast<const C&>(o).*getter)());
     };
     p.SetStr = [setter](TObject& o, const std::string& v) { (static_cast<C&>(o).*setter)(v); };
+    return Add(std::move(p));
+  }
+
+  // A list of strings, stored as a list of string values; an empty list is
+  // the default and is not stored.
+  template <class G, class S>
+  TClassBuilder& StringList(std::string name, G getter, S setter) {
+    TPropInfo p;
+    p.Name = std::move(name);
+    p.Kind = TTypeKind::StringList;
+    p.TypeName = "string list";
+    p.GetStrList = [getter](const TObject& o) { return (static_cast<const C&>(o).*getter)(); };
+    p.SetStrList = [setter](TObject& o, const std::vector<std::string>& v) {
+      (static_cast<C&>(o).*setter)(v);
+    };
     return Add(std::move(p));
   }
 

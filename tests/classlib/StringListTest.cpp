@@ -1,0 +1,252 @@
+// The string list: its lines, its order and sorting, one change a batch,
+// and its place in stored forms.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HeadlessFixture.h"
+#include "classlib/Component.h"
+#include "classlib/FormReader.h"
+#include "classlib/FormWriter.h"
+#include "classlib/StringList.h"
+#include "classlib/TypInfo.h"
+#include "formstream/TextForm.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(StringListTest, TextSplitsOnEveryBreakAndJoinsWithOne) {
+  struct Case {
+    const char* Text;
+    Lines Expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\n", {"a"}},
+      {"\n", {""}},
+      {"\r\n\r\n", {"", ""}},
+      {"a\n\r", {"a", ""}},
+      {"\xC3\xBC\r\n\xE4\xB8\x96", {"\xC3\xBC", "\xE4\xB8\x96"}},
+  };
+  for (const Case& c : cases) {
+    cl::TStringList list;
+    list.SetText(c.Text);
+    EXPECT_EQ(list.StringsVector(), c.Expected) << c.Text;
+    // Every line comes back followed by the one break.
+    std::string joined;
+    for (const std::string& line : c.Expected)
+      joined += line + "\n";
+    EXPECT_EQ(list.Text(), joined) << c.Text;
+  }
+}
+
+TEST(StringListTest, EditsKeepObjectsBesideTheirStrings) {
+  cl::TStringList list;
+  cl::TObject a, b;
+  list.AddObject("one", &a);
+  list.Add("two");
+  list.InsertObject(0, "zero", &b);
+  list.Insert(3, "three");
+  EXPECT_EQ(list.StringsVector(), (Lines{"zero", "one", "two", "three"}));
+  list.Move(0, 3);
+  EXPECT_EQ(list.StringsVector(), (Lines{"one", "two", "three", "zero"}));
+  EXPECT_EQ(list.Objects(3), &b);
+  list.Exchange(0, 3);
+  EXPECT_EQ(list.StringsVector(), (Lines{"zero", "two", "three", "one"}));
+  EXPECT_EQ(list.Objects(0), &b);
+  EXPECT_EQ(list.Objects(3), &a);
+  EXPECT_EQ(list.IndexOfObject(&a), 3);
+  list.Delete(1);
+  EXPECT_EQ(list.StringsVector(), (Lines{"zero", "three", "one"}));
+  EXPECT_EQ(list.IndexOf("ONE"), 2);
+  EXPECT_EQ(list.IndexOf("two"), -1);
+
+  // Indexes outside the list are refused with the index, and change nothing.
+  for (auto op : std::vector<std::function<void()>>{
+           [&] { (void)list.Strings(3); }, [&] { list.Delete(-1); }, [&] { list.Insert(4, "x"); },
+           [&] { list.Move(0, 3); }, [&] { list.Exchange(3, 0); },
+           [&] { list.SetObjects(7, nullptr); }})
+    EXPECT_THROW(op(), cl::EListError);
+  EXPECT_EQ(list.StringsVector(), (Lines{"zero", "three", "one"}));
+  try {
+    (void)list.Strings(5);
+    FAIL();
+  } catch (const cl::EListError& e) {
+    EXPECT_EQ(e.Message(), "List index out of bounds (5)");
+  }
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(StringListTest, ASortedListKeepsItsOrderByItsRules) {
+  struct Case {
+    cl::TDuplicates Duplicates;
+    bool CaseSensitive;
+    Lines Expected;  // after adding b, A, a, c, B; empty when Add raises
+  };
+  const Case cases[] = {
+      {cl::dupIgnore, false, {"A", "b", "c"}},
+      {cl::dupAccept, false, {"A", "a", "b", "B", "c"}},
+      {cl::dupIgnore, true, {"A", "B", "a", "b", "c"}},
+      {cl::dupError, false, {}},
+  };
+  for (const Case& c : cases) {
+    cl::TStringList list;
+    list.SetSorted(true);
+    list.SetDuplicates(c.Duplicates);
+    list.SetCaseSensitive(c.CaseSensitive);
+    bool raised = false;
+    try {
+      for (const char* s : {"b", "A", "a", "c", "B"})
+        list.Add(s);
+    } catch (const cl::EListError& e) {
+      raised = true;
+      EXPECT_EQ(e.Message(), "String list does not allow duplicates");
+    }
+    if (c.Expected.empty()) {
+      EXPECT_TRUE(raised);
+      EXPECT_EQ(list.StringsVector(), (Lines{"A", "b"}));
+      continue;
+    }
+    EXPECT_FALSE(raised);
+    EXPECT_EQ(list.StringsVector(), c.Expected);
+    int index = -1;
+    EXPECT_TRUE(list.Find("c", index));
+    EXPECT_EQ(index, static_cast<int>(c.Expected.size()) - 1);
+    EXPECT_FALSE(list.Find("bb", index));
+    EXPECT_EQ(list.IndexOf("bb"), -1);
+  }
+
+  // Turning Sorted on sorts at once, equal strings keeping their order;
+  // whatever places a string by index is then refused.
+  cl::TStringList list;
+  list.SetText("pear\nApple\n\xC3\xA9t\xC3\xA9\napple\nfig\n");
+  list.SetSorted(true);
+  EXPECT_EQ(list.StringsVector(), (Lines{"Apple", "apple", "fig", "pear", "\xC3\xA9t\xC3\xA9"}));
+  EXPECT_THROW(list.Insert(0, "a"), cl::EListError);
+  EXPECT_THROW(list.SetStrings(0, "a"), cl::EListError);
+  EXPECT_THROW(list.Exchange(0, 1), cl::EListError);
+  EXPECT_THROW(list.Move(0, 1), cl::EListError);
+  EXPECT_EQ(list.Add("banana"), 2);
+}
+
+TEST(StringListTest, ABatchOfChangesRaisesOneChange) {
+  cl::TStringList list;
+  int changing = 0, changed = 0;
+  list.OnChanging = cltest::On<cl::TNotifyEvent>([&](cl::TObject* sender) {
+    EXPECT_EQ(sender, &list);
+    ++changing;
+  });
+  list.OnChange = cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++changed; });
+  list.Add("a");
+  EXPECT_EQ(changing, 1);
+  EXPECT_EQ(changed, 1);
+
+  list.BeginUpdate();
+  list.Add("b");
+  list.BeginUpdate();
+  list.Delete(0);
+  list.Insert(0, "c");
+  list.EndUpdate();
+  EXPECT_EQ(changed, 1);
+  list.EndUpdate();
+  EXPECT_EQ(changing, 2);
+  EXPECT_EQ(changed, 2);
+
+  // A batch that changes nothing raises nothing, and neither does an
+  // assignment of what the list already holds element by element.
+  list.BeginUpdate();
+  list.SetStrings(0, "c");
+  list.EndUpdate();
+  EXPECT_EQ(changed, 2);
+  list.SetText("x\ny\nz");
+  EXPECT_EQ(changed, 3);
+  cl::TStringList copy;
+  copy.Assign(list);
+  EXPECT_EQ(copy.StringsVector(), (Lines{"x", "y", "z"}));
+  list.AddStrings(list);
+  EXPECT_EQ(list.Count(), 6);
+  EXPECT_EQ(changed, 4);
+}
+
+// A component with a list of strings, as the list controls will have.
+class TListHolder : public cl::TComponent {
+  CL_CLASS(TListHolder)
+ public:
+  explicit TListHolder(cl::TComponent* owner) : cl::TComponent(owner) {}
+  cl::TStringList* Items() const { return &FItems; }
+
+ private:
+  mutable cl::TStringList FItems;
+};
+
+const cl::TClassInfo& TListHolder::StaticClassInfo() {
+  static const cl::TClassInfo* info =
+      cl::TClassBuilder<TListHolder>("TListHolder", &cl::TComponent::StaticClassInfo())
+          .Object("Items", &TListHolder::Items, cl::TStringList::StaticClassInfo())
+          .Build();
+  return *info;
+}
+
+class StringListStreamTest : public cltest::HeadlessTest {};
+
+TEST_F(StringListStreamTest, AListRoundTripsThroughBothFormats) {
+  cl::RegisterClass(TListHolder::StaticClassInfo());
+  const std::string text =
+      "object Holder: TListHolder\n"
+      "  Items.Strings = (\n"
+      "    'one'\n"
+      "    ''\n"
+      "    'Gr\xC3\xBC\xC3\x9F\x65 \xE4\xB8\x96\xE7\x95\x8C'\n"
+      "    'it''s')\n"
+      "end\n";
+  const std::vector<std::uint8_t> bytes = cl::ObjectTextToBinary(text);
+  TListHolder holder(nullptr);
+  cl::ReadComponent(holder, bytes.data(), bytes.size());
+  EXPECT_EQ(holder.Items()->StringsVector(),
+            (Lines{"one", "", "Gr\xC3\xBC\xC3\x9F\x65 \xE4\xB8\x96\xE7\x95\x8C", "it's"}));
+
+  const std::vector<std::uint8_t> written = cl::WriteComponent(holder);
+  EXPECT_EQ(written, bytes);
+  EXPECT_EQ(cl::ObjectBinaryToText(written.data(), written.size()), text);
+
+  // An empty list is the default and is not stored.
+  holder.Items()->Clear();
+  const std::vector<std::uint8_t> empty = cl::WriteComponent(holder);
+  EXPECT_EQ(cl::ObjectBinaryToText(empty.data(), empty.size()),
+            "object Holder: TListHolder\nend\n");
+}
+
+TEST_F(StringListStreamTest, ABadListIsRefusedWithItsLineAndChangesNothing) {
+  cl::RegisterClass(TListHolder::StaticClassInfo());
+  struct Case {
+    const char* Value;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"('a' 12)", "Property Holder.Items.Strings holds an integer where a string was expected"},
+      {"'a'", "Property Holder.Items.Strings needs a list of strings, not a string"},
+      {"('a' ('b'))", "Property Holder.Items.Strings holds a list where a string was expected"},
+  };
+  for (const Case& c : cases) {
+    const std::string text =
+        std::string("object Holder: TListHolder\n  Items.Strings = ") + c.Value + "\nend\n";
+    const std::vector<std::uint8_t> bytes = cl::ObjectTextToBinary(text);
+    TListHolder holder(nullptr);
+    holder.Items()->Add("kept");
+    try {
+      cl::ReadComponent(holder, bytes.data(), bytes.size());
+      ADD_FAILURE() << c.Value;
+    } catch (const cl::EReadError& e) {
+      EXPECT_NE(e.Message().find(c.Message), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(holder.Items()->StringsVector(), (Lines{"kept"})) << c.Value;
+  }
+}
+
+}  // namespace
