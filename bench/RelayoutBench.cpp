@@ -50,11 +50,11 @@
 #include "backend/BackendScope.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "classlib/Application.h"
-#include "classlib/Bevel.h"
-#include "classlib/Button.h"
 #include "classlib/Form.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
+#include "controls/Bevel.h"
+#include "controls/Button.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
 #include "graphics/Canvas.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "backend/Backend.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "classlib/Application.h"
+#include "controls/StandardControls.h"
 
 namespace fuzzform {
 

@@ -22,15 +22,16 @@ declare -A allowed=(
   [formstream]="base"
   [backend]="base graphics"
   [classlib]="base graphics formstream backend"
-  [alpanel]="base graphics formstream backend classlib"
+  [controls]="base graphics formstream backend classlib"
+  [alpanel]="base graphics formstream backend classlib controls"
   [backends/headless]="base graphics backend"
   [backends/sdl]="base graphics backend"
-  [demo]="base graphics formstream backend classlib alpanel"
+  [demo]="base graphics formstream backend classlib controls alpanel"
   # formconv converts stored forms and must run without the class library.
   [tools]="base formstream"
   # formview shows any stored form as the program would, TForm1 among them,
   # on either backend: it stands above the program's unit and both backends.
-  [tools/formview]="base graphics formstream backend classlib alpanel demo backends/headless backends/sdl"
+  [tools/formview]="base graphics formstream backend classlib controls alpanel demo backends/headless backends/sdl"
 )
 
 # Known exceptions, as "file include"; there are none. An entry needs a

@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "classlib/Bevel.h"
-#include "classlib/Button.h"
 #include "classlib/Form.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
 #include "classlib/ScopeExit.h"
+#include "controls/Bevel.h"
+#include "controls/Button.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
 
 namespace alpanel {
 

@@ -31,7 +31,7 @@
 #include "alpanel/Float48.h"
 #include "alpanel/Float48Scale.h"
 #include "base/SysUtils.h"
-#include "classlib/CustomPanel.h"
+#include "controls/CustomPanel.h"
 
 namespace alpanel {
 

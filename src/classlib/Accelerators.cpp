@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "classlib/Button.h"
 #include "classlib/Form.h"
-#include "classlib/Label.h"
 
 namespace cl {
 
@@ -62,19 +60,8 @@ bool Dispatch(TWinControl& parent, char c) {
     TControl* control = parent.Controls(i);
     if (!control->Visible() || !control->Enabled())
       continue;
-    if (auto* button = dynamic_cast<TButton*>(control)) {
-      if (AccelChar(button->Caption()) == c) {
-        button->Click();
-        return true;
-      }
-    } else if (auto* label = dynamic_cast<TLabel*>(control)) {
-      TWinControl* target = label->FocusControl();
-      if (label->ShowAccelChar() && target != nullptr && target->CanFocus() &&
-          AccelChar(label->Caption()) == c) {
-        target->SetFocus();
-        return true;
-      }
-    }
+    if (control->DialogChar(c))
+      return true;
     if (control->IsWindowed() && Dispatch(*static_cast<TWinControl*>(control), c))
       return true;
   }

@@ -8,9 +8,7 @@
 #include <system_error>
 #include <typeinfo>
 
-#include "classlib/Button.h"
 #include "classlib/Icon.h"
-#include "classlib/Label.h"
 #include "classlib/Menus.h"
 #include "classlib/Resources.h"
 #include "classlib/ScopeExit.h"
@@ -305,45 +303,25 @@ void TApplication::WriteReport(const std::string& cause, const std::string& mess
 
 namespace {
 
-// The library's message box: the text, a stop sign and an OK button.
-class TMessageForm : public TForm {
- public:
-  TMessageForm(TComponent* owner, const std::string& caption, const std::string& text)
-      : TForm(owner) {
-    SetCaption(caption);
-    auto* label = new TLabel(this);
-    label->SetParent(this);
-    label->SetCaption(text);
-    label->SetLeft(60);
-    label->SetTop(20);
-    auto* ok = new TButton(this);
-    ok->SetParent(this);
-    ok->SetCaption("OK");
-    ok->SetModalResult(mrOk);
-    ok->SetDefault(true);
-    ok->SetTabStop(true);
-    TRect f = BorderExtents();
-    int clientWidth = std::max(label->Left() + label->Width() + 20, 200);
-    int clientHeight = label->Top() + std::max(label->Height(), 32) + 60;
-    SetBounds(0, 0, clientWidth + f.Left + f.Right, clientHeight + f.Top + f.Bottom);
-    ok->SetBounds((clientWidth - ok->Width()) / 2, clientHeight - ok->Height() - 12, ok->Width(),
-                  ok->Height());
-    TSize screen = Backend().ScreenSize();
-    SetBounds((screen.cx - Width()) / 2, (screen.cy - Height()) / 2, Width(), Height());
-    SetActiveControl(ok);
-  }
-
- protected:
-  void Paint(TCanvas& canvas) override;
-};
+TApplication::TMessageBoxFactory MessageBoxFactory = nullptr;
 
 }  // namespace
+
+void TApplication::SetMessageBoxFactory(TMessageBoxFactory factory) {
+  MessageBoxFactory = factory;
+}
 
 void TApplication::ShowException(const std::string& message) {
   std::string text = message;
   if (text.empty() || text.back() != '.')
     text += '.';
-  TMessageForm* box = new TMessageForm(this, FTitle, text);
+  if (MessageBoxFactory == nullptr) {
+    // Nothing to show a box with: the report goes where a box that cannot
+    // be shown sends it.
+    WriteReport(text, text, true);
+    return;
+  }
+  TForm* box = MessageBoxFactory(this, FTitle, text);
   // The report being shown, when HandleException asked for the box, learns
   // which box shows it; the box is gone before the report is. The report is
   // held by its place in the list, not by its address: the reports raised
@@ -359,26 +337,6 @@ void TApplication::ShowException(const std::string& message) {
     Free(box);
   });
   box->ShowModal();
-}
-
-}  // namespace cl
-
-#include "graphics/Canvas.h"
-
-namespace cl {
-
-void TMessageForm::Paint(TCanvas& canvas) {
-  TForm::Paint(canvas);
-  // The stop sign: a red disc with a white bar, drawn as a filled octagon
-  // of horizontal runs.
-  const int cx = 32, cy = 36, r = 16;
-  canvas.Brush().Color = clRed;
-  for (int dy = -r; dy < r; ++dy) {
-    int half = r - std::max(0, std::abs(dy) - r / 2);
-    canvas.FillRect(Rect(cx - half, cy + dy, cx + half, cy + dy + 1));
-  }
-  canvas.Brush().Color = clWhite;
-  canvas.FillRect(Rect(cx - 9, cy - 2, cx + 9, cy + 2));
 }
 
 TApplicationScope::TApplicationScope() {

@@ -109,6 +109,14 @@ class TApplication : public TComponent, public TBackendHost {
   // A modal message box: `message` with "." appended, the title as caption,
   // a stop icon and an OK button.
   void ShowException(const std::string& message);
+  // Makes the box that ShowException shows modally: a form owned by
+  // `owner`, with `caption` and `text`. The standard controls install
+  // theirs when they register their classes (RegisterStandardClasses);
+  // until one is installed, ShowException writes "Title: text." to
+  // standard error instead.
+  using TMessageBoxFactory = TForm* (*)(TComponent* owner, const std::string& caption,
+                                        const std::string& text);
+  static void SetMessageBoxFactory(TMessageBoxFactory factory);
   // How many exceptions HandleException reported (EAbort and those dropped
   // while their box was up not counted).
   int ExceptionsReported() const { return FExceptionsReported; }

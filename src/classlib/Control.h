@@ -262,6 +262,23 @@ class TControl : public TComponent {
 
   // Simulates a click: raises OnClick.
   virtual void Click();
+  // The form offers an accelerator character to its showing, enabled
+  // controls in painting order, depth first (Accelerators.h): `c` is a
+  // lower-case letter or digit. A control that answers to it acts (a
+  // button clicks, a label focuses its control) and returns true, which
+  // ends the offer. The default takes none.
+  virtual bool DialogChar(char c) {
+    (void)c;
+    return false;
+  }
+  // The form offers Enter (VK_RETURN) or Escape (VK_ESCAPE) that the
+  // focused control left alone to its showing, enabled windowed controls,
+  // depth first. A control that answers to it (a default or cancel button)
+  // acts and returns true, which ends the offer. The default takes none.
+  virtual bool DialogKey(int key) {
+    (void)key;
+    return false;
+  }
   // Raises OnDblClick; a double click of the left button calls it at its
   // second press, after the first press's OnClick and before that second
   // press's OnMouseDown (whose shift state holds ssDouble).

@@ -8,7 +8,6 @@
 #include "base/Keys.h"
 #include "classlib/Accelerators.h"
 #include "classlib/Application.h"
-#include "classlib/Button.h"
 #include "classlib/Cursors.h"
 #include "classlib/DragManager.h"
 #include "classlib/FormReader.h"
@@ -950,19 +949,16 @@ void TForm::RouteMouse(const TBackendEvent& event) {
 
 namespace {
 
-// The first showing, enabled button under `parent` that is the default
-// button (or, with `isDefault` false, the cancel button), depth first.
-TButton* FindDialogButton(TWinControl& parent, bool isDefault) {
+// Offers `key` to the showing, enabled windowed controls under `parent`,
+// depth first, until one takes it.
+bool OfferDialogKey(TWinControl& parent, int key) {
   for (TWinControl* c : parent.WinControls()) {
     if (!c->Visible() || !c->Enabled())
       continue;
-    if (auto* b = dynamic_cast<TButton*>(c);
-        b != nullptr && (isDefault ? b->Default() : b->Cancel()))
-      return b;
-    if (TButton* inner = FindDialogButton(*c, isDefault))
-      return inner;
+    if (c->DialogKey(key) || OfferDialogKey(*c, key))
+      return true;
   }
-  return nullptr;
+  return false;
 }
 
 }  // namespace
@@ -997,8 +993,7 @@ void TForm::RouteKey(const TBackendEvent& event) {
   // Enter and Escape that the focused control leaves alone click the form's
   // default and cancel buttons.
   if (msg == WM_KEYDOWN && used == 0 && (event.Key == VK_RETURN || event.Key == VK_ESCAPE))
-    if (TButton* button = FindDialogButton(*this, event.Key == VK_RETURN))
-      button->Click();
+    OfferDialogKey(*this, event.Key);
 }
 
 }  // namespace cl

@@ -164,8 +164,11 @@ bool SameText(std::string_view a, std::string_view b);
 // nothing) but refuses a different class of the same name.
 void RegisterClass(const TClassInfo& info);
 const TClassInfo* FindClass(std::string_view name);
-// Registers every concrete control of the library.
-void RegisterStandardClasses();
+// Registers the classes of the class library itself: the base classes of
+// components and controls, forms, menus and timers. The standard controls'
+// RegisterStandardClasses (controls/StandardControls.h) registers these
+// with the controls.
+void RegisterLibraryClasses();
 
 // Property access by name, for code and tests. Each raises EPropertyError for
 // a name the class does not publish or a value of the wrong kind; ordinal

@@ -1,5 +1,7 @@
 #include "demo/TestUnit.h"
 
+#include "controls/StandardControls.h"
+
 using namespace cl;
 using alpanel::TAligningPanel;
 

@@ -6,11 +6,11 @@
 #pragma once
 
 #include "alpanel/AlPanel.h"
-#include "classlib/Bevel.h"
-#include "classlib/Button.h"
 #include "classlib/Form.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
+#include "controls/Bevel.h"
+#include "controls/Button.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
 
 class TForm1 : public cl::TForm {
   CL_CLASS(TForm1)

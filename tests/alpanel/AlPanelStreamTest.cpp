@@ -12,6 +12,7 @@
 #include "classlib/FormReader.h"
 #include "classlib/FormWriter.h"
 #include "classlib/Menus.h"
+#include "controls/StandardControls.h"
 #include "formstream/TextForm.h"
 #include "support/HeadlessScope.h"
 

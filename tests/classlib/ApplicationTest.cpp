@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessFixture.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "base/Keys.h"
-#include "classlib/Button.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
 #include "classlib/Screen.h"
+#include "controls/Button.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "controls/StandardControls.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ class ApplicationTest : public cltest::HeadlessTest {
  protected:
   void SetUp() override {
     cltest::HeadlessTest::SetUp();
+    // The message box is the standard controls'.
+    cl::RegisterStandardClasses();
     cl::Application->CreateForm(MainForm);
     Window = MainForm->NativeWindow();
   }

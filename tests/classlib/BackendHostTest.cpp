@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "HeadlessFixture.h"
 #include "backend/BackendHost.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "base/SysUtils.h"
 #include "classlib/Application.h"
 #include "classlib/Form.h"
 #include "classlib/Screen.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "HeadlessFixture.h"
 #include "base/SysUtils.h"
 #include "classlib/Control.h"
 #include "classlib/Menus.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

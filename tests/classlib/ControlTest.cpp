@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessFixture.h"
-#include "classlib/Bevel.h"
-#include "classlib/Button.h"
 #include "classlib/Form.h"
 #include "classlib/FormWriter.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
+#include "controls/Bevel.h"
+#include "controls/Button.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
 #include "formstream/TextForm.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessFixture.h"
 #include "classlib/Form.h"
 #include "classlib/FormReader.h"
-#include "classlib/Panel.h"
+#include "controls/Panel.h"
+#include "controls/StandardControls.h"
 #include "formstream/TextForm.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "HeadlessFixture.h"
 #include "base/Keys.h"
 #include "classlib/Application.h"
-#include "classlib/Bevel.h"
-#include "classlib/Button.h"
-#include "classlib/Panel.h"
 #include "classlib/Resources.h"
 #include "classlib/Screen.h"
+#include "controls/Bevel.h"
+#include "controls/Button.h"
+#include "controls/Panel.h"
 #include "formstream/TextForm.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

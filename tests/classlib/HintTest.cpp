@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessFixture.h"
 #include "base/Keys.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
 #include "classlib/Screen.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "support/HeadlessFixture.h"
 #include "support/HeadlessScope.h"
 
 namespace {

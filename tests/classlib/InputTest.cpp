@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessFixture.h"
 #include "base/Keys.h"
-#include "classlib/Button.h"
 #include "classlib/Cursors.h"
 #include "classlib/DragManager.h"
 #include "classlib/Form.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
 #include "classlib/ScopeExit.h"
 #include "classlib/Screen.h"
+#include "controls/Button.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

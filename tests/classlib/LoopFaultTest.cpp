@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessFixture.h"
 #include "base/Keys.h"
 #include "base/SysUtils.h"
 #include "classlib/Application.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
 #include "classlib/Screen.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "controls/StandardControls.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ class LoopFaultTest : public cltest::HeadlessTest {
  protected:
   void SetUp() override {
     cltest::HeadlessTest::SetUp();
+    // The message box is the standard controls'.
+    cl::RegisterStandardClasses();
     cl::Application->CreateForm(MainForm);
     Window = MainForm->NativeWindow();
   }

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessFixture.h"
 #include "base/Keys.h"
 #include "classlib/Accelerators.h"
 #include "classlib/MenuWindow.h"
-#include "classlib/Panel.h"
 #include "classlib/Screen.h"
+#include "controls/Panel.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <string>
 
-#include "HeadlessFixture.h"
 #include "classlib/Form.h"
-#include "classlib/Panel.h"
+#include "controls/Panel.h"
 #include "graphics/Canvas.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

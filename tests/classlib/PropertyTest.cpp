@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessFixture.h"
-#include "classlib/Button.h"
 #include "classlib/Component.h"
 #include "classlib/Font.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
+#include "controls/Button.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "controls/StandardControls.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

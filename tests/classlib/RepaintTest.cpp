@@ -18,13 +18,13 @@
 #include <random>
 #include <string>
 
-#include "HeadlessFixture.h"
-#include "classlib/Button.h"
 #include "classlib/Form.h"
 #include "classlib/InvalidRegion.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
+#include "controls/Button.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
 #include "graphics/Canvas.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

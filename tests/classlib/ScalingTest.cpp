@@ -9,12 +9,13 @@
 
 #include "backend/ScreenDensity.h"
 #include "classlib/Application.h"
-#include "classlib/Bevel.h"
 #include "classlib/Form.h"
 #include "classlib/FormWriter.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
 #include "classlib/Resources.h"
+#include "controls/Bevel.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "controls/StandardControls.h"
 #include "formstream/TextForm.h"
 #include "support/HeadlessScope.h"
 

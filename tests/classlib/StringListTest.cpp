@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessFixture.h"
 #include "classlib/Component.h"
 #include "classlib/FormReader.h"
 #include "classlib/FormWriter.h"
 #include "classlib/StringList.h"
 #include "classlib/TypInfo.h"
 #include "formstream/TextForm.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "HeadlessFixture.h"
 #include "classlib/PopupWindow.h"
 #include "classlib/Screen.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

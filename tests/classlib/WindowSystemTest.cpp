@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessFixture.h"
-#include "classlib/Button.h"
 #include "classlib/Form.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
+#include "controls/Button.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "DemoFixture.h"
 #include "base/Keys.h"
-#include "classlib/Label.h"
 #include "classlib/Screen.h"
+#include "controls/Label.h"
 
 namespace demotest {
 namespace {

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "classlib/Application.h"
-#include "classlib/Button.h"
 #include "classlib/Form.h"
+#include "controls/Button.h"
+#include "controls/StandardControls.h"
 
 using namespace cl;
 

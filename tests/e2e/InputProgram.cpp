@@ -10,12 +10,13 @@
 
 #include "base/SysUtils.h"
 #include "classlib/Application.h"
-#include "classlib/Button.h"
 #include "classlib/Cursors.h"
 #include "classlib/Form.h"
-#include "classlib/Panel.h"
 #include "classlib/Screen.h"
 #include "classlib/TypInfo.h"
+#include "controls/Button.h"
+#include "controls/Panel.h"
+#include "controls/StandardControls.h"
 
 using namespace cl;
 

@@ -4,12 +4,13 @@
 // fails, so that the application's message box can be seen and answered.
 #include "base/SysUtils.h"
 #include "classlib/Application.h"
-#include "classlib/Bevel.h"
-#include "classlib/Button.h"
 #include "classlib/Form.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
 #include "classlib/TypInfo.h"
+#include "controls/Bevel.h"
+#include "controls/Button.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "controls/StandardControls.h"
 
 using namespace cl;
 

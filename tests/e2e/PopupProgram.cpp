@@ -5,11 +5,12 @@
 // 10,120 75x25 with the hint "A hint".
 #include "base/SysUtils.h"
 #include "classlib/Application.h"
-#include "classlib/Button.h"
 #include "classlib/Form.h"
 #include "classlib/Menus.h"
-#include "classlib/Panel.h"
 #include "classlib/TypInfo.h"
+#include "controls/Button.h"
+#include "controls/Panel.h"
+#include "controls/StandardControls.h"
 
 using namespace cl;
 

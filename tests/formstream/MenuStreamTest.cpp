@@ -6,13 +6,14 @@
 #include <string>
 
 #include "base/Keys.h"
-#include "classlib/Button.h"
 #include "classlib/Form.h"
 #include "classlib/FormReader.h"
 #include "classlib/FormWriter.h"
 #include "classlib/Menus.h"
-#include "classlib/Panel.h"
 #include "classlib/Timer.h"
+#include "controls/Button.h"
+#include "controls/Panel.h"
+#include "controls/StandardControls.h"
 #include "formstream/TextForm.h"
 #include "support/HeadlessScope.h"
 

@@ -18,6 +18,8 @@ cases=(
   "src/formstream/TextForm.cpp|classlib/Component.h|fail" # the stored-form format knowing components
   "src/backend/Backend.cpp|classlib/Application.h|fail"  # the contract calling up
   "src/classlib/Form.cpp|alpanel/AlPanel.h|fail"         # the class library on the panel
+  "src/classlib/Form.cpp|controls/Button.h|fail"         # the class library naming a standard control
+  "src/alpanel/AlPanel.cpp|controls/CustomPanel.h|pass"  # the panel on the controls
   "src/alpanel/AlPanel.cpp|backends/headless/HeadlessBackend.h|fail"  # the panel on a backend
   "src/backends/headless/HeadlessBackend.cpp|classlib/Form.h|fail"    # a backend on the class library
   "src/backends/sdl/X11Frame.cpp|classlib/Application.h|fail"  # the SDL exception is one file's

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "backend/Backend.h"
-#include "classlib/Button.h"
 #include "classlib/Font.h"
-#include "classlib/Label.h"
+#include "controls/Button.h"
+#include "controls/Label.h"
 #include "formview/Controls.h"
 
 using namespace cl;

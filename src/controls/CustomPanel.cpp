@@ -1,4 +1,4 @@
-#include "classlib/CustomPanel.h"
+#include "controls/CustomPanel.h"
 
 #include <algorithm>
 #include <limits>

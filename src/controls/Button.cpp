@@ -1,4 +1,4 @@
-#include "classlib/Button.h"
+#include "controls/Button.h"
 
 #include <typeinfo>
 
@@ -53,6 +53,20 @@ void TButton::SetDefault(bool value) {
     return;
   FDefault = value;
   Invalidate();
+}
+
+bool TButton::DialogChar(char c) {
+  if (AccelChar(Caption()) != c)
+    return false;
+  Click();
+  return true;
+}
+
+bool TButton::DialogKey(int key) {
+  if (!(key == VK_RETURN ? FDefault : key == VK_ESCAPE && FCancel))
+    return false;
+  Click();
+  return true;
 }
 
 void TButton::Click() {

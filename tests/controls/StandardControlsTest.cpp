@@ -5,13 +5,13 @@
 #include <functional>
 #include <string>
 
-#include "HeadlessFixture.h"
 #include "base/Keys.h"
-#include "classlib/Bevel.h"
-#include "classlib/Button.h"
 #include "classlib/Form.h"
-#include "classlib/Label.h"
-#include "classlib/Panel.h"
+#include "controls/Bevel.h"
+#include "controls/Button.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

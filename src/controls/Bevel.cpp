@@ -1,4 +1,4 @@
-#include "classlib/Bevel.h"
+#include "controls/Bevel.h"
 
 #include <typeinfo>
 

@@ -26,6 +26,10 @@ class TButton : public TCustomControl {
   bool Pressed() const { return FPressed; }
 
   void Click() override;
+  // Its caption's accelerator clicks the button.
+  bool DialogChar(char c) override;
+  // Enter clicks a Default button and Escape a Cancel one.
+  bool DialogKey(int key) override;
   void Dispatch(TMessage& message) override;
   void Paint(TCanvas& canvas) override;
   // A button draws its edge rings over its whole bounds and fills its face

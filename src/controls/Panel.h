@@ -1,7 +1,7 @@
 // TPanel: the panel as forms use it, with its properties published.
 #pragma once
 
-#include "classlib/CustomPanel.h"
+#include "controls/CustomPanel.h"
 
 namespace cl {
 

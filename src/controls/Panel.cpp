@@ -1,4 +1,4 @@
-#include "classlib/Panel.h"
+#include "controls/Panel.h"
 
 #include <typeinfo>
 

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "HeadlessFixture.h"
 #include "classlib/Accelerators.h"
 #include "classlib/Form.h"
-#include "classlib/Label.h"
+#include "controls/Label.h"
 #include "graphics/Bitmap.h"
+#include "support/HeadlessFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "classlib/Label.h"
+#include "controls/Label.h"
 
 #include <typeinfo>
 
@@ -115,6 +115,14 @@ std::vector<TTextLine> TLabel::Lines(const std::string& text) const {
     return {{0, text.size()}};
   return WrapText(text, Width(),
                   [this](std::string_view part) { return TextExtent(std::string(part)).cx; });
+}
+
+bool TLabel::DialogChar(char c) {
+  if (!FShowAccelChar || FFocusControl == nullptr || !FFocusControl->CanFocus() ||
+      AccelChar(Caption()) != c)
+    return false;
+  FFocusControl->SetFocus();
+  return true;
 }
 
 TControl::TBoundsWriting TLabel::OwnBoundsWriting() const {

@@ -39,6 +39,9 @@ class TLabel : public TGraphicControl {
   // single "&" marks the next letter and is not drawn.
   std::string DisplayText() const;
 
+  // With ShowAccelChar, its caption's accelerator focuses FocusControl
+  // when that can take the focus.
+  bool DialogChar(char c) override;
   void Paint(TCanvas& canvas) override;
   // A label that is not Transparent fills its bounds in its colour before
   // it writes its caption; a transparent one shows what lies under it.

@@ -1,0 +1,23 @@
+#include "controls/StandardControls.h"
+
+#include "classlib/Application.h"
+#include "classlib/TypInfo.h"
+#include "controls/Bevel.h"
+#include "controls/Button.h"
+#include "controls/CustomPanel.h"
+#include "controls/Label.h"
+#include "controls/MessageForm.h"
+#include "controls/Panel.h"
+
+namespace cl {
+
+void RegisterStandardClasses() {
+  RegisterLibraryClasses();
+  for (const TClassInfo* info :
+       {&TCustomPanel::StaticClassInfo(), &TPanel::StaticClassInfo(), &TBevel::StaticClassInfo(),
+        &TLabel::StaticClassInfo(), &TButton::StaticClassInfo()})
+    RegisterClass(*info);
+  TApplication::SetMessageBoxFactory(&CreateMessageForm);
+}
+
+}  // namespace cl
