@@ -40,8 +40,7 @@ std::string GetLongHint(const std::string& hint) {
 std::vector<std::string> THintWindow::WrapLines(const std::string& text) const {
   const int width = HintMaxWidth - 2 * (1 + HintMarginX);
   std::vector<std::string> lines;
-  for (const TTextLine& line : WrapText(
-           text, width, [this](std::string_view run) { return TextExtent(std::string(run)).cx; }))
+  for (const TTextLine& line : WrapText(text, width, TextMetric()))
     lines.push_back(text.substr(line.Start, line.Length));
   return lines;
 }

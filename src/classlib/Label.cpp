@@ -113,8 +113,7 @@ std::string TLabel::DisplayText() const {
 std::vector<TTextLine> TLabel::Lines(const std::string& text) const {
   if (!FWordWrap)
     return {{0, text.size()}};
-  return WrapText(text, Width(),
-                  [this](std::string_view part) { return TextExtent(std::string(part)).cx; });
+  return WrapText(text, Width(), TextMetric());
 }
 
 TControl::TBoundsWriting TLabel::OwnBoundsWriting() const {

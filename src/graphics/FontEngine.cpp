@@ -266,6 +266,16 @@ TSize TFontFace::TextExtent(std::string_view text) {
   return TSize{width, FMetrics.LineHeight};
 }
 
+int TFontFace::Step(std::string_view text, std::size_t& pos, TCarry& carry) {
+  const TGlyph& glyph = Glyph(DecodeUtf8(text, pos));
+  int step = glyph.Advance;
+  if (carry != 0) {
+    step += Kerning(*reinterpret_cast<const TGlyph*>(carry), glyph);
+  }
+  carry = reinterpret_cast<TCarry>(&glyph);
+  return step;
+}
+
 // ---------------------------------------------------------------------------
 
 TFontEngine::TFontEngine() : FSystemFonts(true) {}

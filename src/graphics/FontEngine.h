@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "graphics/Bitmap.h"
+#include "graphics/TextMetric.h"
 
 // FreeType's and fontconfig's own types stay out of this header.
 struct FT_LibraryRec_;
@@ -78,8 +79,9 @@ struct TFontMatch {
   bool SyntheticItalic = false;  // italic asked for, the face is upright
 };
 
-// One font at one pixel size, with its glyph cache.
-class TFontFace {
+// One font at one pixel size, with its glyph cache. It is the metric of
+// its own text (TTextMetric): its steps add up to TextExtent's width.
+class TFontFace final : public TTextMetric {
  public:
   ~TFontFace();
   TFontFace(const TFontFace&) = delete;
@@ -122,6 +124,9 @@ class TFontFace {
   }
   // Width and height of one line of UTF-8 text.
   TSize TextExtent(std::string_view text);
+  // One character of a line as TextExtent counts it: its glyph's advance,
+  // plus the kerning with the glyph before it, whose address is the carry.
+  int Step(std::string_view text, std::size_t& pos, TCarry& carry) override;
 
  private:
   friend class TFontEngine;
