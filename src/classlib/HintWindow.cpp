@@ -76,10 +76,13 @@ void THintWindow::Paint(TCanvas& canvas) {
   ApplyFont(canvas);
   canvas.Font().Color = clInfoText;
   canvas.Brush().Style = TBrushStyle::Clear;
+  // Every line is as high as the font's line, whatever its text, so the
+  // lines are not measured again for it.
+  const int lineHeight = TextExtent(" ").cy;
   int y = 1 + HintMarginY;
   for (const std::string& line : FLines) {
     canvas.TextOut(1 + HintMarginX, y, line);
-    y += TextExtent(line.empty() ? std::string(" ") : line).cy;
+    y += lineHeight;
   }
   canvas.Brush().Style = TBrushStyle::Solid;
 }

@@ -14,9 +14,10 @@ namespace cl {
 // line (kerning). What one step hands to the next is the carry, which the
 // metric alone understands; a line starts with a carry of 0. The metric
 // decides what a character is, within one rule: a character is one byte,
-// or a byte and continuation bytes (0x80 to 0xBF) after it, so that every
-// byte that is not a continuation byte starts one. The parts the word wrap
-// measures start and end at such bytes, and so are whole characters.
+// or a lead byte (0xC0 to 0xFF) and continuation bytes (0x80 to 0xBF)
+// after it, so that every byte that is not a continuation byte starts one
+// and a space is always one of its own. The parts the word wrap measures
+// start and end at such bytes, and so are whole characters.
 //
 // The width of a part of a line is then that of the line up to the part's
 // end, less that up to its start, less the kerning the part's first

@@ -41,10 +41,11 @@ struct TPen {
 // The width of a line from `pos` to a place `x` is the pens' difference,
 // pen(x) - pen(pos), less the kerning the line's first character had with
 // the one before it, which a line of its own does not have: pen(x) less
-// the line's `base`. Three pens walk the paragraph: `line` to each line's
-// start, `scan` over the ends a line may have, and `cut` through a word too
-// wide for a line, each forward only, so that the paragraph costs a few
-// steps a character however many lines it has.
+// the line's `base`. Two pens walk the whole paragraph, each once and
+// forward only: `last` to its end, and `scan` over the ends a line may
+// have, which finds the next line's start on the way. A third, `cut`,
+// walks through each word too wide for a line. So the paragraph costs a
+// few steps a character however many lines it has.
 void WrapParagraph(std::string_view text, std::size_t begin, int width, TTextMetric& metric,
                    std::vector<TTextLine>& lines) {
   const std::size_t end = text.size();
@@ -56,11 +57,10 @@ void WrapParagraph(std::string_view text, std::size_t begin, int width, TTextMet
   TPen last{begin};
   last.MoveTo(text, trimmed, metric);
 
-  TPen line{begin};
+  TPen line{begin};  // at the line's start
   TPen scan{begin};
-  std::size_t pos = begin;
-  do {
-    line.MoveTo(text, pos, metric);
+  for (;;) {
+    const std::size_t pos = line.Pos;
     // The step of the line's first character after the one before it, and
     // on its own.
     TPen joined = line;
@@ -80,23 +80,35 @@ void WrapParagraph(std::string_view text, std::size_t begin, int width, TTextMet
     // stopped, for the line before, at the first end that did not fit (or
     // at the paragraph's end), and there is no other end between this
     // line's start and there, so it goes on from there; a scan that this
-    // line's start has passed starts again at it.
+    // line's start has passed starts again at it. On its way it keeps the
+    // pen at the first character after the spaces that follow the last end
+    // that fits: where the next line starts if this one ends there.
     if (scan.Pos < pos)
       scan = line;
     std::size_t fit = std::string_view::npos;
+    TPen after;
+    bool seeking = false;
     while (scan.Pos < end) {
       const std::size_t i = scan.Pos;
-      if (text[i] == ' ' && i != pos && text[i - 1] != ' ') {
+      if (text[i] != ' ') {
+        if (seeking) {
+          after = scan;
+          seeking = false;
+        }
+      } else if (i != pos && text[i - 1] != ' ') {
         if (!fits(scan))
           break;
         fit = i;
+        seeking = true;
       }
       scan.StepOver(text, metric);
     }
-    std::size_t next;
     if (fit != std::string_view::npos) {
       lines.push_back({pos, fit - pos});
-      next = fit;
+      // Nothing but spaces after the line: they belong to no line.
+      if (seeking)
+        return;
+      line = after;
     } else {
       // The first word alone is too wide: as many of its characters as
       // fit, and at least one.
@@ -110,13 +122,14 @@ void WrapParagraph(std::string_view text, std::size_t begin, int width, TTextMet
         cut = more;
       }
       lines.push_back({pos, cut.Pos - pos});
-      next = cut.Pos;
+      // The spaces where the line broke belong to no line.
+      line = cut;
+      while (line.Pos < end && text[line.Pos] == ' ')
+        line.StepOver(text, metric);
     }
-    // The spaces where the line broke belong to no line.
-    while (next < end && text[next] == ' ')
-      ++next;
-    pos = next;
-  } while (pos < end);
+    if (line.Pos >= end)
+      return;
+  }
 }
 
 }  // namespace
