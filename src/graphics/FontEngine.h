@@ -66,6 +66,7 @@ struct TGlyph {
   int Height = 0;
   int Advance = 0;          // where the pen goes next
   std::uint32_t Index = 0;  // the glyph's number in its font (0: missing glyph)
+  char32_t Char = 0;        // the character it was rendered for
   std::vector<std::uint8_t> Coverage;
 };
 
@@ -112,6 +113,10 @@ class TFontFace final : public TTextMetric {
     if (!FHasKerning || left.Index == 0 || right.Index == 0) {
       return 0;
     }
+    if (left.Char < AsciiPairs && right.Char < AsciiPairs) {
+      const std::int8_t known = FAsciiKerning[left.Char * AsciiPairs + right.Char];
+      return known != UnknownKerning ? known : KernAsciiPair(left, right);
+    }
     // Fibonacci hashing of the pair; the top bits of the product pick the
     // slot.
     const std::uint32_t mixed = (left.Index * 0x9E3779B1u) ^ (right.Index * 0x85EBCA77u);
@@ -137,6 +142,9 @@ class TFontFace final : public TTextMetric {
   const TGlyph& Render(char32_t ch);
   // The font's kerning of two glyphs, asked of FreeType.
   int LookUpKerning(std::uint32_t left, std::uint32_t right);
+  // The kerning of two ASCII characters' glyphs met for the first time:
+  // looked up, and kept in FAsciiKerning where it fits.
+  int KernAsciiPair(const TGlyph& left, const TGlyph& right);
 
   FT_FaceRec_* FFace;
   std::string FFile;
@@ -160,6 +168,15 @@ class TFontFace final : public TTextMetric {
   };
   static constexpr std::size_t KerningSlots = 2048;
   std::array<TKerningSlot, KerningSlots> FKerning{};
+  // The kerning of every pair of ASCII characters met, by the pair: most
+  // text is ASCII, and a long text meets its few hundred pairs over and
+  // over, which the hashed slots, shared by pairs that collide, keep
+  // losing to one another. Made with the face when the font kerns (16 KiB);
+  // a value that does not fit a byte, which only a huge font has, is
+  // looked up every time.
+  static constexpr char32_t AsciiPairs = 128;
+  static constexpr std::int8_t UnknownKerning = INT8_MIN;
+  std::unique_ptr<std::int8_t[]> FAsciiKerning;
 };
 
 class TFontEngine {
