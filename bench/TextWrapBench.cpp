@@ -105,10 +105,13 @@ BENCHMARK(BM_WrappedLabelRender)
 
 // The shown form painted again, as an exposed window is: the label's lines
 // are kept from the sizing, and only those in the window are drawn, so the
-// time should not grow with the caption.
-void BM_WrappedLabelRepaint(benchmark::State& state) {
-  const formview::TPreparedForm form =
-      formview::PrepareForm("label.dfm", LabelForm(Words(state.range(0))));
+// time should hardly grow with the caption; what still does is a look
+// through the caption for an accelerator mark, and with one (`marked`, an
+// "&" before the first word) the caption read without its marks.
+void BM_WrappedLabelRepaint(benchmark::State& state, bool marked) {
+  std::string caption = marked ? "&" : "";
+  caption += Words(state.range(0));
+  const formview::TPreparedForm form = formview::PrepareForm("label.dfm", LabelForm(caption));
   formview::TFormSession session(form, std::make_unique<formview::TRenderBackend>());
   formview::RenderSizes(session, {{640, 480}});
   cl::TBitmap32 picture;
@@ -118,7 +121,12 @@ void BM_WrappedLabelRepaint(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_WrappedLabelRepaint)
+BENCHMARK_CAPTURE(BM_WrappedLabelRepaint, plain, false)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::o1);
+BENCHMARK_CAPTURE(BM_WrappedLabelRepaint, marked, true)
     ->RangeMultiplier(10)
     ->Range(1000, 1000000)
     ->Unit(benchmark::kMicrosecond)
