@@ -24,6 +24,7 @@ namespace cl {
 
 class TBitmap32;
 class TBackendHost;
+class TTextMetric;
 
 // Identifies a native window; 0 is none.
 using TNativeWindow = std::uint32_t;
@@ -212,6 +213,12 @@ class TBackend {
 
   // The extent of a single line of text in the given face.
   virtual TSize TextExtent(const TFontDesc& font, std::string_view text) = 0;
+  // The metric TextExtent measures the face with, a character at a time
+  // (TextMetric.h): its Width of a text is TextExtent's width of it. What
+  // measures many parts of one long text (the word wrap) takes it, so that
+  // the text is stepped through once, not measured again part by part. The
+  // backend owns it; it stays valid as long as the backend.
+  virtual TTextMetric& TextMetric(const TFontDesc& font) = 0;
 
   // The size in pixels of the screen new windows appear on (the primary
   // one), for centring a window; a backend that cannot tell gives a

@@ -580,4 +580,8 @@ TSize TControl::TextExtent(const std::string& text) const {
   return Backend().TextExtent(EffectiveFont().Desc(), text);
 }
 
+TTextMetric& TControl::TextMetric() const {
+  return Backend().TextMetric(EffectiveFont().Desc());
+}
+
 }  // namespace cl

@@ -20,6 +20,7 @@ namespace cl {
 
 class TWinControl;
 class TCanvas;
+class TTextMetric;
 
 // The one rounding rule of scaling to another density: a coordinate x goes
 // to round(x * m / d), halves up (towards plus infinity), clamped to the
@@ -404,6 +405,9 @@ class TControl : public TComponent {
   void ApplyFont(TCanvas& canvas) const;
   // The text metrics of this control's font, through the backend.
   TSize TextExtent(const std::string& text) const;
+  // The metric of this control's font (TBackend::TextMetric), for measuring
+  // many parts of one text, as the word wrap does.
+  TTextMetric& TextMetric() const;
 
   // Whether a mouse button is down over the control (set between a press
   // and its release); a release over the control with it set is a click.

@@ -40,8 +40,7 @@ std::string GetLongHint(const std::string& hint) {
 std::vector<std::string> THintWindow::WrapLines(const std::string& text) const {
   const int width = HintMaxWidth - 2 * (1 + HintMarginX);
   std::vector<std::string> lines;
-  for (const TTextLine& line : WrapText(
-           text, width, [this](std::string_view run) { return TextExtent(std::string(run)).cx; }))
+  for (const TTextLine& line : WrapText(text, width, TextMetric()))
     lines.push_back(text.substr(line.Start, line.Length));
   return lines;
 }
@@ -77,10 +76,13 @@ void THintWindow::Paint(TCanvas& canvas) {
   ApplyFont(canvas);
   canvas.Font().Color = clInfoText;
   canvas.Brush().Style = TBrushStyle::Clear;
+  // Every line is as high as the font's line, whatever its text, so the
+  // lines are not measured again for it.
+  const int lineHeight = TextExtent(" ").cy;
   int y = 1 + HintMarginY;
   for (const std::string& line : FLines) {
     canvas.TextOut(1 + HintMarginX, y, line);
-    y += TextExtent(line.empty() ? std::string(" ") : line).cy;
+    y += lineHeight;
   }
   canvas.Brush().Style = TBrushStyle::Solid;
 }

@@ -1,5 +1,6 @@
 #include "controls/Label.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "classlib/Accelerators.h"
@@ -85,6 +86,7 @@ void TLabel::SetShowAccelChar(bool value) {
   if (value == FShowAccelChar)
     return;
   FShowAccelChar = value;
+  ForgetLines();
   AdjustBounds();
   Invalidate();
 }
@@ -100,6 +102,7 @@ void TLabel::SetWordWrap(bool value) {
   if (value == FWordWrap)
     return;
   FWordWrap = value;
+  ForgetLines();
   AdjustBounds();
   Invalidate();
 }
@@ -110,11 +113,14 @@ std::string TLabel::DisplayText() const {
   return ParseAccelText(Caption()).Text;
 }
 
-std::vector<TTextLine> TLabel::Lines(const std::string& text) const {
-  if (!FWordWrap)
-    return {{0, text.size()}};
-  return WrapText(text, Width(),
-                  [this](std::string_view part) { return TextExtent(std::string(part)).cx; });
+const std::vector<TTextLine>& TLabel::WrappedLines() const {
+  TTextMetric& metric = TextMetric();
+  if (FWrapMetric != &metric || FWrapWidth != Width()) {
+    FWrapLines = WrapText(DisplayText(), Width(), metric);
+    FWrapWidth = Width();
+    FWrapMetric = &metric;
+  }
+  return FWrapLines;
 }
 
 bool TLabel::DialogChar(char c) {
@@ -136,11 +142,13 @@ void TLabel::BoundsChanged(const TRect& old) {
 }
 
 void TLabel::TextChanged() {
+  ForgetLines();
   AdjustBounds();
   Invalidate();
 }
 
 void TLabel::FontChanged() {
+  ForgetLines();
   AdjustBounds();
   Invalidate();
 }
@@ -159,13 +167,13 @@ void TLabel::AdjustBounds() {
   if (!FAutoSize || IsLoading())
     return;
   // An empty caption still has the height of a line.
-  std::string text = DisplayText();
   if (FWordWrap) {
     const int lineHeight = TextExtent(" ").cy;
-    const auto lines = static_cast<int>(Lines(text).size());
+    const auto lines = static_cast<int>(WrappedLines().size());
     SetBounds(Left(), Top(), Width(), lineHeight * lines);
     return;
   }
+  const std::string text = DisplayText();
   TSize extent = TextExtent(text.empty() ? std::string(" ") : text);
   int width = text.empty() ? 0 : extent.cx;
   int left = Left();
@@ -203,25 +211,39 @@ void TLabel::Paint(TCanvas& canvas) {
     canvas.Brush().Style = TBrushStyle::Solid;
     return;
   }
-  const TAccelText shown = marked ? ParseAccelText(caption) : TAccelText{caption};
+  const TAccelText parsed = marked ? ParseAccelText(caption) : TAccelText{};
+  const std::string& text = marked ? parsed.Text : caption;
+  const std::size_t accel = marked ? parsed.Accel : std::string::npos;
   if (!FWordWrap) {
-    canvas.TextRectAccel(r, shown.Text, flags, shown.Accel);
+    canvas.TextRectAccel(r, text, flags, accel);
     canvas.Brush().Style = TBrushStyle::Solid;
     return;
   }
-  // The background once, then each line over it.
+  // The background once, then each line over it. A line is clipped to its
+  // own row, so only the rows the clip meets are drawn: a long caption
+  // costs the lines that show.
   if (!FTransparent)
     canvas.FillRect(r);
   canvas.Brush().Style = TBrushStyle::Clear;
   const int lineHeight = TextExtent(" ").cy;
-  int top = 0;
-  for (const TTextLine& line : Lines(shown.Text)) {
-    const bool here = shown.Accel != std::string::npos && shown.Accel >= line.Start &&
-                      shown.Accel < line.Start + line.Length;
+  const std::vector<TTextLine>& lines = WrappedLines();
+  const TRect clip = IntersectRect(canvas.ClipRect(), r);
+  std::size_t first = 0;
+  std::size_t last = lines.size();
+  if (clip.IsEmpty()) {
+    last = 0;
+  } else if (lineHeight > 0) {
+    first = std::min(last, static_cast<std::size_t>(clip.Top / lineHeight));
+    last = std::min(last, static_cast<std::size_t>((clip.Bottom + lineHeight - 1) / lineHeight));
+  }
+  for (std::size_t i = first; i < last; ++i) {
+    const TTextLine& line = lines[i];
+    const int top = static_cast<int>(i) * lineHeight;
+    const bool here =
+        accel != std::string::npos && accel >= line.Start && accel < line.Start + line.Length;
     canvas.TextRectAccel({0, top, r.Right, top + lineHeight},
-                         std::string_view(shown.Text).substr(line.Start, line.Length), flags,
-                         here ? shown.Accel - line.Start : std::string::npos);
-    top += lineHeight;
+                         std::string_view(text).substr(line.Start, line.Length), flags,
+                         here ? accel - line.Start : std::string::npos);
   }
   canvas.Brush().Style = TBrushStyle::Solid;
 }

@@ -65,9 +65,15 @@ class TLabel : public TGraphicControl {
   TBoundsWriting OwnBoundsWriting() const override;
 
  private:
-  // The lines `text` (the caption as shown) is drawn in: one without
-  // WordWrap, else as many as the width needs.
-  std::vector<TTextLine> Lines(const std::string& text) const;
+  // The lines of the caption as shown (DisplayText) with WordWrap, at the
+  // label's width in its font. They are kept until the caption, its
+  // accelerator marks or the word wrap change, or they are asked for at
+  // another width or in another font (the backend's metric tells one font
+  // from another), so that painting a long caption again, and the paint
+  // that follows the sizing, do not wrap it again.
+  const std::vector<TTextLine>& WrappedLines() const;
+  // Forgets the lines WrappedLines keeps.
+  void ForgetLines() { FWrapMetric = nullptr; }
   // Sizes the label to its text, keeping the edge its alignment names.
   void AdjustBounds();
 
@@ -77,6 +83,11 @@ class TLabel : public TGraphicControl {
   bool FShowAccelChar = true;
   bool FTransparent = false;
   bool FWordWrap = false;
+  // What WrappedLines keeps: the lines, and the width and metric they were
+  // found with (no metric: none kept).
+  mutable std::vector<TTextLine> FWrapLines;
+  mutable int FWrapWidth = 0;
+  mutable const TTextMetric* FWrapMetric = nullptr;
 };
 
 }  // namespace cl

@@ -139,6 +139,10 @@ TFontFace::TFontFace(FT_FaceRec_* face, std::string file, int pixelHeight, bool 
   FMetrics.Descent = Ceil26Dot6(-m.descender);
   FMetrics.LineHeight = FMetrics.Ascent + FMetrics.Descent;
   FHasKerning = FT_HAS_KERNING(FFace);
+  if (FHasKerning) {
+    FAsciiKerning = std::make_unique<std::int8_t[]>(AsciiPairs * AsciiPairs);
+    std::fill_n(FAsciiKerning.get(), AsciiPairs * AsciiPairs, UnknownKerning);
+  }
 
   int thickness = 1;
   int position = std::max(1, FMetrics.Descent / 2);
@@ -183,6 +187,7 @@ const TGlyph& TFontFace::Render(char32_t ch) {
   if (!inserted) {
     return glyph;
   }
+  glyph.Char = ch;
   if (FFace == nullptr) {
     glyph.Advance = (FPixelHeight + 1) / 2;
     return glyph;
@@ -244,6 +249,14 @@ int TFontFace::Kerning(char32_t left, char32_t right) {
   return Kerning(Glyph(left), Glyph(right));
 }
 
+int TFontFace::KernAsciiPair(const TGlyph& left, const TGlyph& right) {
+  const int value = LookUpKerning(left.Index, right.Index);
+  if (value > UnknownKerning && value <= INT8_MAX) {
+    FAsciiKerning[left.Char * AsciiPairs + right.Char] = static_cast<std::int8_t>(value);
+  }
+  return value;
+}
+
 int TFontFace::LookUpKerning(std::uint32_t left, std::uint32_t right) {
   FT_Vector delta{};
   if (FT_Get_Kerning(FFace, left, right, FT_KERNING_DEFAULT, &delta) != 0) {
@@ -264,6 +277,17 @@ TSize TFontFace::TextExtent(std::string_view text) {
     previous = &glyph;
   }
   return TSize{width, FMetrics.LineHeight};
+}
+
+int TFontFace::Step(std::string_view text, std::size_t& pos, TCarry& carry) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  const TGlyph& glyph = Glyph(lead < 0x80 ? (++pos, char32_t{lead}) : DecodeUtf8(text, pos));
+  int step = glyph.Advance;
+  if (carry != 0) {
+    step += Kerning(*reinterpret_cast<const TGlyph*>(carry), glyph);
+  }
+  carry = reinterpret_cast<TCarry>(&glyph);
+  return step;
 }
 
 // ---------------------------------------------------------------------------

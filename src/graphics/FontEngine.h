@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "graphics/Bitmap.h"
+#include "graphics/TextMetric.h"
 
 // FreeType's and fontconfig's own types stay out of this header.
 struct FT_LibraryRec_;
@@ -65,6 +66,7 @@ struct TGlyph {
   int Height = 0;
   int Advance = 0;          // where the pen goes next
   std::uint32_t Index = 0;  // the glyph's number in its font (0: missing glyph)
+  char32_t Char = 0;        // the character it was rendered for
   std::vector<std::uint8_t> Coverage;
 };
 
@@ -78,8 +80,9 @@ struct TFontMatch {
   bool SyntheticItalic = false;  // italic asked for, the face is upright
 };
 
-// One font at one pixel size, with its glyph cache.
-class TFontFace {
+// One font at one pixel size, with its glyph cache. It is the metric of
+// its own text (TTextMetric): its steps add up to TextExtent's width.
+class TFontFace final : public TTextMetric {
  public:
   ~TFontFace();
   TFontFace(const TFontFace&) = delete;
@@ -110,6 +113,10 @@ class TFontFace {
     if (!FHasKerning || left.Index == 0 || right.Index == 0) {
       return 0;
     }
+    if (left.Char < AsciiPairs && right.Char < AsciiPairs) {
+      const std::int8_t known = FAsciiKerning[left.Char * AsciiPairs + right.Char];
+      return known != UnknownKerning ? known : KernAsciiPair(left, right);
+    }
     // Fibonacci hashing of the pair; the top bits of the product pick the
     // slot.
     const std::uint32_t mixed = (left.Index * 0x9E3779B1u) ^ (right.Index * 0x85EBCA77u);
@@ -122,6 +129,9 @@ class TFontFace {
   }
   // Width and height of one line of UTF-8 text.
   TSize TextExtent(std::string_view text);
+  // One character of a line as TextExtent counts it: its glyph's advance,
+  // plus the kerning with the glyph before it, whose address is the carry.
+  int Step(std::string_view text, std::size_t& pos, TCarry& carry) override;
 
  private:
   friend class TFontEngine;
@@ -132,6 +142,9 @@ class TFontFace {
   const TGlyph& Render(char32_t ch);
   // The font's kerning of two glyphs, asked of FreeType.
   int LookUpKerning(std::uint32_t left, std::uint32_t right);
+  // The kerning of two ASCII characters' glyphs met for the first time:
+  // looked up, and kept in FAsciiKerning where it fits.
+  int KernAsciiPair(const TGlyph& left, const TGlyph& right);
 
   FT_FaceRec_* FFace;
   std::string FFile;
@@ -155,6 +168,15 @@ class TFontFace {
   };
   static constexpr std::size_t KerningSlots = 2048;
   std::array<TKerningSlot, KerningSlots> FKerning{};
+  // The kerning of every pair of ASCII characters met, by the pair: most
+  // text is ASCII, and a long text meets its few hundred pairs over and
+  // over, which the hashed slots, shared by pairs that collide, keep
+  // losing to one another. Made with the face when the font kerns (16 KiB);
+  // a value that does not fit a byte, which only a huge font has, is
+  // looked up every time.
+  static constexpr char32_t AsciiPairs = 128;
+  static constexpr std::int8_t UnknownKerning = INT8_MIN;
+  std::unique_ptr<std::int8_t[]> FAsciiKerning;
 };
 
 class TFontEngine {

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string_view>
 #include <vector>
+
+#include "graphics/TextMetric.h"
 
 namespace cl {
 
@@ -16,10 +17,7 @@ struct TTextLine {
   friend bool operator==(const TTextLine&, const TTextLine&) = default;
 };
 
-// The width in pixels of a run of UTF-8 text, as the caller's font has it.
-using TTextMeasure = std::function<int(std::string_view)>;
-
-// Breaks UTF-8 `text` into lines no wider than `width` as `measure` tells,
+// Breaks UTF-8 `text` into lines no wider than `width` as `metric` tells,
 // the way desktop controls word-wrap: a line break ("\n", or "\r\n") always
 // ends a line; otherwise a line ends at the last space that lets it fit,
 // the spaces there belonging to no line; a word wider than the width by
@@ -27,6 +25,14 @@ using TTextMeasure = std::function<int(std::string_view)>;
 // least one character however narrow the width, so that the text always
 // comes out whole. Spaces at the start of a paragraph are kept. An empty
 // text is one empty line, and so is an empty paragraph.
-std::vector<TTextLine> WrapText(std::string_view text, int width, const TTextMeasure& measure);
+//
+// A line ends at the last of its possible ends (the spaces just after its
+// words) before the first that does not fit, unless the whole rest of the
+// paragraph fits: which is the same as the last that fits while a longer
+// part never measures narrower. The time is linear in the length of the
+// text, whatever the width: the widths come from stepping through the text
+// a few times (TTextMetric), never from measuring a line again from its
+// start.
+std::vector<TTextLine> WrapText(std::string_view text, int width, TTextMetric& metric);
 
 }  // namespace cl

@@ -9,6 +9,7 @@
 #include "classlib/Form.h"
 #include "controls/Label.h"
 #include "graphics/Bitmap.h"
+#include "graphics/Canvas.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -76,6 +77,57 @@ TEST_F(LabelTextTest, AWrappedLabelKeepsItsWidthAndTakesTheHeightOfItsLines) {
   label->SetWordWrap(false);
   EXPECT_EQ(label->Height(), 13);
   EXPECT_EQ(label->Width(), 50 * 6);
+}
+
+// The label keeps its lines between sizing and painting; what they are
+// found from must still decide them: the marks shown or not, the font.
+TEST_F(LabelTextTest, AWrappedLabelsLinesFollowItsMarksAndItsFont) {
+  // "&b &b &b &b" is eleven characters (66 pixels), "&&b &&b &&b" too.
+  cl::TLabel* label = NewLabel(10, 10, "&&b &&b &&b &&b &&b &&b &&b &&b");
+  label->SetWidth(66);
+  label->SetWordWrap(true);
+  EXPECT_EQ(label->Height(), 2 * 13);
+  label->SetShowAccelChar(false);
+  EXPECT_EQ(label->Height(), 3 * 13);
+  label->SetShowAccelChar(true);
+  EXPECT_EQ(label->Height(), 2 * 13);
+  // Eleven pixels a character and 23 a line: six characters ("&b &b") to
+  // a line.
+  label->Font()->SetHeight(-21);
+  EXPECT_EQ(label->Height(), 4 * 23);
+}
+
+// Only the lines the clip meets are drawn; a line the clip cuts shows as
+// much of itself as it would in the whole label, enabled or embossed.
+TEST_F(LabelTextTest, AWrappedLabelPaintedInPartShowsWhatItShowsWhenPaintedWhole) {
+  cl::TLabel* label =
+      NewLabel(0, 0, "alpha beta gamma delta &epsilon zeta eta theta iota kappa lambda mu");
+  label->SetWidth(70);
+  label->SetWordWrap(true);
+  const int w = label->Width();
+  const int h = label->Height();
+  ASSERT_GE(h, 6 * 13);
+  constexpr std::uint32_t Marker = 0xFFFF00FFu;
+  for (bool enabled : {true, false}) {
+    label->SetEnabled(enabled);
+    cl::TBitmap32 whole(w, h);
+    cl::TCanvas all(whole);
+    label->Paint(all);
+    for (int top : {0, 1, 12, 13, 14, 25, 30, h - 1})
+      for (int bottom : {top + 1, top + 12, top + 13, top + 14, h}) {
+        cl::TBitmap32 part(w, h, Marker);
+        cl::TCanvas canvas(part);
+        canvas.SetClipRect({0, top, w, bottom});
+        label->Paint(canvas);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const bool inside = y >= top && y < bottom;
+            wrong += part.Pixel(x, y) != (inside ? whole.Pixel(x, y) : Marker);
+          }
+        EXPECT_EQ(wrong, 0) << "rows " << top << " to " << bottom << ", enabled " << enabled;
+      }
+  }
 }
 
 TEST_F(LabelTextTest, EachWrappedLineIsPlacedByTheAlignment) {

@@ -14,6 +14,7 @@
 #include "formview/RenderBackend.h"
 #include "graphics/Bitmap.h"
 #include "graphics/PngWriter.h"
+#include "graphics/TextMetric.h"
 #include "support/HeadlessScope.h"
 
 using namespace cl;
@@ -120,6 +121,37 @@ TEST(RenderTest, EveryExampleRendersAsASheet) {
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(LoadPng(out).Width(), 12 + 320 + 12 + 640 + 12 + 480 + 12);
   }
+}
+
+// The word wrap measures with a backend's metric and sizing with its
+// TextExtent: both must give one width for every text, in the headless
+// backend's fixed metric and in the fonts the tool measures with (kerned
+// pairs, several characters of several bytes, malformed UTF-8).
+TEST(RenderTest, EachBackendsMetricAddsUpToItsTextExtent) {
+  const std::string texts[] = {"",
+                               " ",
+                               "Name",
+                               "AVATAR Toy WAVE",
+                               "caf\xC3\xA9 \xE2\x82\xAC"
+                               "5 \xF0\x9F\x98\x80",
+                               "bad \xE2\x82 \x80\x80 \xC3",
+                               "&&x &y",
+                               "\r\x01\x7F"};
+  TFontDesc fonts[3];
+  fonts[0].Name = "MS Sans Serif";
+  fonts[1].Name = "MS Sans Serif";
+  fonts[1].Height = -13;
+  fonts[1].Bold = true;
+  fonts[2].Name = "serif";
+  fonts[2].Height = 16;
+  fonts[2].Italic = true;
+  THeadlessBackend headless;
+  formview::TRenderBackend render;
+  for (TBackend* backend : {static_cast<TBackend*>(&headless), static_cast<TBackend*>(&render)})
+    for (const TFontDesc& font : fonts)
+      for (const std::string& text : texts)
+        EXPECT_EQ(backend->TextMetric(font).Width(text), backend->TextExtent(font, text).cx)
+            << testing::PrintToString(text) << " in " << font.Name << " " << font.Height;
 }
 
 }  // namespace

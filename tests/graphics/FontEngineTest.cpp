@@ -119,9 +119,13 @@ TEST(FontEngineTest, StylesPickMatchingFacesOrSynthesiseThem) {
 }
 
 TEST(FontEngineTest, KerningIsTheFontsForEveryPairInAnyOrder) {
-  // Far more pairs than the face keeps: each engine meets them in another
+  // ASCII pairs, which the face keeps all of, and far more pairs of other
+  // letters than its shared slots hold: each engine meets them in another
   // order, so a pair looked up again may have lost its place to another.
-  const std::string chars = "AVTWYLPFavoywe.,-0123456789";
+  std::u32string chars = U"AVTWYLPFavoywe.,-0123456789";
+  for (char32_t c = 0xC0; c <= 0xFF; ++c) {
+    chars += c;
+  }
   TFontEngine forward;
   TFontEngine backward;
   TFontFace& a = forward.Face("MS Sans Serif", -13, false, false);
@@ -129,10 +133,10 @@ TEST(FontEngineTest, KerningIsTheFontsForEveryPairInAnyOrder) {
   if (!a.HasGlyphs()) {
     GTEST_SKIP() << "no font installed";
   }
-  std::map<std::pair<char, char>, int> first;
-  for (char l : chars) {
-    for (char r : chars) {
-      first[{l, r}] = a.Kerning(static_cast<char32_t>(l), static_cast<char32_t>(r));
+  std::map<std::pair<char32_t, char32_t>, int> first;
+  for (char32_t l : chars) {
+    for (char32_t r : chars) {
+      first[{l, r}] = a.Kerning(l, r);
     }
   }
   int kerned = 0;
@@ -140,11 +144,9 @@ TEST(FontEngineTest, KerningIsTheFontsForEveryPairInAnyOrder) {
     for (auto l = chars.rbegin(); l != chars.rend(); ++l) {
       for (auto r = chars.rbegin(); r != chars.rend(); ++r) {
         const int want = first[{*l, *r}];
-        EXPECT_EQ(b.Kerning(b.Glyph(static_cast<char32_t>(*l)), b.Glyph(static_cast<char32_t>(*r))),
-                  want)
-            << *l << *r << " pass " << pass;
-        EXPECT_EQ(a.Kerning(static_cast<char32_t>(*l), static_cast<char32_t>(*r)), want)
-            << *l << *r << " pass " << pass;
+        const auto pair = testing::PrintToString(std::u32string{*l, *r});
+        EXPECT_EQ(b.Kerning(b.Glyph(*l), b.Glyph(*r)), want) << pair << " pass " << pass;
+        EXPECT_EQ(a.Kerning(*l, *r), want) << pair << " pass " << pass;
         kerned += want != 0;
       }
     }

@@ -10,4 +10,8 @@ cl::TSize TRenderBackend::TextExtent(const cl::TFontDesc& font, std::string_view
       .TextExtent(text);
 }
 
+cl::TTextMetric& TRenderBackend::TextMetric(const cl::TFontDesc& font) {
+  return cl::TFontEngine::Default().Face(font.Name, font.Height, font.Bold, font.Italic);
+}
+
 }  // namespace formview

@@ -12,6 +12,8 @@ namespace formview {
 class TRenderBackend : public cl::THeadlessBackend {
  public:
   cl::TSize TextExtent(const cl::TFontDesc& font, std::string_view text) override;
+  // The face TextExtent measures with is its own metric.
+  cl::TTextMetric& TextMetric(const cl::TFontDesc& font) override;
 };
 
 }  // namespace formview

@@ -127,10 +127,17 @@ void THeadlessBackend::PresentRects(TNativeWindow window, const TBitmap32& frame
   ++it->second.Presents;
 }
 
+int THeadlessBackend::PixelHeight(const TFontDesc& font) {
+  return std::max(1, font.Height < 0 ? -font.Height : font.Height - 2);
+}
+
+TTextMetric& THeadlessBackend::TextMetric(const TFontDesc& font) {
+  const int advance = (PixelHeight(font) + 1) / 2;
+  return FMetrics.try_emplace(advance, advance).first->second;
+}
+
 TSize THeadlessBackend::TextExtent(const TFontDesc& font, std::string_view text) {
-  int h = font.Height < 0 ? -font.Height : font.Height - 2;
-  if (h < 1)
-    h = 1;
+  const int h = PixelHeight(font);
   int chars = 0;
   for (unsigned char c : text)
     if ((c & 0xC0) != 0x80)

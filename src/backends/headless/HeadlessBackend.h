@@ -42,6 +42,7 @@
 
 #include "backend/Backend.h"
 #include "graphics/Bitmap.h"
+#include "graphics/TextMetric.h"
 
 namespace cl {
 
@@ -94,6 +95,7 @@ class THeadlessBackend : public TBackend {
   void PresentRects(TNativeWindow window, const TBitmap32& frame,
                     std::span<const TRect> dirty) override;
   TSize TextExtent(const TFontDesc& font, std::string_view text) override;
+  TTextMetric& TextMetric(const TFontDesc& font) override;
   void SetNativeCursor(TNativeWindow window, TCursorShape shape) override;
   TSize ScreenSize() const override { return {1280, 1024}; }
   int PixelsPerInch() const override { return FPixelsPerInch; }
@@ -149,7 +151,25 @@ class THeadlessBackend : public TBackend {
   int WindowCount() const { return static_cast<int>(FWindows.size()); }
 
  private:
+  // The fixed metric of one character width: every byte that starts a
+  // UTF-8 character (is not a continuation byte) is one character.
+  class TFixedMetric final : public TTextMetric {
+   public:
+    explicit TFixedMetric(int advance) : FAdvance(advance) {}
+    int Step(std::string_view text, std::size_t& pos, TCarry&) override {
+      return (static_cast<unsigned char>(text[pos++]) & 0xC0) == 0x80 ? 0 : FAdvance;
+    }
+
+   private:
+    int FAdvance;
+  };
+  // The character height in pixels of `font` under the fixed metric.
+  static int PixelHeight(const TFontDesc& font);
+
   int FPixelsPerInch;
+  // The metrics handed out, by character width; a map, so that each stays
+  // where it is as others are added.
+  std::map<int, TFixedMetric> FMetrics;
   TNativeWindow FNext = 0;
   // Starts well away from 0, so that a time stored as "never" (0) is never
   // mistaken for now.

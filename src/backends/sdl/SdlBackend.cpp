@@ -766,6 +766,10 @@ TSize TSdlBackend::TextExtent(const TFontDesc& font, std::string_view text) {
       .TextExtent(text);
 }
 
+TTextMetric& TSdlBackend::TextMetric(const TFontDesc& font) {
+  return TFontEngine::Default().Face(font.Name, font.Height, font.Bold, font.Italic);
+}
+
 namespace {
 
 SDL_SystemCursor SystemCursor(TCursorShape shape) {

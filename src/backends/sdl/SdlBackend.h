@@ -130,6 +130,8 @@ class TSdlBackend : public TBackend {
   void PresentRects(TNativeWindow window, const TBitmap32& frame,
                     std::span<const TRect> dirty) override;
   TSize TextExtent(const TFontDesc& font, std::string_view text) override;
+  // The face TextExtent measures with is its own metric.
+  TTextMetric& TextMetric(const TFontDesc& font) override;
   void SetNativeCursor(TNativeWindow window, TCursorShape shape) override;
   TSize ScreenSize() const override;
   // The density found when the backend started (ScreenDensity), the same
