@@ -5,8 +5,9 @@
 # weston's output:
 #  - a right click opens the menu at the pointer, drawn inside the window;
 #    the pointer and a click choose an item, a sub-menu opens beside its
-#    item, Down and Enter choose the first item, a press outside closes the
-#    menu without a choice; a hint appears below the pointer after it has
+#    item (to the left of its menu at the window's right edge, which it
+#    cannot pass), Down and Enter choose the first item, Escape and a press
+#    outside close the menu without a choice; a hint appears below the pointer after it has
 #    rested half a second on a control with one; the window never moves
 #    and stays in one piece (weston dropped the program for the popup
 #    windows SDL asks for, see SdlBackend.h); SIGINT ends it with 0;
@@ -132,6 +133,20 @@ xdotool mousemove --window "$OUTPUT" $((SX + 40)) $((SY + 12)) sleep 0.1 click 1
 wait_until 5 picked 2 "Popups deep" || fail "a click on the sub-item did not run it"
 wait_until 5 menu_gone || fail "the menus stayed after the choice"
 at $((SX - FX)) $((SY - FY)) C0C0C0 || fail "the sub-menu stayed after the choice"
+
+# Near the window's right edge the sub-menu flips to the left of its menu,
+# as it would at the screen's: the window is all that popups may cover
+# here. (Opened at the panel's 200,100, the menu itself fits.)
+pointer_at 200 100
+xdotool click 3
+wait_until 5 at 200 100 DFDFDF || fail "a right click at 200,100 opened no menu there"
+xdotool mousemove --window "$OUTPUT" $((FX + 240)) $((FY + 141))
+wait_until 5 at 202 132 000000 || fail "the sub-menu did not open left of its menu"
+at 150 127 DFDFDF || fail "the sub-menu's top edge is not left of its menu"
+"$PROBE" shot "$OUTPUT" "$OUT/submenu-flipped.png"
+xdotool key Escape Escape
+wait_until 5 at 200 100 C0C0C0 || fail "Escape did not close the menus"
+check_in_place "after the flipped sub-menu"
 
 # A press outside the menu closes it and chooses nothing; the keyboard:
 # Down selects the first item, Enter chooses it.

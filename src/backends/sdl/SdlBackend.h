@@ -238,14 +238,25 @@ class TSdlBackend : public TBackend {
   void ReportResizeProbe(TWindow& w, const TBitmap32& frame);
   // Puts up the system cursor of `shape` for all of SDL's windows.
   void ShowCursorShape(TCursorShape shape);
-  // Takes what SDL has on Wayland into FPending, as Take does on X11.
+  // Take on Wayland, once the loop is attached (WaylandLoop.h): sleeps in
+  // the loop between pumps, and says Quit for a signal.
   bool TakeWayland(int timeoutMs);
+  // Has SDL read the connection, ends the program when the connection has
+  // failed (WaylandLoop::CheckConnection), and translates SDL's queue.
   void PumpWayland();
 
   // --- Popups drawn inside their host -----------------------------------------
+  // The drawn popup `window`, or null for any other window.
   TDrawnPopup* FindDrawn(TNativeWindow window);
+  // A hidden drawn popup at the desc's place, under an id of its own.
   TNativeWindow CreateDrawn(const TNativeWindowDesc& desc);
+  // Shown, the popup goes into the host PopupHost names (or nowhere when
+  // there is none) and is asked for its picture (an Expose); hidden, it
+  // leaves its host, which presents itself again.
   void ShowDrawn(TNativeWindow window, bool visible);
+  // Keeps `frame` as the popup's picture and puts its `dirty` part (all of
+  // it on the first present since it was shown) into the host; a host
+  // whose surface holds nothing yet presents itself instead.
   void PresentDrawn(TNativeWindow window, const TBitmap32& frame, const TRect& dirty);
   // The window a popup shown now goes into: the one of the latest input,
   // else the one with the keyboard, else any; 0 when there is none.
