@@ -22,6 +22,11 @@ TBackendHost*& CurrentHost() {
 }
 }  // namespace
 
+TRect TBackend::PopupArea() {
+  const TSize screen = ScreenSize();
+  return {0, 0, screen.cx, screen.cy};
+}
+
 TBitmap32 TBackend::NewFrame(int width, int height) {
   return TBitmap32(width, height);
 }

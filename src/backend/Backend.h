@@ -47,7 +47,9 @@ struct TNativeWindowDesc {
   std::string Title;
   // A popup (a menu, a hint): no window-manager frame, never given the
   // focus, kept above the other windows, and shown without activating.
-  // Its FrameExtents are all zero.
+  // Its FrameExtents are all zero. Where the platform cannot place one, the
+  // backend may draw it inside the window that had the latest input (see
+  // PopupArea); it is then a window to the library all the same.
   bool Popup = false;
 };
 
@@ -224,6 +226,13 @@ class TBackend {
   // one), for centring a window; a backend that cannot tell gives a
   // plausible size rather than raise.
   virtual TSize ScreenSize() const = 0;
+  // The part of the screen, in screen coordinates, that a popup (a menu, a
+  // hint) shown now may cover; menus and hints are placed inside it. The
+  // default is the whole screen: (0, 0) to ScreenSize. A backend that
+  // cannot place a popup window of its own, and draws popups inside the
+  // window that had the latest input instead, gives that window's client
+  // area.
+  virtual TRect PopupArea();
   // The screen's density in pixels per inch, which forms designed at
   // another scale themselves to and font sizes in points are converted by:
   // 96 unless the backend knows the screen's own for certain

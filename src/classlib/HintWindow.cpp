@@ -200,8 +200,7 @@ void TApplication::ActivateHint() {
   FHintWindow->SetColor(info.HintColor);
   TRect rect = OffsetRect(FHintWindow->CalcHintRect(text), info.HintPos.X, info.HintPos.Y);
   // Below the pointer where there is room, above it where there is not.
-  const TSize screen = Backend().ScreenSize();
-  if (rect.Bottom > screen.cy && info.HintPos.Y == FHintCursor.Y + PointerHeight)
+  if (rect.Bottom > Backend().PopupArea().Bottom && info.HintPos.Y == FHintCursor.Y + PointerHeight)
     rect = OffsetRect(rect, 0, FHintCursor.Y - rect.Height() - rect.Top);
   FHintWindow->ActivateHint(rect, text);
   if (info.HideTimeout > 0)

@@ -299,20 +299,20 @@ void CloseLevelsAfter(std::size_t level) {
   }
 }
 
-// Opens a level for `item`'s items with its client area at `bounds`, kept on
-// the screen.
+// Opens a level for `item`'s items with its client area at `bounds`, kept
+// inside the area popups may cover (the screen, or the window drawn in).
 TMenuWindow* OpenLevel(TMenuItem* item, TPoint at, int flipRight) {
   auto* w = new TMenuWindow(Application, item);
   Open().Levels.push_back(w);
   const TSize size = w->MeasureSize();
-  const TSize screen = Backend().ScreenSize();
+  const TRect area = Backend().PopupArea();
   // To the right of (or below) the point where there is room; otherwise
   // the other way, ending at flipRight (or above the point).
   int left = at.X;
   int top = at.Y;
-  if (left + size.cx > screen.cx)
+  if (left + size.cx > area.Right)
     left = flipRight - size.cx;
-  if (top + size.cy > screen.cy && Open().Levels.size() == 1)
+  if (top + size.cy > area.Bottom && Open().Levels.size() == 1)
     top = at.Y - size.cy;
   w->ShowAt(Bounds(left, top, size.cx, size.cy));
   return w;

@@ -15,7 +15,7 @@ TPopupWindow::TPopupWindow(TComponent* owner) : TForm(owner) {
 }
 
 void TPopupWindow::ShowAt(const TRect& bounds) {
-  const TRect r = KeepOnScreen(bounds, Backend().ScreenSize());
+  const TRect r = KeepOnScreen(bounds, Backend().PopupArea());
   SetBounds(r.Left, r.Top, r.Width(), r.Height());
   if (Visible())
     Invalidate();
@@ -23,11 +23,11 @@ void TPopupWindow::ShowAt(const TRect& bounds) {
     Show();
 }
 
-TRect KeepOnScreen(const TRect& bounds, TSize screen) {
+TRect KeepOnScreen(const TRect& bounds, const TRect& area) {
   const int w = bounds.Width();
   const int h = bounds.Height();
-  const int left = std::max(0, std::min(bounds.Left, screen.cx - w));
-  const int top = std::max(0, std::min(bounds.Top, screen.cy - h));
+  const int left = std::max(area.Left, std::min(bounds.Left, area.Right - w));
+  const int top = std::max(area.Top, std::min(bounds.Top, area.Bottom - h));
   return Bounds(left, top, w, h);
 }
 

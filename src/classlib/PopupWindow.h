@@ -20,13 +20,14 @@ class TPopupWindow : public TForm {
   bool IsPopupWindow() const override { return true; }
 
   // Shows the window with its client area at `bounds` on the screen, moved
-  // back onto the screen where it would leave it (at the screen's top-left
-  // edge where it is larger than the screen).
+  // back into the area popups may cover (TBackend::PopupArea: the screen,
+  // or the window that had the latest input where popups are drawn in it)
+  // where it would leave it, at the area's top-left edge where it is larger.
   void ShowAt(const TRect& bounds);
 };
 
-// `bounds` moved so that it lies on a screen of size `screen` where it fits,
-// with its top-left on the screen where it does not.
-TRect KeepOnScreen(const TRect& bounds, TSize screen);
+// `bounds` moved so that it lies inside `area` where it fits, with its
+// top-left inside the area where it does not.
+TRect KeepOnScreen(const TRect& bounds, const TRect& area);
 
 }  // namespace cl

@@ -224,6 +224,21 @@ TEST_F(HintTest, StaysOnTheScreenAndGoesWithItsControl) {
   EXPECT_FALSE(HintShowing());
 }
 
+TEST_F(HintTest, WhereHintsAreDrawnInsideTheFormTheyStayInItsClientArea) {
+  // The client area, (104, 123) to (496, 396), is all that popups may
+  // cover: near its bottom-right corner the hint goes above the pointer and
+  // left of the area's edge, though the screen has room.
+  Headless().PopupAreaRect = {104, 123, 496, 396};
+  Panel->SetBounds(10, 10, 380, 260);
+  cl::Application->ProcessMessages();
+  Panel->SetHint("A rather long hint text");
+  MoveAndWait(370, 255, 500);
+  ASSERT_TRUE(HintShowing());
+  const auto& w = HintState();
+  EXPECT_EQ(w.Desc.Left + w.Desc.ClientWidth, 496);
+  EXPECT_EQ(w.Desc.Top + w.Desc.ClientHeight, 123 + 255);
+}
+
 }  // namespace
 
 namespace {

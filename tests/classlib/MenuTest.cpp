@@ -279,6 +279,27 @@ TEST_F(MenuTest, MenusAndSubMenusStayOnTheScreen) {
   EXPECT_EQ(Popups, popups + 1);
 }
 
+TEST_F(MenuTest, WhereMenusAreDrawnInsideTheFormTheyStayInItsClientArea) {
+  // The client area, (104, 123) to (496, 396), is all that popups may
+  // cover: near its bottom-right corner the menu opens to the left of and
+  // above the pointer, the sub-menu to the left of the menu, as at the
+  // screen's edges, though the screen has room.
+  Headless().PopupAreaRect = {104, 123, 496, 396};
+  Panel->SetAlign(cl::alClient);
+  cl::Application->ProcessMessages();
+  RightClick(380, 260);
+  ASSERT_EQ(Levels(), 1u);
+  cl::TMenuWindow* w = Level(0);
+  EXPECT_EQ(w->Left() + w->Width(), 104 + 380);
+  EXPECT_EQ(w->Top() + w->Height(), 123 + 260);
+  AtItem(0, 2, cl::TBackendEventKind::MouseMove);
+  ASSERT_EQ(Levels(), 2u);
+  cl::TMenuWindow* sub = Level(1);
+  EXPECT_EQ(sub->Left() + sub->Width(), w->Left() + 3);
+  EXPECT_GE(sub->Top(), 123);
+  EXPECT_LE(sub->Top() + sub->Height(), 396);
+}
+
 TEST_F(MenuTest, ItemsLeaveTheirMenuAndAnOpenMenuClosesWhenItsPartsGo) {
   EXPECT_EQ(Recent->Parent(), Menu->Items());
   EXPECT_EQ(First->GetParentMenu(), Menu);

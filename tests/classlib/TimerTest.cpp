@@ -92,7 +92,7 @@ TEST_F(TimerTest, APopupWindowHasNoFrameAndLeavesTheActiveFormAlone) {
   EXPECT_EQ(w->Desc.ClientWidth, 100);
   EXPECT_EQ(cl::Screen().ActiveForm(), &main);
   EXPECT_FALSE(Headless().Window(main.NativeWindow())->Desc.Popup);
-  EXPECT_EQ(cl::KeepOnScreen(cl::Bounds(-5, -5, 2000, 10), {1280, 1024}),
+  EXPECT_EQ(cl::KeepOnScreen(cl::Bounds(-5, -5, 2000, 10), {0, 0, 1280, 1024}),
             cl::Bounds(0, 0, 2000, 10));
 }
 

@@ -1,8 +1,12 @@
-// A window with a popup menu and a hint, for the end-to-end test of popup
+// A window with a popup menu and a hint, for the end-to-end tests of popup
 // windows: a panel at 10,10 200x100 whose menu is "&Count" (counts its
 // clicks in the window's title, "Popups picked=N"), a separator and
 // "&More" with the sub-item "&Deep" (titles "Popups deep"); a button at
-// 10,120 75x25 with the hint "A hint".
+// 10,120 75x25 with the hint "A hint". Each choice also writes its title
+// as a line on standard output, for a display whose titles no test can
+// read (Wayland).
+#include <cstdio>
+
 #include "base/SysUtils.h"
 #include "classlib/Application.h"
 #include "classlib/Form.h"
@@ -39,10 +43,15 @@ class TPopupForm : public TForm {
     button->SetShowHint(true);
   }
 
-  void CountClick(TObject*) { SetCaption("Popups picked=" + IntToStr(++FPicked)); }
-  void DeepClick(TObject*) { SetCaption("Popups deep"); }
+  void CountClick(TObject*) { Report("Popups picked=" + IntToStr(++FPicked)); }
+  void DeepClick(TObject*) { Report("Popups deep"); }
 
  private:
+  void Report(const std::string& title) {
+    SetCaption(title);
+    std::printf("%s\n", title.c_str());
+    std::fflush(stdout);
+  }
   TMenuItem* Item(TMenuItem* parent, const char* caption) {
     auto* item = new TMenuItem(this);
     item->SetCaption(caption);

@@ -77,6 +77,39 @@ start_xvfb() {
   note "Xvfb on $DISPLAY (pid $pid)"
 }
 
+# use_wayland_runtime: the compositors' sockets live in a runtime directory
+# of this run's own, short enough for a socket's path, removed at the end;
+# sets XDG_RUNTIME_DIR.
+use_wayland_runtime() {
+  WAYLAND_RUNTIME=$(mktemp -d)
+  chmod 700 "$WAYLAND_RUNTIME"
+  export XDG_RUNTIME_DIR=$WAYLAND_RUNTIME
+  trap 'e2e_cleanup; rm -rf "$WAYLAND_RUNTIME"' EXIT
+}
+
+# start_weston SOCKET: weston's X11 backend on this run's X server (after
+# start_xvfb and use_wayland_runtime), which offers an input seat, on the
+# Wayland display SOCKET, its log in $OUT/weston-SOCKET.log. Pixman keeps
+# the compositor off the GPU emulation. Sets WESTON_PID and OUTPUT, the X
+# window of its output (1024x768), which weston draws the pointer into.
+start_weston() {
+  command -v weston >/dev/null || fail "weston is missing (scripts/deps.sh test installs it)"
+  local before
+  before=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2>/dev/null | sort || true)
+  weston --backend=x11-backend.so --use-pixman --no-config --socket="$1" --width=1024 \
+    --height=768 --idle-time=0 >"$OUT/weston-$1.log" 2>&1 &
+  WESTON_PID=$!
+  E2E_PIDS+=("$WESTON_PID")
+  new_weston_window() {
+    comm -13 <(echo "$before") \
+      <(xdotool search --onlyvisible --class '^Weston Compositor$' 2>/dev/null | sort) | head -n 1 | grep .
+  }
+  wait_until 10 new_weston_window || fail "weston's output did not appear (see $OUT/weston-$1.log)"
+  wait_until 10 test -S "$XDG_RUNTIME_DIR/$1" || fail "weston offers no socket $1"
+  OUTPUT=$(new_weston_window)
+  note "weston on Wayland display $1 (pid $WESTON_PID), its output is X window $OUTPUT"
+}
+
 wm_running() {
   xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"
 }

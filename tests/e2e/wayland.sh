@@ -12,28 +12,10 @@ DEMO=$1 PROBE=$2 OUT=$3
 mkdir -p "$OUT"
 source "$(dirname "$0")/lib.sh"
 
-command -v weston >/dev/null || fail "weston is missing (scripts/deps.sh test installs it)"
-
-# The compositors' sockets live in a runtime directory of this run's own,
-# short enough for a socket's path.
-RUNTIME=$(mktemp -d)
-chmod 700 "$RUNTIME"
-export XDG_RUNTIME_DIR=$RUNTIME
-trap 'e2e_cleanup; rm -rf "$RUNTIME"' EXIT
-
+use_wayland_runtime
 start_xvfb
-# Without a seat nothing would test what a user sees; pixman keeps the
-# compositor off the GPU emulation.
-weston --backend=x11-backend.so --use-pixman --no-config --socket=wl-seat --width=1024 \
-  --height=768 --idle-time=0 >"$OUT/weston-x11.log" 2>&1 &
-E2E_PIDS+=("$!")
-weston_window() {
-  xdotool search --onlyvisible --class '^Weston Compositor$' | head -n 1 | grep .
-}
-wait_until 10 weston_window || fail "weston's output did not appear (see $OUT/weston-x11.log)"
-wait_until 10 test -S "$RUNTIME/wl-seat" || fail "weston offers no socket"
-OUTPUT=$(weston_window)
-note "weston on Wayland display wl-seat, its output is X window $OUTPUT"
+# Without a seat nothing would test what a user sees.
+start_weston wl-seat
 
 # The form's client area in weston's output: the aligning panel fills it, a
 # raised edge (white at the top left, grey at the bottom right) around the
@@ -128,7 +110,7 @@ note "SIGTERM: exit code 0"
 weston --backend=headless-backend.so --no-config --socket=wl-noseat --idle-time=0 \
   >"$OUT/weston-headless.log" 2>&1 &
 E2E_PIDS+=("$!")
-wait_until 10 test -S "$RUNTIME/wl-noseat" || fail "headless weston offers no socket"
+wait_until 10 test -S "$XDG_RUNTIME_DIR/wl-noseat" || fail "headless weston offers no socket"
 
 env -u DISPLAY WAYLAND_DISPLAY=wl-noseat "$DEMO" >"$OUT/noseat.log" 2>&1 &
 pid=$!

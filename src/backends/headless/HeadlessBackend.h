@@ -8,7 +8,9 @@
 //    border), unless a test gives a window another (SetWindowFrame);
 //  - the screen is 1280 by 1024, at 96 pixels per inch unless the backend is
 //    made with another density (a test of a denser screen);
-//  - popup windows (TNativeWindowDesc::Popup) have no frame at all;
+//  - popup windows (TNativeWindowDesc::Popup) have no frame at all, and
+//    the area they may cover (PopupArea) is the screen unless a test sets
+//    another;
 //  - the clock (TickCount) is virtual: it stands still until a test moves
 //    it on (AdvanceTime), or a timed wait (WaitEvent) that finds no input
 //    after the idle handler has run lets the whole wait go by at once;
@@ -98,6 +100,7 @@ class THeadlessBackend : public TBackend {
   TTextMetric& TextMetric(const TFontDesc& font) override;
   void SetNativeCursor(TNativeWindow window, TCursorShape shape) override;
   TSize ScreenSize() const override { return {1280, 1024}; }
+  TRect PopupArea() override { return PopupAreaRect; }
   int PixelsPerInch() const override { return FPixelsPerInch; }
 
   // --- What a user would do -------------------------------------------------
@@ -134,6 +137,11 @@ class THeadlessBackend : public TBackend {
   void AdvanceTime(std::uint64_t ms) { FTime += ms; }
   void Post(const TBackendEvent& event) { FQueue.push_back(event); }
   bool HasPendingEvents() const { return !FQueue.empty(); }
+
+  // What PopupArea gives: the whole screen, unless a test sets another (a
+  // window's client area, as a backend that draws popups inside the window
+  // that had the latest input gives).
+  TRect PopupAreaRect{0, 0, 1280, 1024};
 
   // Frames of more bytes than this cannot be had: NewFrame raises
   // std::bad_alloc for them, as a machine under an address-space cap does.

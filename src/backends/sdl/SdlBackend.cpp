@@ -155,30 +155,46 @@ TSdlBackend::TSdlBackend() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  FPixelsPerInch = ScreenDensity(StartVideo(order));
+  const TVideoDriver driver = StartVideo(order);
+  // SDL's Wayland driver makes a popup menu or a tooltip window an
+  // xdg_popup without a parent the compositor accepts or a position it can
+  // place (weston drops the program for it: "invalid arguments for
+  // xdg_surface.get_popup"), and a toplevel window cannot be placed at
+  // all; so on Wayland popups are drawn inside the window that had the
+  // latest input (see the header).
+  FDrawPopups = driver == TVideoDriver::Wayland;
+  FPixelsPerInch = ScreenDensity(driver);
   FWakeEvent = SDL_RegisterEvents(1);
   SDL_AddEventWatch(&TSdlBackend::EventWatch, this);
   FResizeProbe = std::getenv("ALIGN_RESIZE_PROBE") != nullptr;
 }
 
 TSdlBackend::~TSdlBackend() {
-  SDL_DelEventWatch(&TSdlBackend::EventWatch, this);
-  SDL_SetEventFilter(nullptr, nullptr);
-  for (auto& [id, w] : FWindows) {
-    w.Shm.reset();
-    SDL_DestroyWindow(w.Sdl);
+  {
+    // On Wayland all of it may wait on the compositor.
+    TWaylandCall call;
+    SDL_DelEventWatch(&TSdlBackend::EventWatch, this);
+    SDL_SetEventFilter(nullptr, nullptr);
+    for (auto& [id, w] : FWindows) {
+      w.Shm.reset();
+      SDL_DestroyWindow(w.Sdl);
+    }
+    FWindows.clear();
+    FDrawn.clear();
+    FDrawnOrder.clear();
+    for (auto& [shape, cursor] : FCursors)
+      SDL_FreeCursor(cursor);
+    FCursors.clear();
+    // The loop's signal handlers go before SDL's, which SDL takes back as
+    // it quits only while they are the current ones.
+    FX11.Detach();
+    FWayland.Detach();
+    // Frames that outlive the backend let their shared memory go without
+    // the display.
+    *FDisplayOpen = false;
+    StopVideo();
   }
-  FWindows.clear();
-  for (auto& [shape, cursor] : FCursors)
-    SDL_FreeCursor(cursor);
-  FCursors.clear();
-  // The loop's signal handlers go before SDL's, which SDL takes back as it
-  // quits only while they are the current ones.
-  FX11.Detach();
-  // Frames that outlive the backend let their shared memory go without
-  // the display.
-  *FDisplayOpen = false;
-  StopVideo();
+  FWayland.StopWatch();
 }
 
 TSdlBackend::TWindow* TSdlBackend::Find(TNativeWindow window) {
@@ -187,6 +203,9 @@ TSdlBackend::TWindow* TSdlBackend::Find(TNativeWindow window) {
 }
 
 TNativeWindow TSdlBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
+  if (desc.Popup && FDrawPopups)
+    return CreateDrawn(desc);
+  TWaylandCall call;
   // The form figured its client size against the frame FrameExtents(0)
   // reported; the outer size it means is that client size plus that
   // frame. The window manager names the real frame before the window is
@@ -239,24 +258,53 @@ TNativeWindow TSdlBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
       Translate(e);
   }
+  // On Wayland the backend waits in a loop of its own as well, which
+  // watches the connection from now on (WaylandLoop.h).
+  if (FDrawPopups && !FWayland.Attached()) {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    FWayland.Attach(sdl, display == nullptr ? "" : display);
+  }
   return id;
 }
 
 void TSdlBackend::DestroyNativeWindow(TNativeWindow window) {
-  TWindow* w = Find(window);
-  if (w == nullptr)
-    return;
-  w->Shm.reset();
-  SDL_DestroyWindow(w->Sdl);
-  FWindows.erase(window);
+  if (FindDrawn(window) != nullptr) {
+    ShowDrawn(window, false);
+    FDrawn.erase(window);
+  } else {
+    TWindow* w = Find(window);
+    if (w == nullptr)
+      return;
+    TWaylandCall call;
+    w->Shm.reset();
+    SDL_DestroyWindow(w->Sdl);
+    FWindows.erase(window);
+    // The popups shown in it are shown nowhere now.
+    for (auto& [id, popup] : FDrawn)
+      if (popup.Host == window) {
+        popup.Host = 0;
+        std::erase(FDrawnOrder, id);
+      }
+    if (FInputWindow == window)
+      FInputWindow = 0;
+  }
+  if (FPointerIn == window)
+    FPointerIn = 0;
+  if (FPressTarget == window)
+    FPressTarget = 0;
   std::erase_if(FPending, [window](const TBackendEvent& e) { return e.Window == window; });
   FMergedPending.erase(window);
 }
 
 void TSdlBackend::ShowNativeWindow(TNativeWindow window, bool visible) {
+  if (FindDrawn(window) != nullptr) {
+    ShowDrawn(window, visible);
+    return;
+  }
   TWindow* w = Find(window);
   if (w == nullptr)
     return;
+  TWaylandCall call;
   if (visible) {
     SDL_ShowWindow(w->Sdl);
     // Raising asks for the focus too, which a popup never takes; mapping
@@ -271,9 +319,21 @@ void TSdlBackend::ShowNativeWindow(TNativeWindow window, bool visible) {
 
 void TSdlBackend::SetNativeBounds(TNativeWindow window, int left, int top, int clientWidth,
                                   int clientHeight) {
+  if (TDrawnPopup* popup = FindDrawn(window)) {
+    const TRect bounds = Bounds(left, top, std::max(clientWidth, 1), std::max(clientHeight, 1));
+    if (bounds == popup->Bounds)
+      return;
+    popup->Bounds = bounds;
+    // The host shows it at the new place; a new size is painted and
+    // presented by the popup's form.
+    if (popup->Host != 0 && popup->Painted)
+      ExposeHost(popup->Host);
+    return;
+  }
   TWindow* w = Find(window);
   if (w == nullptr)
     return;
+  TWaylandCall call;
   int x = 0, y = 0, width = 0, height = 0;
   SDL_GetWindowPosition(w->Sdl, &x, &y);
   SDL_GetWindowSize(w->Sdl, &width, &height);
@@ -309,6 +369,8 @@ void TSdlBackend::SetNativeIcon(TNativeWindow window, const TIconImage& icon) {
 }
 
 TFrameExtents TSdlBackend::FrameExtents(TNativeWindow window) {
+  if (FindDrawn(window) != nullptr)
+    return {};
   TWindow* w = Find(window);
   return w == nullptr ? FNewFrame : w->Frame;
 }
@@ -412,9 +474,14 @@ void TSdlBackend::TranslateWindowEvent(const SDL_Event& sdl) {
     case SDL_WINDOWEVENT_ENTER:
       // The pointer now shows the shape the window asked for.
       ShowCursorShape(Find(e.Window)->Cursor);
+      FPointerIn = e.Window;
       return;
     case SDL_WINDOWEVENT_LEAVE:
       e.Kind = TBackendEventKind::MouseLeave;
+      // It leaves the drawn popup it was over, which lies in this window.
+      if (FDrawPopups && FindDrawn(FPointerIn) != nullptr)
+        e.Window = FPointerIn;
+      FPointerIn = 0;
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       e.Kind = TBackendEventKind::FocusGained;
@@ -430,6 +497,8 @@ void TSdlBackend::TranslateWindowEvent(const SDL_Event& sdl) {
 
 void TSdlBackend::Translate(const SDL_Event& sdl) {
   TBackendEvent e;
+  // Buttons were held before this event.
+  const bool pressed = FButtons != 0;
   switch (sdl.type) {
     case SDL_QUIT:
       e.Kind = TBackendEventKind::Quit;
@@ -493,6 +562,14 @@ void TSdlBackend::Translate(const SDL_Event& sdl) {
   }
   if (e.Window != 0 && Find(e.Window) == nullptr)
     return;
+  if (e.Kind == TBackendEventKind::MouseDown || e.Kind == TBackendEventKind::MouseUp ||
+      e.Kind == TBackendEventKind::MouseMove || e.Kind == TBackendEventKind::KeyDown ||
+      e.Kind == TBackendEventKind::KeyUp)
+    FInputWindow = e.Window;
+  if (FDrawPopups &&
+      (e.Kind == TBackendEventKind::MouseDown || e.Kind == TBackendEventKind::MouseUp ||
+       e.Kind == TBackendEventKind::MouseMove))
+    RoutePointer(e, pressed);
   Post(std::move(e));
 }
 
@@ -512,6 +589,8 @@ void TSdlBackend::Pump() {
 }
 
 bool TSdlBackend::Take(int timeoutMs) {
+  if (FWayland.Attached())
+    return TakeWayland(timeoutMs);
   const bool wait = timeoutMs != 0;
   FWaiting = true;
   if (FX11Display == nullptr) {
@@ -558,6 +637,50 @@ bool TSdlBackend::Take(int timeoutMs) {
     // looked at for it.
     if (FPending.empty())
       CheckFrames();
+  }
+  FWaiting = false;
+  return !FPending.empty();
+}
+
+void TSdlBackend::PumpWayland() {
+  {
+    TWaylandCall call;
+    SDL_PumpEvents();
+  }
+  // A connection that failed in the pump ends the program before the
+  // events SDL made of the failure, a Quit among them, are taken.
+  FWayland.CheckConnection();
+  SDL_Event sdl;
+  while (SDL_PeepEvents(&sdl, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+    Translate(sdl);
+}
+
+bool TSdlBackend::TakeWayland(int timeoutMs) {
+  const bool wait = timeoutMs != 0;
+  FWaiting = true;
+  PumpWayland();
+  const std::int64_t deadline = NowNs() + std::int64_t{timeoutMs} * 1000000;
+  while (FPending.empty() && wait) {
+    int left = -1;
+    if (timeoutMs > 0) {
+      const std::int64_t ns = deadline - NowNs();
+      if (ns <= 0)
+        break;
+      left = static_cast<int>((ns + 999999) / 1000000);
+    }
+    // SDL repeats a held key in its pump, as time passes.
+    int keys = 0;
+    const Uint8* state = SDL_GetKeyboardState(&keys);
+    if (std::any_of(state, state + keys, [](Uint8 down) { return down != 0; }))
+      left = left < 0 ? TWaylandLoop::RepeatStepMs : std::min(left, TWaylandLoop::RepeatStepMs);
+    TWaylandLoop::TWakeReason reason = FWayland.Wait(left);
+    if (reason == TWaylandLoop::TWakeReason::Quit || reason == TWaylandLoop::TWakeReason::Woken) {
+      SDL_Event sdl{};
+      sdl.type = reason == TWaylandLoop::TWakeReason::Quit ? std::uint32_t{SDL_QUIT} : FWakeEvent;
+      Translate(sdl);
+      break;
+    }
+    PumpWayland();
   }
   FWaiting = false;
   return !FPending.empty();
@@ -624,6 +747,10 @@ void TSdlBackend::Wake() {
     TX11Loop::Wake();
     return;
   }
+  if (FWayland.Attached()) {
+    TWaylandLoop::Wake();
+    return;
+  }
   SDL_Event e{};
   e.type = FWakeEvent;
   SDL_PushEvent(&e);
@@ -675,6 +802,10 @@ TBitmap32 TSdlBackend::NewFrame(int width, int height) {
 
 void TSdlBackend::PresentRects(TNativeWindow window, const TBitmap32& frame,
                                std::span<const TRect> dirty) {
+  if (FindDrawn(window) != nullptr) {
+    TBackend::PresentRects(window, frame, dirty);
+    return;
+  }
   TWindow* w = Find(window);
   if (w == nullptr || frame.Empty())
     return;
@@ -693,10 +824,37 @@ void TSdlBackend::PresentRects(TNativeWindow window, const TBitmap32& frame,
   Present(window, frame, bounds);
 }
 
+namespace {
+
+// Converts the part `from` of `frame` into `s` with its top-left at `to`;
+// raises when the surface cannot be locked or the frame converted. The
+// parts are inside both.
+void ConvertInto(SDL_Surface* s, const TBitmap32& frame, const TRect& from, TPoint to) {
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
+    throw Exception(std::string("Cannot lock the window's surface: ") + SDL_GetError());
+  auto* dst = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(to.Y) * s->pitch +
+              static_cast<std::ptrdiff_t>(to.X) * s->format->BytesPerPixel;
+  int converted = SDL_ConvertPixels(from.Width(), from.Height(), SDL_PIXELFORMAT_ARGB8888,
+                                    frame.Scanline(from.Top) + from.Left, frame.Stride(),
+                                    s->format->format, dst, s->pitch);
+  if (SDL_MUSTLOCK(s))
+    SDL_UnlockSurface(s);
+  if (converted != 0)
+    throw Exception(std::string("Cannot convert the frame to the window's pixel format (") +
+                    SDL_GetPixelFormatName(s->format->format) + "): " + SDL_GetError());
+}
+
+}  // namespace
+
 void TSdlBackend::Present(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) {
+  if (FindDrawn(window) != nullptr) {
+    PresentDrawn(window, frame, dirty);
+    return;
+  }
   TWindow* w = Find(window);
   if (w == nullptr || frame.Empty())
     return;
+  TWaylandCall call;
   if (FX11Display != nullptr && !w->ShmTried) {
     w->ShmTried = true;
     w->Shm = std::make_unique<TX11ShmImage>(w->Sdl, FDisplayOpen);
@@ -729,19 +887,9 @@ void TSdlBackend::Present(TNativeWindow window, const TBitmap32& frame, const TR
   TRect area = IntersectRect(fresh ? frame.BoundsRect() : dirty, frame.BoundsRect());
   area = IntersectRect(area, Rect(0, 0, s->w, s->h));
   if (!area.IsEmpty()) {
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
-      throw Exception(std::string("Cannot lock the window's surface: ") + SDL_GetError());
-    auto* dst = static_cast<std::uint8_t*>(s->pixels) +
-                static_cast<std::ptrdiff_t>(area.Top) * s->pitch +
-                static_cast<std::ptrdiff_t>(area.Left) * s->format->BytesPerPixel;
-    int converted = SDL_ConvertPixels(area.Width(), area.Height(), SDL_PIXELFORMAT_ARGB8888,
-                                      frame.Scanline(area.Top) + area.Left, frame.Stride(),
-                                      s->format->format, dst, s->pitch);
-    if (SDL_MUSTLOCK(s))
-      SDL_UnlockSurface(s);
-    if (converted != 0)
-      throw Exception(std::string("Cannot convert the frame to the window's pixel format (") +
-                      SDL_GetPixelFormatName(s->format->format) + "): " + SDL_GetError());
+    ConvertInto(s, frame, area, {area.Left, area.Top});
+    // The popups drawn in the window lie over its own picture.
+    DrawPopups(window, s, area, 0);
     SDL_Rect r{area.Left, area.Top, area.Width(), area.Height()};
     if (SDL_UpdateWindowSurfaceRects(w->Sdl, &r, 1) != 0)
       throw Exception(std::string("Cannot show the frame in the window: ") + SDL_GetError());
@@ -805,11 +953,18 @@ SDL_SystemCursor SystemCursor(TCursorShape shape) {
 }  // namespace
 
 void TSdlBackend::SetNativeCursor(TNativeWindow window, TCursorShape shape) {
+  if (TDrawnPopup* popup = FindDrawn(window)) {
+    popup->Cursor = shape;
+    if (FPointerIn == window)
+      ShowCursorShape(shape);
+    return;
+  }
   TWindow* w = Find(window);
   if (w == nullptr)
     return;
   w->Cursor = shape;
-  if (SDL_GetMouseFocus() == w->Sdl)
+  // Where popups are drawn, the pointer may be over one in the window.
+  if (FDrawPopups ? FPointerIn == window : SDL_GetMouseFocus() == w->Sdl)
     ShowCursorShape(shape);
 }
 
@@ -827,6 +982,181 @@ TSize TSdlBackend::ScreenSize() const {
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
     return {1024, 768};
   return {mode.w, mode.h};
+}
+
+TRect TSdlBackend::PopupArea() {
+  const TNativeWindow host = FDrawPopups ? PopupHost() : 0;
+  if (host == 0)
+    return TBackend::PopupArea();
+  SDL_Window* sdl = Find(host)->Sdl;
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(sdl, &x, &y);
+  SDL_GetWindowSize(sdl, &width, &height);
+  return Bounds(x, y, width, height);
+}
+
+// --- Popups drawn inside their host ---------------------------------------------
+
+TSdlBackend::TDrawnPopup* TSdlBackend::FindDrawn(TNativeWindow window) {
+  auto it = FDrawn.find(window);
+  return it == FDrawn.end() ? nullptr : &it->second;
+}
+
+TNativeWindow TSdlBackend::CreateDrawn(const TNativeWindowDesc& desc) {
+  const TNativeWindow id = FNextDrawn++;
+  FDrawn[id].Bounds =
+      Bounds(desc.Left, desc.Top, std::max(desc.ClientWidth, 1), std::max(desc.ClientHeight, 1));
+  return id;
+}
+
+TNativeWindow TSdlBackend::PopupHost() {
+  if (Find(FInputWindow) != nullptr)
+    return FInputWindow;
+  if (SDL_Window* focus = SDL_GetKeyboardFocus())
+    if (Find(SDL_GetWindowID(focus)) != nullptr)
+      return SDL_GetWindowID(focus);
+  return FWindows.empty() ? 0 : FWindows.begin()->first;
+}
+
+TRect TSdlBackend::DrawnRect(const TDrawnPopup& popup) {
+  // SDL places a window by its client area, and the form's idea of where
+  // that lies is what SDL was told and reported (Wayland tells nobody
+  // where a window really is): the popup lies where the form put it
+  // relative to that.
+  int x = 0, y = 0;
+  if (TWindow* host = Find(popup.Host))
+    SDL_GetWindowPosition(host->Sdl, &x, &y);
+  return OffsetRect(popup.Bounds, -x, -y);
+}
+
+void TSdlBackend::ExposeHost(TNativeWindow host) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::Expose;
+  e.Window = host;
+  Post(std::move(e));
+}
+
+void TSdlBackend::ShowDrawn(TNativeWindow window, bool visible) {
+  TDrawnPopup& popup = *FindDrawn(window);
+  if (visible == (popup.Host != 0))
+    return;
+  if (visible) {
+    popup.Host = PopupHost();
+    if (popup.Host == 0)
+      return;
+    popup.Painted = false;
+    FDrawnOrder.push_back(window);
+    // As a window that is mapped: its form presents its picture whole.
+    TBackendEvent e;
+    e.Kind = TBackendEventKind::Expose;
+    e.Window = window;
+    Post(std::move(e));
+    return;
+  }
+  const TNativeWindow host = popup.Host;
+  popup.Host = 0;
+  std::erase(FDrawnOrder, window);
+  // What lay under it shows again; the pointer is over the host now.
+  if (popup.Painted)
+    ExposeHost(host);
+  if (FPointerIn == window) {
+    FPointerIn = host;
+    ShowCursorShape(Find(host)->Cursor);
+  }
+  if (FPressTarget == window)
+    FPressTarget = 0;
+}
+
+void TSdlBackend::PresentDrawn(TNativeWindow window, const TBitmap32& frame, const TRect& dirty) {
+  TDrawnPopup& popup = *FindDrawn(window);
+  if (frame.Empty())
+    return;
+  // Popups are small: the whole frame is kept, for the host's presents.
+  popup.Picture = frame;
+  const bool whole = !popup.Painted;
+  popup.Painted = true;
+  TWindow* host = Find(popup.Host);
+  if (host == nullptr)
+    return;
+  TWaylandCall call;
+  SDL_Surface* s = SDL_GetWindowSurface(host->Sdl);
+  if (s == nullptr)
+    throw Exception(std::string("Cannot get the window's surface: ") + SDL_GetError());
+  // A surface the host has not presented into whole yet holds nothing to
+  // draw over: the host presents itself, with the popup.
+  if (s != host->Surface || s->w != host->SurfaceWidth || s->h != host->SurfaceHeight) {
+    ExposeHost(popup.Host);
+    return;
+  }
+  const TRect at = DrawnRect(popup);
+  TRect area = whole ? at : OffsetRect(IntersectRect(dirty, frame.BoundsRect()), at.Left, at.Top);
+  area = IntersectRect(area, Rect(0, 0, s->w, s->h));
+  if (area.IsEmpty())
+    return;
+  // It and the popups above it (a sub-menu overlaps its menu's edge).
+  const auto it = std::find(FDrawnOrder.begin(), FDrawnOrder.end(), window);
+  DrawPopups(popup.Host, s, area, static_cast<std::size_t>(it - FDrawnOrder.begin()));
+  SDL_Rect r{area.Left, area.Top, area.Width(), area.Height()};
+  if (SDL_UpdateWindowSurfaceRects(host->Sdl, &r, 1) != 0)
+    throw Exception(std::string("Cannot show the frame in the window: ") + SDL_GetError());
+}
+
+void TSdlBackend::DrawPopups(TNativeWindow host, SDL_Surface* s, const TRect& area,
+                             std::size_t from) {
+  for (std::size_t i = from; i < FDrawnOrder.size(); ++i) {
+    const TDrawnPopup& popup = FDrawn.at(FDrawnOrder[i]);
+    if (popup.Host != host || !popup.Painted)
+      continue;
+    const TRect at = DrawnRect(popup);
+    // A popup whose new size its form has not presented yet shows the
+    // part of its last picture that the new size keeps.
+    const TRect picture = OffsetRect(popup.Picture.BoundsRect(), at.Left, at.Top);
+    const TRect part =
+        IntersectRect(IntersectRect(IntersectRect(at, picture), area), Rect(0, 0, s->w, s->h));
+    if (part.IsEmpty())
+      continue;
+    ConvertInto(s, popup.Picture, OffsetRect(part, -at.Left, -at.Top), {part.Left, part.Top});
+  }
+}
+
+void TSdlBackend::RoutePointer(TBackendEvent& e, bool pressed) {
+  const TNativeWindow host = e.Window;
+  TNativeWindow target = host;
+  if (pressed && FPressTarget != 0) {
+    target = FPressTarget;
+  } else {
+    // The highest popup shown here under the pointer.
+    for (auto it = FDrawnOrder.rbegin(); it != FDrawnOrder.rend(); ++it) {
+      const TDrawnPopup& popup = FDrawn.at(*it);
+      if (popup.Host == host && DrawnRect(popup).Contains(e.X, e.Y)) {
+        target = *it;
+        break;
+      }
+    }
+  }
+  if (e.Kind == TBackendEventKind::MouseDown && !pressed)
+    FPressTarget = target;
+  else if (e.Kind == TBackendEventKind::MouseUp && FButtons == 0)
+    FPressTarget = 0;
+  if (TDrawnPopup* popup = FindDrawn(target)) {
+    const TRect at = DrawnRect(*popup);
+    e.Window = target;
+    e.X -= at.Left;
+    e.Y -= at.Top;
+  }
+  // While buttons are held the pointer stays with the press, as a
+  // captured pointer does.
+  if (pressed || target == FPointerIn)
+    return;
+  if (FPointerIn != 0) {
+    TBackendEvent leave;
+    leave.Kind = TBackendEventKind::MouseLeave;
+    leave.Window = FPointerIn;
+    Post(std::move(leave));
+  }
+  FPointerIn = target;
+  const TDrawnPopup* popup = FindDrawn(target);
+  ShowCursorShape(popup != nullptr ? popup->Cursor : Find(target)->Cursor);
 }
 
 int TSdlBackend::PixelsPerInch() const {

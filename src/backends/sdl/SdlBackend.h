@@ -60,13 +60,35 @@
 // to the window that saw the press even outside it, and a button clicks
 // only when released over itself.
 //
-// Waiting: on X11 the backend sleeps on the display connection itself
-// (X11Loop.h says why); elsewhere in SDL_WaitEvent. Either way nothing runs
-// while nothing happens.
+// Popups (TNativeWindowDesc::Popup): on X11 windows of their own, which
+// SDL makes override-redirect. On Wayland they are drawn inside the window
+// that had the latest input, their host, which PopupArea then names: a
+// Wayland window has no position a client may set, so a toplevel popup
+// would go wherever the compositor puts it, and the popup-menu and tooltip
+// windows of SDL's Wayland driver (SDL 2.26) are xdg_popups whose parent
+// and positioner weston refuses ("invalid arguments for
+// xdg_surface.get_popup"), dropping the program. A drawn popup is a window
+// to the class library all the same (its own id, events in its own client
+// coordinates, its own cursor shape); the backend keeps its last frame and
+// puts it over the host's picture wherever the host presents, takes the
+// pointer's events over it for it (while a button is held, the window
+// that saw the press keeps them), and tells the window the pointer leaves
+// for it, as a pointer crossing into another window would. Where a popup
+// hides or moves, the host presents its picture again (an Expose). What a
+// popup is shown in is fixed while it shows; it cannot reach past the
+// host's edges, and the library keeps it inside them.
+//
+// Waiting: on X11 and on Wayland the backend sleeps on the display
+// connection itself (X11Loop.h and WaylandLoop.h say why); before its
+// first window is made, in SDL_WaitEvent. Either way nothing runs while
+// nothing happens, save while a key is held on Wayland, whose repeats SDL
+// makes as time passes.
 //
 // Quitting: SIGINT, SIGTERM and SIGHUP are delivered as Quit; closing the
 // last window does not quit by itself (the form decides). Which display
-// serves, and what happens when it is lost, VideoStart.h says.
+// serves, and what happens when it is lost, VideoStart.h says; on Wayland
+// a signal also ends the program when SDL waits for a compositor that
+// does not answer (WaylandLoop.h).
 //
 // Density: the screen's pixels per inch are found once, as SDL starts:
 // ALIGN_DPI when it names a density, else on X11 the desktop's Xft.dpi
@@ -85,10 +107,14 @@
 #include <memory>
 #include <span>
 
+#include <vector>
+
 #include "backend/Backend.h"
 #include "backends/sdl/VideoStart.h"
+#include "backends/sdl/WaylandLoop.h"
 #include "backends/sdl/X11Loop.h"
 #include "backends/sdl/X11ShmImage.h"
+#include "graphics/Bitmap.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -134,6 +160,9 @@ class TSdlBackend : public TBackend {
   TTextMetric& TextMetric(const TFontDesc& font) override;
   void SetNativeCursor(TNativeWindow window, TCursorShape shape) override;
   TSize ScreenSize() const override;
+  // Where popups are drawn inside a window (Wayland), that window's client
+  // area; elsewhere the screen.
+  TRect PopupArea() override;
   // The density found when the backend started (ScreenDensity), the same
   // for the program's whole run, as forms are scaled to it once.
   int PixelsPerInch() const override;
@@ -161,6 +190,21 @@ class TSdlBackend : public TBackend {
     SDL_Surface* Surface = nullptr;
     int SurfaceWidth = 0;
     int SurfaceHeight = 0;
+    TCursorShape Cursor = TCursorShape::Arrow;
+  };
+
+  // A popup drawn inside another window, its host (see "Popups" above).
+  struct TDrawnPopup {
+    // Its client area on the screen, where the form put it.
+    TRect Bounds;
+    // The window it shows in while it is shown; 0 while it is hidden.
+    TNativeWindow Host = 0;
+    // The last frame presented to it, which goes into the host whenever
+    // the host presents the part under it.
+    TBitmap32 Picture;
+    // A frame was presented since it was shown: an older one is not
+    // drawn.
+    bool Painted = false;
     TCursorShape Cursor = TCursorShape::Arrow;
   };
 
@@ -196,6 +240,43 @@ class TSdlBackend : public TBackend {
   void ReportResizeProbe(TWindow& w, const TBitmap32& frame);
   // Puts up the system cursor of `shape` for all of SDL's windows.
   void ShowCursorShape(TCursorShape shape);
+  // Take on Wayland, once the loop is attached (WaylandLoop.h): sleeps in
+  // the loop between pumps, and says Quit for a signal.
+  bool TakeWayland(int timeoutMs);
+  // Has SDL read the connection, ends the program when the connection has
+  // failed (WaylandLoop::CheckConnection), and translates SDL's queue.
+  void PumpWayland();
+
+  // --- Popups drawn inside their host -----------------------------------------
+  // The drawn popup `window`, or null for any other window.
+  TDrawnPopup* FindDrawn(TNativeWindow window);
+  // A hidden drawn popup at the desc's place, under an id of its own.
+  TNativeWindow CreateDrawn(const TNativeWindowDesc& desc);
+  // Shown, the popup goes into the host PopupHost names (or nowhere when
+  // there is none) and is asked for its picture (an Expose); hidden, it
+  // leaves its host, which presents itself again.
+  void ShowDrawn(TNativeWindow window, bool visible);
+  // Keeps `frame` as the popup's picture and puts its `dirty` part (all of
+  // it on the first present since it was shown) into the host; a host
+  // whose surface holds nothing yet presents itself instead.
+  void PresentDrawn(TNativeWindow window, const TBitmap32& frame, const TRect& dirty);
+  // The window a popup shown now goes into: the one of the latest input,
+  // else the one with the keyboard, else any; 0 when there is none.
+  TNativeWindow PopupHost();
+  // Where `popup` lies in its host's client area.
+  TRect DrawnRect(const TDrawnPopup& popup);
+  // Draws into `s` (the surface of `host`) the part inside `area` of each
+  // painted popup shown in `host`, from the `from`th of FDrawnOrder up.
+  void DrawPopups(TNativeWindow host, SDL_Surface* s, const TRect& area, std::size_t from);
+  // Hands a pointer event on the host `e.Window` to the drawn popup it
+  // falls on, in that popup's client coordinates; `pressed` tells that
+  // buttons were held before the event, which then goes where the press
+  // went. The window the pointer is over changes with it: the one it left
+  // is told (MouseLeave), and its cursor shape shows.
+  void RoutePointer(TBackendEvent& e, bool pressed);
+  // The host presents itself again whole (an Expose), with the popups
+  // shown in it over it.
+  void ExposeHost(TNativeWindow host);
 
   // How long a new window waits for the window manager to name its frame.
   static constexpr int FrameAnswerMs = 500;
@@ -226,6 +307,22 @@ class TSdlBackend : public TBackend {
   std::shared_ptr<bool> FDisplayOpen = std::make_shared<bool>(false);
   // SDL's system cursors, by shape, made on first use.
   std::map<TCursorShape, SDL_Cursor*> FCursors;
+  // On Wayland: the loop (WaylandLoop.h), and the popups, which are drawn
+  // inside their host.
+  TWaylandLoop FWayland;
+  bool FDrawPopups = false;
+  std::map<TNativeWindow, TDrawnPopup> FDrawn;
+  // The shown ones, the lowest first.
+  std::vector<TNativeWindow> FDrawnOrder;
+  // Drawn popups are numbered apart from SDL's windows.
+  TNativeWindow FNextDrawn = 0x40000000;
+  // The window (one of SDL's) of the latest pointer or key input.
+  TNativeWindow FInputWindow = 0;
+  // The window the pointer is over, a drawn popup or one of SDL's; 0 when
+  // it is over none.
+  TNativeWindow FPointerIn = 0;
+  // Where the press of the buttons now held went.
+  TNativeWindow FPressTarget = 0;
 };
 
 }  // namespace cl

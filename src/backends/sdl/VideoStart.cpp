@@ -49,8 +49,9 @@ void OnHangup(int) {
 }
 
 // SIGHUP does what SIGTERM does: SDL's handler turns that into a Quit event
-// (the X11 wait loop later catches both itself), and without SDL's
-// handlers the program ends as by SIGTERM. It is sent to the process, not
+// (the X11 and Wayland wait loops later catch both themselves), and
+// without SDL's handlers (on Wayland, before the first window) the
+// program ends as by SIGTERM. It is sent to the process, not
 // to the thread that took SIGHUP, so that a wait on the main thread wakes.
 // A program started with SIGHUP ignored keeps ignoring it.
 void HangUpAsTerminate() {
@@ -84,6 +85,10 @@ bool TryDriver(TVideoDriver driver, std::string& why) {
     // surface, and a Wayland window without a frame is never shown.
     SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    // The backend's Wayland loop catches the signals itself (WaylandLoop.h):
+    // SDL's handlers would only queue a Quit that nothing takes while SDL
+    // waits on the compositor.
+    SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
       return true;
     why = shown + " does not open (" + SDL_GetError() + ")";
@@ -95,6 +100,9 @@ bool TryDriver(TVideoDriver driver, std::string& why) {
   // window on first use.
   SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  // SDL's handlers serve until the X11 loop takes the signals over, also
+  // after a Wayland display that did not open.
+  SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
     return true;
   why = shown + " does not answer (" + SDL_GetError() + ")";

@@ -13,11 +13,14 @@
 // (WaylandSeatProbe.h says why); without one, or when it does not answer,
 // X11 serves when DISPLAY is set.
 //
-// On X11 a lost connection ends the program at once (X11FatalError.h). On
-// every driver SIGHUP, the terminal that started the program closing, ends
-// it as SIGTERM does, unless it was started with SIGHUP ignored (nohup),
-// and a closed standard error never ends it: SIGPIPE is ignored, so that a
-// write to it fails instead.
+// A lost connection ends the program at once, with exit code 1 and one
+// line: on X11 through X11FatalError.h, on Wayland through the backend's
+// loop (WaylandLoop.h), which catches the signals there as well, so that
+// SDL installs no signal handlers of its own on Wayland. On every driver
+// SIGHUP, the terminal that started the program closing, ends it as
+// SIGTERM does, unless it was started with SIGHUP ignored (nohup), and a
+// closed standard error never ends it: SIGPIPE is ignored, so that a write
+// to it fails instead.
 #pragma once
 
 #include <vector>
