@@ -75,7 +75,7 @@ TConnectionForm* ConnectionForm = nullptr;
 
 int main() {
   TApplicationScope application;
-  RegisterStandardClasses();
+  RegisterLibraryClasses();
   Application->Initialize();
   Application->CreateForm(ConnectionForm);
   Application->Run();
