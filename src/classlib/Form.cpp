@@ -136,6 +136,9 @@ void TForm::DoCreate() {
 }
 
 void TForm::DoDestroy() {
+  auto* target = dynamic_cast<TComponent*>(FOnDestroy.Data());
+  if (target != nullptr && target != this && target->IsDestroying())
+    return;
   if (FOnDestroy)
     FOnDestroy(this);
 }

@@ -42,6 +42,11 @@ class TForm : public TCustomControl {
 
   const TNotifyEvent& OnCreate() const { return FOnCreate; }
   void SetOnCreate(TNotifyEvent e) { FOnCreate = std::move(e); }
+  // Raised once, first thing when the form is destroyed, while its window
+  // and children still exist; but not when the handler is bound to another
+  // component whose own destruction is already under way (the form that
+  // holds this one, freeing it from its destructor), which is no longer
+  // whole enough to run a method of its class.
   const TNotifyEvent& OnDestroy() const { return FOnDestroy; }
   void SetOnDestroy(TNotifyEvent e) { FOnDestroy = std::move(e); }
 
