@@ -43,7 +43,13 @@ std::string Ref(const cl::TComponent* c) {
     return "-";
   if (!c->Name().empty())
     return c->Name();
-  return c->Owner() == nullptr ? "<root>" : "#" + std::to_string(c->ComponentIndex());
+  if (c->Owner() == nullptr)
+    return "<root>";
+  // Appended, here and below: GCC 12 at -O3 inlines "#" + a string into a
+  // false -Wrestrict warning about its own memcpy.
+  std::string place = "#";
+  place += std::to_string(c->ComponentIndex());
+  return place;
 }
 
 // The form's components in its order, each with its class and what it
@@ -62,8 +68,10 @@ std::string Describe(const TOrderForm& form) {
   }
   for (const cl::TWinControl* parent : parents) {
     out += Ref(parent) + " holds";
-    for (int i = 0; i < parent->ControlCount(); ++i)
-      out += " " + Ref(parent->Controls(i));
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      out += ' ';
+      out += Ref(parent->Controls(i));
+    }
     out += "\n";
   }
   return out;
