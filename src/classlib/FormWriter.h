@@ -39,9 +39,10 @@ class TComponent;
 // created, so a written form reads back with root's order and every
 // parent's list of controls as they were, whenever root's order is one that
 // a stream can hold: each component after the one it is written under, and
-// the components written under one object together, as after any read.
-// (Code that made a panel, a second panel and then a child of the first
-// gets the child back before the second panel.) A parent's list holds its
+// the components written under one object together, as after any read
+// into a root that owned nothing. (Code that made a panel, a second panel
+// and then a child of the first gets the child back before the second
+// panel.) A parent's list holds its
 // non-windowed children first, then its windowed ones, each kind in the
 // order it was given that parent; where code moved a control between
 // parents so that this order and root's disagree, the parent's wins for
