@@ -96,10 +96,10 @@ void DescribeProperties(const TObject& object, const TComponent& root, const std
 // The whole tree: the root, each control under its parent in the
 // parent's child order, then the components that no control of the tree
 // holds, in the root's order. Each comes with its class, its name and, for
-// a control, its parent and its place among the parent's children. The
-// order in which the root owns its controls is not part of the tree: a
-// stream lists children in their parent's order, and reading creates them
-// in that order.
+// a control, its parent and its place among the parent's children, for a
+// part (a menu item) its whole, and its own parts in their order. Then
+// the root's own order of its components: the writer keeps it, since the
+// reader creates components in stream order.
 std::string DescribeTree(const TComponent& root) {
   std::string out;
   std::set<const TComponent*> seen;
@@ -109,6 +109,12 @@ std::string DescribeTree(const TComponent& root) {
     const auto* control = dynamic_cast<const TControl*>(&c);
     if (control != nullptr)
       out += "parent " + RefName(control->Parent(), root) + "\n";
+    if (const TComponent* whole = c.GetParentComponent())
+      out += "part of " + RefName(whole, root) + "\n";
+    std::vector<TComponent*> parts;
+    c.GetChildComponents(parts);
+    for (const TComponent* part : parts)
+      out += "part " + RefName(part, root) + "\n";
     DescribeProperties(c, root, "  ", out);
     if (const auto* parent = dynamic_cast<const TWinControl*>(&c))
       for (int i = 0; i < parent->ControlCount(); ++i) {
@@ -121,6 +127,10 @@ std::string DescribeTree(const TComponent& root) {
   for (int i = 0; i < root.ComponentCount(); ++i)
     if (seen.count(root.Components(i)) == 0)
       describe(*root.Components(i));
+  out += "owned:";
+  for (int i = 0; i < root.ComponentCount(); ++i)
+    out += " " + RefName(root.Components(i), root);
+  out += "\n";
   return out;
 }
 

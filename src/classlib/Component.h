@@ -82,8 +82,9 @@ class TComponent : public TPersistent {
   // back into it. GetParentComponent names it (null: none; controls are
   // placed by their Parent instead), GetChildComponents lists such parts in
   // their order, and the reader hands each part the object it was read
-  // under (SetParentComponent; the default ignores it, and a class that
-  // cannot stand there raises).
+  // under (SetParentComponent; a class that cannot stand there raises, and
+  // the default ignores it, so that the reader refuses such a component
+  // under anything but its root).
   virtual TComponent* GetParentComponent() const { return nullptr; }
   virtual void GetChildComponents(std::vector<TComponent*>& children) const { (void)children; }
   virtual void SetParentComponent(TComponent* parent) { (void)parent; }

@@ -196,12 +196,11 @@ class TFormApplier {
       if (!SameText(c->ClassName(), className))
         Fail("Inherited component " + name + " is a " + c->ClassName() + ", not a " + className,
              tree.Where);
-      if (c->IsLoading()) {
-        // Already read once in this stream (or being read): only its
-        // properties and children follow.
-        Body(in, *c, depth);
-        return;
-      }
+      // Read before in this stream, or being read (an object inside
+      // itself): what a second place added to it would be written back in
+      // its first place, in another order.
+      if (c->IsLoading())
+        Fail("Inherited component " + name + " was read already", tree.Where);
       FFound.push_back(c);
     } else {
       const TClassInfo* info = FindClass(className);
@@ -218,10 +217,14 @@ class TFormApplier {
     if (auto* control = dynamic_cast<TControl*>(c)) {
       if (auto* parent = dynamic_cast<TWinControl*>(&enclosing))
         At(tree.Where, "Placing " + Describe(*c), [&] { control->SetParent(parent); });
-      else if (dynamic_cast<TControl*>(&enclosing) != nullptr)
+      else if (&enclosing != &FRoot || dynamic_cast<TControl*>(&enclosing) != nullptr)
         Fail(Describe(enclosing) + " cannot hold the control " + Describe(*c), tree.Where);
     } else {
       At(tree.Where, "Placing " + Describe(*c), [&] { c->SetParentComponent(&enclosing); });
+      // A component that did not become a part of what encloses it would
+      // stand nowhere, and be written back under the root.
+      if (&enclosing != &FRoot && c->GetParentComponent() != &enclosing)
+        Fail(Describe(enclosing) + " cannot hold " + Describe(*c), tree.Where);
     }
     Body(in, *c, depth);
   }

@@ -22,14 +22,19 @@ class TComponent;
 // - Each child object is created by class name from the class registry with
 //   root as its owner. When it is a control and the enclosing object is a
 //   windowed control, it gets that parent before its properties are read
-//   (so that Parent* properties see the parent); a control enclosed by a
-//   control that cannot hold children is an error. Any other component is
-//   handed its enclosing object through SetParentComponent (a menu item
-//   joins its menu there) before its properties are read; what that raises
-//   is a read error. A child with the
-//   "inherited" flag is not created but found among root's components by
-//   name; "inline" children are created like others; the child position is
-//   not applied.
+//   (so that Parent* properties see the parent). A control enclosed by
+//   anything else (a control that cannot hold children, a menu, a menu
+//   item, a timer) is an error, but for a root that is not a control: its
+//   controls have no parent. Any other component is handed its enclosing
+//   object through SetParentComponent (a menu item joins its menu there)
+//   before its properties are read; what that raises is a read error, and
+//   so is a component that did not become a part of an enclosing object
+//   other than root (GetParentComponent names it), such as a timer inside
+//   a panel or a menu. So every component read stands where WriteComponent
+//   writes it again. A child with the "inherited" flag is not created but
+//   found among root's components by name (one that this stream has read
+//   already is an error); "inline" children are created like others; the
+//   child position is not applied.
 // - An event identifier binds the event to the published method of that
 //   name of root's class, on root; root is then the closure's target
 //   (Event.h), so that none of these events runs once root is being

@@ -1,5 +1,6 @@
 #include "classlib/FormWriter.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ class TFormBuilder {
   explicit TFormBuilder(const TComponent& root) : FRoot(root) {}
 
   std::vector<std::uint8_t> Build() {
-    Object(FRoot, 1, true);
+    Object(FRoot, 1);
     return FOut.Take();
   }
 
@@ -52,34 +53,71 @@ class TFormBuilder {
     return parent == &FRoot || parent->Owner() == &FRoot;
   }
 
-  void Object(const TComponent& c, int depth, bool isRoot) {
-    CheckDepth(depth);
-    FOut.Object(0, TFormValue(), c.ClassName(), c.Name());
-    Properties(c, "", depth);
-    FOut.End();
-    if (auto* container = dynamic_cast<const TWinControl*>(&c)) {
-      for (int i = 0; i < container->ControlCount(); ++i) {
-        const TControl* child = container->Controls(i);
-        if (child->Owner() == &FRoot)
-          Object(*child, depth + 1, false);
+  // Appends to `out` the components of `lists` (all owned by root), each
+  // list kept in its own order, interleaved by root's order of its
+  // components: at each step the head that root made first. The reader
+  // creates components in the order written, so root gets its order back,
+  // and appends each control to its parent's list of its kind, which so
+  // comes back as it was even where code moved a control between parents
+  // and that list and root's order disagree.
+  static void Interleave(std::initializer_list<const std::vector<const TComponent*>*> lists,
+                         std::vector<const TComponent*>& out) {
+    std::vector<std::size_t> next(lists.size(), 0);
+    for (;;) {
+      const TComponent* first = nullptr;
+      std::size_t from = 0, k = 0;
+      for (const std::vector<const TComponent*>* list : lists) {
+        if (next[k] < list->size()) {
+          const TComponent* head = (*list)[next[k]];
+          if (first == nullptr || head->ComponentIndex() < first->ComponentIndex()) {
+            first = head;
+            from = k;
+          }
+        }
+        ++k;
       }
+      if (first == nullptr)
+        return;
+      ++next[from];
+      out.push_back(first);
     }
-    // Parts that are not controls (a menu's items), under what they are
-    // part of.
+  }
+
+  // What is written under `c`, in stream order: the controls it holds and,
+  // for root, the components that stand under no control of the stream
+  // (see Interleave), then its parts.
+  std::vector<const TComponent*> Children(const TComponent& c) const {
+    std::vector<const TComponent*> graphic, windowed, loose, out;
+    if (auto* container = dynamic_cast<const TWinControl*>(&c)) {
+      for (const TControl* child : container->GraphicControls())
+        if (child->Owner() == &FRoot)
+          graphic.push_back(child);
+      for (const TControl* child : container->WinControls())
+        if (child->Owner() == &FRoot)
+          windowed.push_back(child);
+    }
+    if (&c == &FRoot)
+      for (int i = 0; i < FRoot.ComponentCount(); ++i) {
+        const TComponent* owned = FRoot.Components(i);
+        if (!PlacedUnderParent(*owned))
+          loose.push_back(owned);
+      }
+    Interleave({&graphic, &windowed, &loose}, out);
     std::vector<TComponent*> parts;
     c.GetChildComponents(parts);
     for (const TComponent* part : parts)
       if (part->Owner() == &FRoot)
-        Object(*part, depth + 1, false);
-    // The rest of root's components: those that are not placed under a
-    // control of the stream.
-    if (isRoot) {
-      for (int i = 0; i < FRoot.ComponentCount(); ++i) {
-        const TComponent* owned = FRoot.Components(i);
-        if (!PlacedUnderParent(*owned))
-          Object(*owned, 2, false);
-      }
-    }
+        out.push_back(part);
+    return out;
+  }
+
+  void Object(const TComponent& c, int depth) {
+    CheckDepth(depth);
+    FOut.Object(0, TFormValue(), c.ClassName(), c.Name());
+    Properties(c, "", depth);
+    FOut.End();
+    for (const TComponent* child : Children(c))
+      Object(*child, depth + 1);
     FOut.End();
   }
 

@@ -12,6 +12,7 @@
 #include "classlib/FormReader.h"
 #include "classlib/FormWriter.h"
 #include "classlib/Menus.h"
+#include "controls/Bevel.h"
 #include "controls/StandardControls.h"
 #include "formstream/TextForm.h"
 #include "support/HeadlessScope.h"
@@ -242,16 +243,21 @@ TEST_F(AlPanelStreamTest, StoredActivePanelMeetsItsGuard) {
   }
 }
 
-// A panel that a stream lists a second time (as inherited, once its
-// children were read) and switches on there has more children than records
-// can hold: the panel's own exception, with the place of the property.
-TEST_F(AlPanelStreamTest, SwitchingOnAPanelWithTooManyStoredChildrenIsLocated) {
-  std::string text = "object Host: TPanelHost\n  object Aligner: TAligningPanel\n";
-  for (int i = 0; i <= TAligningPanel::MaxGeometryCount; ++i)
-    text += "    object B" + std::to_string(i) + ": TBevel\n    end\n";
-  text += "  end\n  inherited Aligner: TAligningPanel\n    AligningActive = True\n  end\nend\n";
+// A panel that the root made with its children before the read, which the
+// stream names as inherited and switches on, has more children than
+// records can hold: the panel's own exception, with the place of the
+// property. (A stream cannot open a panel it read itself a second time.)
+TEST_F(AlPanelStreamTest, SwitchingOnAPanelWithTooManyChildrenIsLocated) {
+  const std::string text =
+      "object Host: TPanelHost\n  inherited Aligner: TAligningPanel\n"
+      "    AligningActive = True\n  end\nend\n";
   const std::vector<std::uint8_t> binary = ObjectTextToBinary(text);
   TPanelHost* host = NewHost();
+  auto* aligner = new TAligningPanel(host);
+  aligner->SetName("Aligner");
+  aligner->SetParent(host);
+  for (int i = 0; i <= TAligningPanel::MaxGeometryCount; ++i)
+    (new TBevel(host))->SetParent(aligner);
   try {
     ReadComponent(*host, binary.data(), binary.size());
     ADD_FAILURE() << "accepted";
@@ -260,7 +266,7 @@ TEST_F(AlPanelStreamTest, SwitchingOnAPanelWithTooManyStoredChildrenIsLocated) {
     EXPECT_EQ(e.Text(), "Setting Aligner.AligningActive: Too many controls to handle at offset " +
                             std::to_string(ValueOffset(binary, "AligningActive")));
   }
-  EXPECT_EQ(host->ComponentCount(), 0);
+  EXPECT_FALSE(aligner->AligningActive());
   Free(host);
 }
 

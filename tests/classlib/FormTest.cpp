@@ -130,6 +130,38 @@ TEST_F(FormTest, OnDestroyRunsOnceWhileTheWindowAndTheChildrenStillExist) {
   EXPECT_EQ(cl::Screen().FormCount(), 0);
 }
 
+// A form that holds others and handles their OnDestroy. The count is kept
+// outside the object, which a handler raised too late would meet half
+// destroyed.
+int InnerDestroys = 0;
+class THostForm : public cl::TForm {
+ public:
+  using TForm::TForm;
+  void InnerDestroyed(cl::TObject*) { ++InnerDestroys; }
+};
+
+TEST_F(FormTest, AnInnerFormsOnDestroyOnItsHostRunsOnlyWhileTheHostIsWhole) {
+  // Inside the host as a child, or owned by it without a parent: freed on
+  // its own, its OnDestroy runs; freed by the host's destructor, it does not.
+  for (const bool child : {true, false}) {
+    SCOPED_TRACE(child ? "child" : "owned");
+    InnerDestroys = 0;
+    auto* host = new THostForm(nullptr);
+    const auto makeInner = [host, child] {
+      auto* inner = new cl::TForm(host);
+      if (child)
+        inner->SetParent(host);
+      inner->SetOnDestroy(cl::TNotifyEvent(host, &THostForm::InnerDestroyed));
+      return inner;
+    };
+    cl::Free(makeInner());
+    EXPECT_EQ(InnerDestroys, 1);
+    makeInner();
+    cl::Free(host);
+    EXPECT_EQ(InnerDestroys, 1);
+  }
+}
+
 TEST_F(FormTest, ClosingASecondFormHidesItAndLeavesTheApplicationRunning) {
   cl::Application->CreateForm(TestForm);
   cl::Application->CreateForm(OtherForm);

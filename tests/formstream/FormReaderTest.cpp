@@ -157,6 +157,18 @@ TEST_F(FormReaderTest, BadContentIsAReadErrorAtItsOffsetAndLeavesNothingBehind) 
       {nullptr, "object Panel1: TTestLeaf\n  end", "Panel1 already exists", "\x09TTestLeaf", 0},
       {nullptr, "object Leaf1: TTestLeaf\n    object Leaf2: TTestLeaf\n    end\n  end",
        "Leaf1 cannot hold the control Leaf2", "\x09TTestLeaf\x05Leaf2", 0},
+      // A control in a menu, and a component that is not a control in a
+      // control or in a menu, would stand nowhere: no parent, no whole.
+      {nullptr, "object Menu1: TPopupMenu\n    object Leaf2: TTestLeaf\n    end\n  end",
+       "Menu1 cannot hold the control Leaf2", "\x09TTestLeaf\x05Leaf2", 0},
+      {nullptr, "object Box: TTestPanel\n    object Thing2: TTestThing\n    end\n  end",
+       "Box cannot hold Thing2", "\x0aTTestThing\x06Thing2", 0},
+      {nullptr, "object Menu1: TPopupMenu\n    object TTestThing\n    end\n  end",
+       "Menu1 cannot hold an unnamed TTestThing", "\x0aTTestThing", 0},
+      // A component the stream has read already, which a second place
+      // could add children to that a write would not put back there.
+      {nullptr, "inherited Panel1: TTestPanel\n  end",
+       "Inherited component Panel1 was read already", "\xf1\x0aTTestPanel\x06Panel1", 0},
       {"Bogus = 1", nullptr, "Unknown property Bogus of Panel2",
        "\x05"
        "Bogus",

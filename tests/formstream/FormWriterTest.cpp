@@ -77,9 +77,10 @@ TEST_F(FormWriterTest, WritesStoredPropertiesInDeclarationOrderAndChildrenUnderT
   // Bounds have no default and are always written; the colour and the
   // font follow the parent and are left out, and so are every default and
   // the property that is never stored (Secret). A set member order, a
-  // colour by name, a long string and dotted nested names; the leaf comes
-  // before the windowed Inner1 (the parent's child order); the component
-  // that is not a control last, under the root.
+  // colour by name, a long string and dotted nested names; the windowed
+  // Inner1 before the leaf, in the order they were made, though the
+  // panel lists its non-windowed children first; the component that is not
+  // a control last, under the root.
   EXPECT_EQ(Text(cl::WriteComponent(*Root)), R"(object Root1: TTestRoot
   Left = 10
   Top = 20
@@ -90,13 +91,6 @@ TEST_F(FormWriterTest, WritesStoredPropertiesInDeclarationOrderAndChildrenUnderT
     Top = 2
     Width = 150
     Height = 100
-    object Leaf1: TTestLeaf
-      Left = 0
-      Top = 0
-      Width = 0
-      Height = 0
-      Caption = 'it''s'
-    end
     object Inner1: TTestPanel
       Left = 0
       Top = 0
@@ -111,6 +105,13 @@ TEST_F(FormWriterTest, WritesStoredPropertiesInDeclarationOrderAndChildrenUnderT
       Style.Inner.Depth = 4
       Buddy = Thing1
       OnPing = Ping
+    end
+    object Leaf1: TTestLeaf
+      Left = 0
+      Top = 0
+      Width = 0
+      Height = 0
+      Caption = 'it''s'
     end
   end
   object Thing1: TTestThing

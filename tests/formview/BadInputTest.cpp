@@ -83,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "object F: TForm\n  object P: TPanel\n    object X: TNoSuchThing\n    end\n"
                  "  end\nend\n",
                  "unknown class TNoSuchThing of X in F.P at line 3"},
+        TBadForm{"ControlInAMenu",
+                 "object F: TForm\n  object PopupMenu1: TPopupMenu\n    object Button1: TButton\n"
+                 "    end\n  end\nend\n",
+                 "PopupMenu1 cannot hold the control Button1 in F.PopupMenu1.Button1 (object at "
+                 "line 3)"},
         TBadForm{"UnknownProperty",
                  "object F: TForm\n  object P: TPanel\n    Wibble = 1\n  end\nend\n", "Wibble"},
         TBadForm{"RootNotAForm", "object P: TPanel\nend\n", "the top-level object P is a TPanel"},
