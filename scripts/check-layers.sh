@@ -20,17 +20,21 @@ declare -A allowed=(
   [base]=""
   [graphics]="base"
   [formstream]="base"
+  # The text layer: UTF-8, boundaries and the edit model. The backend
+  # contract stays off it for now; the class library and what stands on it
+  # may use it.
+  [text]="base graphics"
   [backend]="base graphics"
-  [classlib]="base graphics formstream backend"
-  [alpanel]="base graphics formstream backend classlib"
+  [classlib]="base graphics formstream text backend"
+  [alpanel]="base graphics formstream text backend classlib"
   [backends/headless]="base graphics backend"
   [backends/sdl]="base graphics backend"
-  [demo]="base graphics formstream backend classlib alpanel"
+  [demo]="base graphics formstream text backend classlib alpanel"
   # formconv converts stored forms and must run without the class library.
   [tools]="base formstream"
   # formview shows any stored form as the program would, TForm1 among them,
   # on either backend: it stands above the program's unit and both backends.
-  [tools/formview]="base graphics formstream backend classlib alpanel demo backends/headless backends/sdl"
+  [tools/formview]="base graphics formstream text backend classlib alpanel demo backends/headless backends/sdl"
 )
 
 # Known exceptions, as "file include"; there are none. An entry needs a
