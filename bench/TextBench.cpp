@@ -5,8 +5,8 @@
 // 10,000 and 100,000 characters of mixed text (Latin words, an emoji
 // sequence, Devanagari, CJK, punctuation); a query that cost what the text
 // costs would take a hundred times longer at the last size than at the
-// first. The edit model's keystroke at the end of the text (a character
-// typed, then taken back by Backspace) is measured the same way.
+// first, as the walk over all the clusters of the text does. The edit model's keystroke at the end
+// of the text (a character typed, then taken back by Backspace) is measured the same way.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -84,6 +84,20 @@ void BM_Query(benchmark::State& state, TQuery query, bool cold) {
   state.counters["bytes"] = static_cast<double>(text.size());
 }
 
+// What a query that read the text from its start would cost: every
+// cluster boundary found once, from the first to the last.
+void BM_WalkAllClusters(benchmark::State& state) {
+  const std::string text = MixedText(static_cast<std::size_t>(state.range(0)));
+  TTextBoundaries b(text);
+  for (auto _ : state) {
+    b.SetText(text);
+    std::size_t clusters = 0;
+    for (std::size_t at = 0; at < text.size(); at = b.NextCluster(at))
+      ++clusters;
+    benchmark::DoNotOptimize(clusters);
+  }
+}
+
 void BM_TypeAndBackspaceAtTheEnd(benchmark::State& state) {
   TTextEditModel m(MixedText(static_cast<std::size_t>(state.range(0))));
   for (auto _ : state) {
@@ -104,6 +118,7 @@ BENCHMARK_CAPTURE(BM_Query, next_cluster_cold, TQuery::NextCluster, true)->TEXT_
 BENCHMARK_CAPTURE(BM_Query, prev_cluster_cold, TQuery::PrevCluster, true)->TEXT_SIZES;
 BENCHMARK_CAPTURE(BM_Query, next_word_cold, TQuery::NextWord, true)->TEXT_SIZES;
 BENCHMARK_CAPTURE(BM_Query, prev_word_cold, TQuery::PrevWord, true)->TEXT_SIZES;
+BENCHMARK(BM_WalkAllClusters)->TEXT_SIZES;
 BENCHMARK(BM_TypeAndBackspaceAtTheEnd)->TEXT_SIZES;
 
 }  // namespace
