@@ -30,7 +30,8 @@
 // The text should be well-formed UTF-8 (TTextEditModel repairs what it is
 // given); ill-formed bytes read as U+FFFD, and every offset returned still
 // lies within the text. The segmentation follows the root locale, so that
-// the same text breaks the same way on every machine. One thread at a time.
+// the same text breaks the same way on every machine. One thread at a time;
+// a moved-from object may only be given a new value or destroyed.
 #pragma once
 
 #include <cstddef>
