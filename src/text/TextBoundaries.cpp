@@ -5,7 +5,6 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
 #include "base/SysUtils.h"
@@ -78,7 +77,7 @@ TTextBoundaries::TTextBoundaries(TTextBoundaries&&) noexcept = default;
 TTextBoundaries& TTextBoundaries::operator=(TTextBoundaries&&) noexcept = default;
 
 void TTextBoundaries::SetText(std::string_view text) {
-  if (text.size() > static_cast<std::size_t>(INT32_MAX))
+  if (text.size() > MaxTextSize)
     throw EInvalidOperation("Text boundaries: a text of 2 GiB or more");
   FText = text;
   UErrorCode status = U_ZERO_ERROR;

@@ -69,8 +69,13 @@ class TTextBoundaries {
   TTextBoundaries(const TTextBoundaries&) = delete;
   TTextBoundaries& operator=(const TTextBoundaries&) = delete;
 
+  // The longest text the platform's iterators take (2 GiB less a byte).
+  static constexpr std::size_t MaxTextSize = 0x7FFFFFFF;
+
   // Binds the object to `text`, which must stay alive and unchanged until
-  // the next SetText. Costs the same for any length of text.
+  // the next SetText. Costs the same for any length of text. A text longer
+  // than MaxTextSize throws EInvalidOperation and leaves the binding as it
+  // was.
   void SetText(std::string_view text);
   // The text bound.
   std::string_view Text() const { return FText; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/SysUtils.h"
 #include "text/Utf8.h"
 
 namespace cl {
@@ -61,7 +62,10 @@ TTextEditModel& TTextEditModel::operator=(TTextEditModel&& other) noexcept {
 TTextEditModel::~TTextEditModel() = default;
 
 void TTextEditModel::SetText(std::string_view text) {
-  FText = Repaired(text);
+  std::string repaired = Repaired(text);
+  if (repaired.size() > TTextBoundaries::MaxTextSize)
+    throw EInvalidOperation("Text edit: the text would be 2 GiB or more");
+  FText = std::move(repaired);
   FBoundaries.SetText(FText);
   FCaret = FAnchor = FText.size();
   ClearUndo();
@@ -77,6 +81,10 @@ std::string TTextEditModel::SelectedText() const {
 }
 
 void TTextEditModel::Splice(std::size_t start, std::size_t length, std::string_view inserted) {
+  // Refused before the text changes, so that the text and its boundaries
+  // never part.
+  if (FText.size() - length + inserted.size() > TTextBoundaries::MaxTextSize)
+    throw EInvalidOperation("Text edit: the text would be 2 GiB or more");
   FText.replace(start, length, inserted);
   FBoundaries.SetText(FText);
 }

@@ -10,6 +10,8 @@
 // anchor are byte offsets, always on a grapheme cluster boundary, so that
 // no move or edit leaves the caret inside a character; the selection is
 // [min(anchor, caret), max(anchor, caret)), empty when the two are equal.
+// An edit or a SetText that would make the text longer than
+// TTextBoundaries::MaxTextSize throws EInvalidOperation and changes nothing.
 //
 // Undo steps. Each edit is one step, except that edits of one kind that
 // follow each other with nothing in between merge into the step before:
