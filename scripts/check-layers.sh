@@ -20,18 +20,22 @@ declare -A allowed=(
   [base]=""
   [graphics]="base"
   [formstream]="base"
+  # The text layer: UTF-8, boundaries and the edit model. The backend
+  # contract stays off it for now; the class library and what stands on it
+  # may use it.
+  [text]="base graphics"
   [backend]="base graphics"
-  [classlib]="base graphics formstream backend"
-  [controls]="base graphics formstream backend classlib"
-  [alpanel]="base graphics formstream backend classlib controls"
+  [classlib]="base graphics formstream text backend"
+  [controls]="base graphics formstream text backend classlib"
+  [alpanel]="base graphics formstream text backend classlib controls"
   [backends/headless]="base graphics backend"
   [backends/sdl]="base graphics backend"
-  [demo]="base graphics formstream backend classlib controls alpanel"
+  [demo]="base graphics formstream text backend classlib controls alpanel"
   # formconv converts stored forms and must run without the class library.
   [tools]="base formstream"
   # formview shows any stored form as the program would, TForm1 among them,
   # on either backend: it stands above the program's unit and both backends.
-  [tools/formview]="base graphics formstream backend classlib controls alpanel demo backends/headless backends/sdl"
+  [tools/formview]="base graphics formstream text backend classlib controls alpanel demo backends/headless backends/sdl"
 )
 
 # Known exceptions, as "file include"; there are none. An entry needs a

@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libx11-dev libxext-dev libxfixes-dev libwayland-dev libfreetype-dev libfontconfig-dev libpng-dev
-          fonts-dejavu-core fonts-liberation2)
+          libicu-dev fonts-dejavu-core fonts-liberation2)
 if [ "${1:-build}" = "test" ]; then
   # The sanitizer build's runtime, clang-format for the style check, and
   # what the end-to-end tests drive the real window with (weston: the

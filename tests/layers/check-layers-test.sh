@@ -28,6 +28,10 @@ cases=(
   "tools/formview/Render.cpp|classlib/Form.h|pass"       # formview stands above the program's unit
   "tools/formview/Show.cpp|backends/sdl/SdlBackend.h|pass"  # and picks its backend per command
   "src/demo/TestUnit.cpp|formview/Render.h|fail"         # the program on the tool above it
+  "src/text/TextEditModel.cpp|classlib/Control.h|fail"  # the text layer knowing controls
+  "src/text/Utf8.cpp|formstream/TextForm.h|fail"        # or the stored forms
+  "src/backend/Backend.cpp|text/TextEditModel.h|fail"    # the contract stays off the text layer
+  "src/classlib/Control.cpp|text/TextEditModel.h|pass"   # the class library may use it
   "src/classlib/Form.cpp|backend/Backend.h|pass"         # down the layers
   "src/alpanel/AlPanel.cpp|formstream/TextForm.h|pass"   # down more than one layer
 )
