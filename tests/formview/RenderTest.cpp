@@ -10,6 +10,7 @@
 #include "backends/headless/HeadlessBackend.h"
 #include "classlib/Application.h"
 #include "demo/TestUnit.h"
+#include "formview/FormLoader.h"
 #include "formview/Render.h"
 #include "formview/RenderBackend.h"
 #include "graphics/Bitmap.h"
@@ -81,6 +82,43 @@ TEST(RenderTest, TheProgramsFormGivesTheProgramsPixelsAtTheSizesItsTestsCheck) {
   }
   application.reset();
   Form1 = nullptr;
+}
+
+// Painted a band at a time, with bands cut through text, bevels and edges
+// and a last band shorter than the others, a picture has every pixel of
+// the frame the loop paints whole at that size, which is what the window
+// shows.
+TEST(RenderTest, BandsMakeThePictureTheFormsFrameShows) {
+  for (const std::string form : {"src/demo/TestUnit.dfm", "examples/forms/address-dialog.dfm",
+                                 "examples/forms/bevel-grid.dfm", "examples/forms/toolbar.dfm"}) {
+    formview::TFormSession session(formview::LoadFormFile(SourceDir + "/" + form),
+                                   std::make_unique<formview::TRenderBackend>());
+    formview::ShowForRender(session);
+    // 403 and 1000 rows are no whole number of bands of 7 or of 64.
+    for (const TSize size : {TSize{641, 403}, TSize{97, 1000}}) {
+      for (const int bandRows : {7, formview::BandRows}) {
+        SCOPED_TRACE(form + " at " + std::to_string(size.cx) + "x" + std::to_string(size.cy) +
+                     " in bands of " + std::to_string(bandRows));
+        TBitmap32 banded(size.cx, size.cy, 0x12345678u);
+        int top = 0;
+        formview::RenderSize(session, size, bandRows, [&](const TBitmap32& band, int rows) {
+          EXPECT_EQ(band.Width(), size.cx);
+          EXPECT_LE(band.Height(), bandRows);
+          banded.Draw(0, top, band, Rect(0, 0, size.cx, rows));
+          top += rows;
+        });
+        EXPECT_EQ(top, size.cy);
+        // The loop paints the frame whole, at a size it has no frame for,
+        // and presents it; the headless window keeps what it was shown.
+        Application->ProcessMessages();
+        const auto* window =
+            dynamic_cast<THeadlessBackend&>(Backend()).Window(session.Form().NativeWindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(FirstDifference(banded, window->Frame), "");
+        EXPECT_TRUE(banded == window->Frame) << "the alpha channel differs";
+      }
+    }
+  }
 }
 
 TEST(RenderTest, ASheetHoldsEverySizeSideBySide) {
