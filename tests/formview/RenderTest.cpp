@@ -144,6 +144,32 @@ TEST(RenderTest, ASheetHoldsEverySizeSideBySide) {
   EXPECT_GT(ink, 20);
 }
 
+// A sheet's pictures, which wait in the spool while the sheet is written,
+// come out with the pixels of the same sizes rendered alone, opaque.
+TEST(RenderTest, ASheetHoldsThePicturesOfItsSizes) {
+  TScratch scratch;
+  const std::vector<std::string> sizes = {"300x181", "97x70", "640x365"};
+  std::vector<std::string> args = {"render", SourceDir + "/examples/forms/address-dialog.dfm"};
+  for (const std::string& s : sizes)
+    args.insert(args.end(), {"--size", s});
+  args.insert(args.end(), {"--out", scratch / "alone.png"});
+  ASSERT_EQ(RunTool(args, scratch).Status, 0);
+  args.back() = scratch / "sheet.png";
+  args.push_back("--sheet");
+  ASSERT_EQ(RunTool(args, scratch).Status, 0);
+  const TBitmap32 sheet = LoadPng(scratch / "sheet.png");
+  int left = 12;
+  for (const std::string& s : sizes) {
+    SCOPED_TRACE(s);
+    TBitmap32 alone = LoadPng(scratch / ("alone-" + s + ".png"));
+    for (int y = 0; y < alone.Height(); ++y)
+      for (int x = 0; x < alone.Width(); ++x)
+        alone.SetPixel(x, y, alone.Pixel(x, y) | 0xFF000000u);
+    EXPECT_TRUE(sheet.CopyRect(Bounds(left, 32, alone.Width(), alone.Height())) == alone);
+    left += alone.Width() + 12;
+  }
+}
+
 // Every example renders; the sheets stay in the build folder for a person
 // to look at.
 TEST(RenderTest, EveryExampleRendersAsASheet) {
