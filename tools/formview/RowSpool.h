@@ -4,10 +4,11 @@
 // needs the first rows of all of them, and the form can be at only one
 // size at a time. So each picture's rows go here as they are painted, and
 // the sheet reads them back a row at a time, in order, with no picture
-// held whole. The rows are run-length coded (a form's rows are long runs of
-// one colour: a few dozen bytes a row where the pixels are 131,068) in one
-// unnamed file in a folder of the caller's choice, which the system removes
-// when the spool goes, also when the program is killed.
+// held whole. The rows are run-length coded, since a form's rows are long
+// runs of one colour (the program's form at 32767x32767 takes 39 bytes a
+// row, where its pixels take 131,068), in one unnamed file in a folder of
+// the caller's choice, which the system removes when the spool goes, also
+// when the program is killed.
 #pragma once
 
 #include <cstdint>
