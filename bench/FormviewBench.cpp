@@ -1,12 +1,16 @@
 // formview's commands on large and small forms: render of a form of 2730
 // children at 1280x1024 (the definition prepared, the form made, shown and
-// painted, the picture written as PNG), replay --check of 10,000 random
+// painted band by band into the PNG), render of the program's form at
+// large sizes with the memory it takes, replay --check of 10,000 random
 // steps of the same form, and minsize of each example.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -53,20 +57,83 @@ const TPreparedForm& Large() {
   return form;
 }
 
+// The picture of the session's form at `size`, painted band by band and
+// written to `path` as the render command writes it.
+void RenderToPng(TFormSession& session, cl::TSize size, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  {
+    cl::TPngRowWriter png(file, path, size.cx, size.cy);
+    RenderSize(session, size, BandRows,
+               [&](const cl::TBitmap32& band, int rows) { png.WriteRows(band, rows); });
+    png.Finish();
+  }
+  std::fclose(file);
+}
+
+std::string ScratchPng() {
+  return (std::filesystem::temp_directory_path() /
+          ("formview-bench-" + std::to_string(::getpid()) + ".png"))
+      .string();
+}
+
+// A line of /proc/self/status in KiB (VmRSS, VmHWM); 0 where there is none.
+long StatusKiB(const char* key) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr)
+    return 0;
+  char line[256];
+  long kib = 0;
+  const std::size_t length = std::strlen(key);
+  while (std::fgets(line, sizeof line, status) != nullptr)
+    if (std::strncmp(line, key, length) == 0 && line[length] == ':')
+      kib = std::strtol(line + length + 1, nullptr, 10);
+  std::fclose(status);
+  return kib;
+}
+
 void BM_Render2730(benchmark::State& state) {
   const std::string text = LargeForm();
-  const std::string png = (std::filesystem::temp_directory_path() /
-                           ("formview-bench-" + std::to_string(::getpid()) + ".png"))
-                              .string();
+  const std::string png = ScratchPng();
   for (auto _ : state) {
     const TPreparedForm form = PrepareForm("large.dfm", text);
     TFormSession session(form, std::make_unique<TRenderBackend>());
-    const auto pictures = RenderSizes(session, {{1280, 1024}});
-    cl::SavePng(pictures[0], png);
+    ShowForRender(session);
+    RenderToPng(session, {1280, 1024}, png);
   }
   std::filesystem::remove(png);
 }
 BENCHMARK(BM_Render2730)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The program's own form rendered large, as `formview render` does it: the
+// time, the pixels a second, and how far the resident memory rose above
+// what it was before (the peak is reset first where the kernel allows it),
+// which stays near one band however large the picture.
+void BM_RenderLarge(benchmark::State& state) {
+  const cl::TSize size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  const TPreparedForm form = LoadFormFile(std::string(SOURCE_DIR) + "/src/demo/TestUnit.dfm");
+  const std::string png = ScratchPng();
+  long rise = 0;
+  for (auto _ : state) {
+    TFormSession session(form, std::make_unique<TRenderBackend>());
+    ShowForRender(session);
+    if (std::FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", reset);
+      std::fclose(reset);
+    }
+    const long before = StatusKiB("VmRSS");
+    RenderToPng(session, size, png);
+    rise = std::max(rise, StatusKiB("VmHWM") - before);
+  }
+  std::filesystem::remove(png);
+  state.SetItemsProcessed(state.iterations() * size.cx * size.cy);
+  state.counters["peak_rise_MiB"] = static_cast<double>(rise) / 1024.0;
+}
+BENCHMARK(BM_RenderLarge)
+    ->ArgNames({"width", "height"})
+    ->Args({4096, 4096})
+    ->Args({32767, 2048})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // Every step of the trace is taken: the check stops at the first repeat
 // that comes back off, which this form's half-pixel positions give within

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <system_error>
 #include <typeinfo>
 
@@ -151,11 +152,15 @@ bool TApplication::HandleMessage() {
 }
 
 void TApplication::ProcessMessages() {
+  ProcessMessagesUnpainted();
+  PaintPendingForms();
+}
+
+void TApplication::ProcessMessagesUnpainted() {
   TBackendEvent event;
   while (Backend().NextEvent(event, false))
     DispatchEvent(event, true);
   TTimer::FireDue();
-  PaintPendingForms();
 }
 
 TForm* TApplication::FormOf(TNativeWindow window) const {
@@ -248,6 +253,9 @@ void TApplication::HandleException(TObject* sender) {
   } catch (const Exception& e) {
     // With the place a reader gave it, where it has one.
     message = e.Text();
+    kind = typeid(e).name();
+  } catch (const std::bad_alloc& e) {
+    message = EOutOfMemory().Message();
     kind = typeid(e).name();
   } catch (const std::exception& e) {
     message = e.what();

@@ -73,6 +73,12 @@ class TApplication : public TComponent, public TBackendHost {
   // Handles every message that is already pending, without waiting, then
   // paints what is pending.
   void ProcessMessages();
+  // As ProcessMessages, without the painting: the pending messages and the
+  // timers that are due are handled, and what they invalidate stays to be
+  // painted. For a program that takes a form's picture itself, a part at a
+  // time (TForm::PaintBand), where the frame PaintPending would allocate
+  // for the whole client area is more than it may hold.
+  void ProcessMessagesUnpainted();
   // Paints what is pending in every form, as the loops do before they wait.
   // A paint that raises is reported through HandleException with the form
   // as sender, keeps its area for the next try, and the other forms still
@@ -94,12 +100,13 @@ class TApplication : public TComponent, public TBackendHost {
   // Reports the exception being handled; call from inside a catch block.
   // What is reported is an Exception's Text(): its message, with the place
   // a reader of stored forms gave it where there is one.
-  // EAbort is silent; everything else goes to OnException when set, and
-  // otherwise to ShowException, once per cause while its box is up: an
-  // exception of the same class with the same message as one whose box is
-  // showing is dropped, so that an error that comes back at every message
-  // (each step of a resize that cannot be painted) shows one box rather than
-  // a box inside a box for each. Another error gets a box of its own, on
+  // EAbort is silent; std::bad_alloc is reported as EOutOfMemory's message,
+  // in words rather than its type's name. Everything goes to OnException
+  // when set, and otherwise to ShowException, once per cause while its box
+  // is up: an exception of the same class with the same message as one
+  // whose box is showing is dropped, so that an error that comes back at
+  // every message (each step of a resize that cannot be painted) shows one
+  // box rather than a box inside a box for each. Another error gets a box of its own, on
   // top; once a box is answered, its error is reported again if it comes
   // back. A box that cannot itself be shown (its own painting or present
   // raises) ends at once, and its report and every later one are written

@@ -534,18 +534,21 @@ void PaintTree(TControl& control, TCanvas& canvas, TPoint origin, const TRect& c
     PaintChildrenFrom(w, start, canvas, client, inner);
 }
 
-// Paints the part `area` of the form's client area through `canvas`, on a
-// bitmap of the client area's size; pixels outside `area` are left as they
-// are. The form's own fill is left out where a child covers all of `area`.
-void PaintArea(TForm& form, TCanvas& canvas, const TRect& area) {
-  const TPaintStart start = FindPaintStart(form, {0, 0}, area);
+// Paints the part `area` (client coordinates) of the form's client area
+// through `canvas`, whose bitmap holds the client area with its top-left
+// corner at `at` (a frame: (0, 0); a band lower down: above the bitmap);
+// pixels outside `area` are left as they are. The form's own fill is left
+// out where a child covers all of `area`.
+void PaintArea(TForm& form, TCanvas& canvas, const TRect& area, TPoint at = {0, 0}) {
+  const TRect placed = OffsetRect(area, at.X, at.Y);
+  const TPaintStart start = FindPaintStart(form, at, placed);
   if (!start.Covered) {
-    // The form's own surface is its client area: it paints at (0, 0).
-    canvas.SetOrigin({0, 0});
+    // The form's own surface is its client area: it paints at its corner.
+    canvas.SetOrigin(at);
     canvas.SetClipRect(area);
     static_cast<TControl&>(form).Paint(canvas);
   }
-  PaintChildrenFrom(form, start, canvas, {0, 0}, area);
+  PaintChildrenFrom(form, start, canvas, at, placed);
 }
 
 }  // namespace
@@ -556,6 +559,14 @@ void TForm::PaintTo(TBitmap32& bitmap) {
     bitmap = TBitmap32(client.Width(), client.Height());
   TCanvas canvas(bitmap);
   PaintArea(*this, canvas, client);
+}
+
+void TForm::PaintBand(TBitmap32& band, int top) {
+  const TRect rows = IntersectRect(ClientRect(), Bounds(0, top, band.Width(), band.Height()));
+  if (rows.IsEmpty())
+    return;
+  TCanvas canvas(band);
+  PaintArea(*this, canvas, rows, {0, -top});
 }
 
 void TForm::PaintPending() {

@@ -146,6 +146,13 @@ class TForm : public TCustomControl {
   void PaintPending();
   // Paints the whole client area into `bitmap` (sized to the client area).
   void PaintTo(TBitmap32& bitmap);
+  // Paints the client area's rows from `top` on into `band`, whose row 0 is
+  // client row `top` and whose column 0 is the client area's left edge; the
+  // band keeps its size, and whatever of it lies beyond the client area is
+  // left as it was. The rows come out as PaintTo paints them, wherever the
+  // bands are cut, so that a picture too large to be held whole is painted
+  // a band at a time. Neither the form's frame nor what is invalid changes.
+  void PaintBand(TBitmap32& band, int top);
   bool HasPendingPaint() const { return !FInvalid.IsEmpty(); }
   // The rectangles the next PaintPending paints (for tests and tools that
   // check what a change marks); they may overlap.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -219,6 +220,8 @@ TEST_F(ApplicationTest, AnyExceptionIsReportedWithItsMessageAndOneFullStop) {
   std::vector<Case> cases{
       {[] { throw std::runtime_error("disk full"); }, "disk full."},
       {[] { throw cl::EOutOfMemory(); }, "Out of memory."},
+      // In words, not by its type's name, which is all what() says.
+      {[] { throw std::bad_alloc(); }, "Out of memory."},
       {[] { throw cl::Exception("Ends with a stop."); }, "Ends with a stop."},
       // The place a reader of stored forms gave it is part of the report.
       {[] {

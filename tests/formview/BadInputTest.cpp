@@ -142,6 +142,32 @@ TEST(BadInputTest, SizesOfNothingNegativeOrBeyondTheRangeAreRefused) {
   EXPECT_NE(run.Err.find("trace.txt:2: size 0 is refused"), std::string::npos) << run.Err;
 }
 
+// A sheet wider than render may write is a command line that does not
+// hold together: refused at once, before the form is read (it does not
+// exist here), with nothing written. One pixel narrower is written.
+TEST(BadInputTest, ASheetTooWideIsRefusedBeforeAnyWork) {
+  TScratch scratch;
+  // Four pictures and five margins of 12: 131068 pixels, and one more.
+  const auto sheet = [&](const std::string& form, const char* last) {
+    std::vector<std::string> args = {"render", form, "--out", scratch / "s.png", "--sheet"};
+    for (const char* size : {"32752x10", "32752x10", "32752x10", last})
+      args.insert(args.end(), {"--size", size});
+    return RunTool(args, scratch);
+  };
+  const TRun refused = sheet(scratch / "absent.dfm", "32753x10");
+  EXPECT_EQ(refused.Status, 2);
+  EXPECT_NE(refused.Err.find("a sheet of these sizes would be 131069 pixels wide, margins "
+                             "included; a sheet may be at most 131068"),
+            std::string::npos)
+      << refused.Err;
+  EXPECT_NE(refused.Err.find("usage:"), std::string::npos) << refused.Err;
+  EXPECT_EQ(scratch.Files(), std::vector<std::string>{});
+
+  const TRun written = sheet(scratch.Write("form.dfm", GoodForm), "32752x10");
+  EXPECT_EQ(written.Status, 0) << written.Err;
+  EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"form.dfm", "s.png"}));
+}
+
 TEST(BadInputTest, OutputsThatCannotBeWrittenAreRefusedBeforeAnyWork) {
   TScratch scratch;
   const std::string form = scratch.Write("form.dfm", GoodForm);

@@ -10,6 +10,7 @@
 #include "backends/headless/HeadlessBackend.h"
 #include "classlib/Application.h"
 #include "demo/TestUnit.h"
+#include "formview/FormLoader.h"
 #include "formview/Render.h"
 #include "formview/RenderBackend.h"
 #include "graphics/Bitmap.h"
@@ -84,6 +85,43 @@ TEST(RenderTest, TheProgramsFormGivesTheProgramsPixelsAtTheSizesItsTestsCheck) {
   Form1 = nullptr;
 }
 
+// Painted a band at a time, with bands cut through text, bevels and edges
+// and a last band shorter than the others, a picture has every pixel of
+// the frame the loop paints whole at that size, which is what the window
+// shows.
+TEST(RenderTest, BandsMakeThePictureTheFormsFrameShows) {
+  for (const std::string form : {"src/demo/TestUnit.dfm", "examples/forms/address-dialog.dfm",
+                                 "examples/forms/bevel-grid.dfm", "examples/forms/toolbar.dfm"}) {
+    formview::TFormSession session(formview::LoadFormFile(SourceDir + "/" + form),
+                                   std::make_unique<formview::TRenderBackend>());
+    formview::ShowForRender(session);
+    // 403 and 1000 rows are no whole number of bands of 7 or of 64.
+    for (const TSize size : {TSize{641, 403}, TSize{97, 1000}}) {
+      for (const int bandRows : {7, formview::BandRows}) {
+        SCOPED_TRACE(form + " at " + std::to_string(size.cx) + "x" + std::to_string(size.cy) +
+                     " in bands of " + std::to_string(bandRows));
+        TBitmap32 banded(size.cx, size.cy, 0x12345678u);
+        int top = 0;
+        formview::RenderSize(session, size, bandRows, [&](const TBitmap32& band, int rows) {
+          EXPECT_EQ(band.Width(), size.cx);
+          EXPECT_LE(band.Height(), bandRows);
+          banded.Draw(0, top, band, Rect(0, 0, size.cx, rows));
+          top += rows;
+        });
+        EXPECT_EQ(top, size.cy);
+        // The loop paints the frame whole, at a size it has no frame for,
+        // and presents it; the headless window keeps what it was shown.
+        Application->ProcessMessages();
+        const auto* window =
+            dynamic_cast<THeadlessBackend&>(Backend()).Window(session.Form().NativeWindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(FirstDifference(banded, window->Frame), "");
+        EXPECT_TRUE(banded == window->Frame) << "the alpha channel differs";
+      }
+    }
+  }
+}
+
 TEST(RenderTest, ASheetHoldsEverySizeSideBySide) {
   TScratch scratch;
   const TRun run =
@@ -105,6 +143,32 @@ TEST(RenderTest, ASheetHoldsEverySizeSideBySide) {
     for (int x = 224; x < 300; ++x)
       ink += Rgb(sheet, x, y) < 0x606060 ? 1 : 0;
   EXPECT_GT(ink, 20);
+}
+
+// A sheet's pictures, which wait in the spool while the sheet is written,
+// come out with the pixels of the same sizes rendered alone, opaque.
+TEST(RenderTest, ASheetHoldsThePicturesOfItsSizes) {
+  TScratch scratch;
+  const std::vector<std::string> sizes = {"300x181", "97x70", "640x365"};
+  std::vector<std::string> args = {"render", SourceDir + "/examples/forms/address-dialog.dfm"};
+  for (const std::string& s : sizes)
+    args.insert(args.end(), {"--size", s});
+  args.insert(args.end(), {"--out", scratch / "alone.png"});
+  ASSERT_EQ(RunTool(args, scratch).Status, 0);
+  args.back() = scratch / "sheet.png";
+  args.push_back("--sheet");
+  ASSERT_EQ(RunTool(args, scratch).Status, 0);
+  const TBitmap32 sheet = LoadPng(scratch / "sheet.png");
+  int left = 12;
+  for (const std::string& s : sizes) {
+    SCOPED_TRACE(s);
+    TBitmap32 alone = LoadPng(scratch / ("alone-" + s + ".png"));
+    for (int y = 0; y < alone.Height(); ++y)
+      for (int x = 0; x < alone.Width(); ++x)
+        alone.SetPixel(x, y, alone.Pixel(x, y) | 0xFF000000u);
+    EXPECT_TRUE(sheet.CopyRect(Bounds(left, 32, alone.Width(), alone.Height())) == alone);
+    left += alone.Width() + 12;
+  }
 }
 
 // Every example renders; the sheets stay in the build folder for a person

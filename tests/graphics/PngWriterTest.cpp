@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "base/SysUtils.h"
@@ -53,6 +56,63 @@ TEST_F(PngWriterTest, RoundTripsEveryChannelIncludingAlpha) {
   roomy.Reserve(12, 9);
   SavePng(roomy, PathOf("roomy.png"));
   EXPECT_EQ(LoadPng(PathOf("roomy.png")), b);
+}
+
+// A picture written a band at a time, in bands of any height, is the file
+// SavePng writes of it whole.
+TEST_F(PngWriterTest, RowsWrittenInBandsMakeTheFileSavePngMakes) {
+  TBitmap32 whole(23, 17);
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 23; ++x) {
+      const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
+      whole.SetPixel(x, y, ((ux * 11 + uy) << 24) | ((ux * 7919 + uy * 104729) & 0xFFFFFFu));
+    }
+  SavePng(whole, PathOf("whole.png"));
+  const auto slurp = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const int bandRows : {1, 5, 17}) {
+    SCOPED_TRACE(bandRows);
+    const std::string path = PathOf("bands.png");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    {
+      TPngRowWriter png(file, path, 23, 17);
+      // A band wider than the picture gives its first columns.
+      TBitmap32 band(30, bandRows, 0);
+      for (int top = 0; top < 17; top += bandRows) {
+        band.Draw(0, 0, whole, Rect(0, top, 23, top + bandRows));
+        png.WriteRows(band, std::min(bandRows, 17 - top));
+      }
+      png.Finish();
+    }
+    std::fclose(file);
+    EXPECT_EQ(LoadPng(path), whole);
+    EXPECT_EQ(slurp(path), slurp(PathOf("whole.png")));
+  }
+}
+
+TEST_F(PngWriterTest, RowsThatDoNotMakeThePictureAreRefusedNamingTheFile) {
+  const std::string path = PathOf("short.png");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  const auto expectRefused = [&](auto action, const char* cause) {
+    try {
+      action();
+      ADD_FAILURE() << "no exception for " << cause;
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(cause), std::string::npos) << e.Message();
+    }
+  };
+  expectRefused([&] { TPngRowWriter(file, path, 0, 4); }, "empty");
+  TPngRowWriter png(file, path, 8, 4);
+  expectRefused([&] { png.WriteRows(TBitmap32(7, 4), 4); }, "do not fit");
+  png.WriteRows(TBitmap32(8, 3), 3);
+  expectRefused([&] { png.WriteRows(TBitmap32(8, 2), 2); }, "do not fit");
+  expectRefused([&] { png.Finish(); }, "3 of its 4 rows were written");
+  std::fclose(file);
 }
 
 TEST_F(PngWriterTest, FailuresRaiseAnExceptionNamingThePath) {

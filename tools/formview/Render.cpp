@@ -1,13 +1,16 @@
 #include "formview/Render.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "base/OutputFile.h"
 #include "classlib/Application.h"
 #include "formview/Controls.h"
 #include "formview/RenderBackend.h"
+#include "formview/RowSpool.h"
 #include "graphics/Canvas.h"
 #include "graphics/PngWriter.h"
 
@@ -24,47 +27,124 @@ std::string SizeText(TSize size) {
   return std::to_string(size.cx) + "x" + std::to_string(size.cy);
 }
 
-}  // namespace
-
-std::vector<TBitmap32> RenderSizes(TFormSession& session, const std::vector<TSize>& sizes) {
-  TForm& form = session.Form();
-  form.Show();
-  Application->ProcessMessages();
-  auto& headless = dynamic_cast<THeadlessBackend&>(Backend());
-  std::vector<TBitmap32> pictures;
-  pictures.reserve(sizes.size());
-  for (const TSize& size : sizes) {
-    ResizeClient(form, size.cx, size.cy);
-    const THeadlessBackend::TWindowState* window = headless.Window(form.NativeWindow());
-    if (window == nullptr || window->Frame.Width() != size.cx || window->Frame.Height() != size.cy)
-      throw EToolError("the window did not take the size " + SizeText(size));
-    pictures.push_back(window->Frame);
-  }
-  return pictures;
+long long SheetWidth(const std::vector<TSize>& sizes) {
+  long long width = SheetMargin;
+  for (const TSize& s : sizes)
+    width += s.cx + SheetMargin;
+  return width;
 }
 
-TBitmap32 MakeSheet(const std::vector<TBitmap32>& pictures) {
-  long long width = SheetMargin;
+// The sheet: the pictures side by side on a white ground, a margin before,
+// between and after them, each with its size written above it. Its width
+// fits an int once CheckRenderSizes has passed the sizes.
+TSize SheetSize(const std::vector<TSize>& sizes) {
   int height = 0;
-  for (const TBitmap32& p : pictures) {
-    width += p.Width() + SheetMargin;
-    height = std::max(height, p.Height());
+  for (const TSize& s : sizes)
+    height = std::max(height, s.cy);
+  return {static_cast<int>(SheetWidth(sizes)), height + SheetLabel + 2 * SheetMargin};
+}
+
+// Runs `work`, and tells memory that runs out in it in words, as what was
+// being done: what the user can do about it is choose a smaller size.
+template <class TWork>
+void Attempt(const std::string& what, const TWork& work) {
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    throw EToolError("out of memory " + what);
   }
-  if (width > 32767 * 4)
-    throw EToolError("the sheet would be wider than " + std::to_string(32767 * 4) + " pixels");
-  TBitmap32 sheet(static_cast<int>(width), height + SheetLabel + 2 * SheetMargin, 0xFFFFFFFFu);
-  TCanvas canvas(sheet);
-  canvas.Brush().Style = TBrushStyle::Clear;
-  int x = SheetMargin;
-  for (const TBitmap32& p : pictures) {
-    canvas.TextOut(x, SheetMargin, SizeText({p.Width(), p.Height()}));
-    const int top = SheetMargin + SheetLabel;
-    for (int y = 0; y < p.Height(); ++y)
-      for (int i = 0; i < p.Width(); ++i)
-        sheet.SetPixel(x + i, top + y, p.Pixel(i, y) | 0xFF000000u);
-    x += p.Width() + SheetMargin;
+}
+
+void WritePicture(TFormSession& session, TSize size, TOutputFile& output) {
+  Attempt("rendering " + SizeText(size), [&] {
+    TPngRowWriter png(output.Stream(), output.Path(), size.cx, size.cy);
+    RenderSize(session, size, BandRows,
+               [&](const TBitmap32& band, int rows) { png.WriteRows(band, rows); });
+    png.Finish();
+  });
+}
+
+// The sheet: each picture first to the spool, as it is painted, then the
+// sheet band by band, the pictures' rows read back into it.
+void WriteSheet(TFormSession& session, const std::vector<TSize>& sizes, TOutputFile& output) {
+  const std::size_t slash = output.Path().rfind('/');
+  TRowSpool spool(slash == std::string::npos ? "." : output.Path().substr(0, slash + 1));
+  std::vector<std::uint64_t> places;
+  for (const TSize& size : sizes) {
+    Attempt("rendering " + SizeText(size), [&] {
+      places.push_back(spool.End());
+      RenderSize(session, size, BandRows, [&](const TBitmap32& band, int rows) {
+        for (int y = 0; y < rows; ++y)
+          spool.Add(band.Scanline(y), band.Width());
+      });
+    });
   }
-  return sheet;
+  const TSize sheet = SheetSize(sizes);
+  Attempt("writing the sheet of " + SizeText(sheet), [&] {
+    TPngRowWriter png(output.Stream(), output.Path(), sheet.cx, sheet.cy);
+    TBitmap32 band(sheet.cx, std::min(BandRows, sheet.cy));
+    TCanvas canvas(band);
+    canvas.Brush().Style = TBrushStyle::Clear;
+    constexpr int PictureTop = SheetMargin + SheetLabel;
+    for (int top = 0; top < sheet.cy; top += band.Height()) {
+      const int rows = std::min(band.Height(), sheet.cy - top);
+      band.Fill(0xFFFFFFFFu);
+      // The labels are written in every band, clipped to it, so that one
+      // cut by a band's edge comes out as written whole.
+      canvas.SetOrigin({0, -top});
+      int x = SheetMargin;
+      for (const TSize& size : sizes) {
+        canvas.TextOut(x, SheetMargin, SizeText(size));
+        x += size.cx + SheetMargin;
+      }
+      x = SheetMargin;
+      for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const int end = std::min(top + rows, PictureTop + sizes[i].cy);
+        for (int y = std::max(top, PictureTop); y < end; ++y) {
+          std::uint32_t* row = band.Scanline(y - top) + x;
+          spool.Read(places[i], row, sizes[i].cx);
+          for (int k = 0; k < sizes[i].cx; ++k)
+            row[k] |= 0xFF000000u;
+        }
+        x += sizes[i].cx + SheetMargin;
+      }
+      png.WriteRows(band, rows);
+    }
+    png.Finish();
+  });
+}
+
+}  // namespace
+
+void CheckRenderSizes(const std::vector<TSize>& sizes, bool sheet) {
+  if (sheet && SheetWidth(sizes) > MaxSheetWidth)
+    throw EUsageError("a sheet of these sizes would be " + std::to_string(SheetWidth(sizes)) +
+                      " pixels wide, margins included; a sheet may be at most " +
+                      std::to_string(MaxSheetWidth));
+}
+
+void ShowForRender(TFormSession& session) {
+  session.Form().Show();
+  Application->ProcessMessagesUnpainted();
+}
+
+void RenderSize(TFormSession& session, TSize size, int bandRows, const TBandSink& sink) {
+  TForm& form = session.Form();
+  auto& headless = dynamic_cast<THeadlessBackend&>(Backend());
+  headless.ResizeWindow(form.NativeWindow(), size.cx, size.cy);
+  // Painting is left to the bands: the loop's painting would allocate a
+  // frame of the whole client area.
+  Application->ProcessMessagesUnpainted();
+  if (form.ClientWidth() != size.cx || form.ClientHeight() != size.cy)
+    throw EToolError("the window did not take the size " + SizeText(size));
+  TBitmap32 band(size.cx, std::min(bandRows, size.cy));
+  for (int top = 0; top < size.cy; top += band.Height()) {
+    // Each band starts as a new frame does, so that what the form leaves
+    // unpainted is what it leaves in a frame painted whole.
+    band.Fill(0xFF000000u);
+    form.PaintBand(band, top);
+    sink(band, std::min(band.Height(), size.cy - top));
+  }
 }
 
 std::string PictureName(const std::string& out, TSize size) {
@@ -76,6 +156,7 @@ std::string PictureName(const std::string& out, TSize size) {
 
 int RenderCommand(const std::string& formPath, const std::vector<TSize>& sizes,
                   const std::string& out, bool sheet) {
+  CheckRenderSizes(sizes, sheet);
   std::vector<std::unique_ptr<TOutputFile>> outputs;
   if (sheet) {
     outputs.push_back(std::make_unique<TOutputFile>(out));
@@ -87,21 +168,15 @@ int RenderCommand(const std::string& formPath, const std::vector<TSize>& sizes,
   for (const std::string& note : prepared.Notes)
     std::fprintf(stderr, "formview: %s\n", note.c_str());
   TFormSession session(prepared, std::make_unique<TRenderBackend>());
-  std::vector<TBitmap32> pictures = RenderSizes(session, sizes);
+  ShowForRender(session);
+  if (sheet) {
+    WriteSheet(session, sizes, *outputs[0]);
+  } else {
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+      WritePicture(session, sizes[i], *outputs[i]);
+  }
   if (session.HandlerErrors() > 0)
     return 1;
-  try {
-    if (sheet) {
-      SavePng(MakeSheet(pictures), outputs[0]->TempPath());
-    } else {
-      for (std::size_t i = 0; i < pictures.size(); ++i)
-        SavePng(pictures[i], outputs[i]->TempPath());
-    }
-  } catch (const EToolError&) {
-    throw;
-  } catch (const Exception& e) {
-    throw EToolError(e.Message());
-  }
   for (auto& output : outputs)
     output->Commit();
   return 0;
