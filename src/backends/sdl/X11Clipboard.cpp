@@ -255,10 +255,11 @@ void TX11Clipboard::Dispatch(const XEvent& e) {
       AnswerRequest(e);
       break;
     case SelectionClear:
-      // Another program took it; transfers under way keep their text.
+      // Another program took it; transfers under way keep their text. A
+      // clear from before the program took the selection again is stale.
       for (int i = 0; i < 2; ++i)
         if (e.xselectionclear.selection == (i == 0 ? FAtoms->Clipboard : FAtoms->Primary) &&
-            e.xselectionclear.window == FOwner)
+            e.xselectionclear.window == FOwner && e.xselectionclear.time >= FOwned[i]->Since)
           *FOwned[i] = {};
       break;
     case PropertyNotify:
