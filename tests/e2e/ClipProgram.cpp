@@ -79,10 +79,11 @@ class TClipForm : public TForm {
     std::size_t bytes = 0;
     const int nestedBefore = FNested;
     FBusy = true;
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     if (key == 'C' || key == 'P') {
       std::ifstream in(GFolder + "/in", std::ios::binary);
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      start = std::chrono::steady_clock::now();
       try {
         Clipboard().SetText(which, text);
       } catch (const EClipboardError& e) {
