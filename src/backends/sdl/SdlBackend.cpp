@@ -160,6 +160,7 @@ TSdlBackend::TSdlBackend() {
   // On X11 the selections are the backend's own (X11Clipboard.h says
   // why); SDL's system events carry the server times of the user's input,
   // which it takes them with.
+  FSdlClipboard = driver != TVideoDriver::X11;
   if (driver == TVideoDriver::X11 && (FClipboard = TX11Clipboard::Open()) != nullptr)
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   FWakeEvent = SDL_RegisterEvents(1);

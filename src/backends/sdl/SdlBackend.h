@@ -229,8 +229,11 @@ class TSdlBackend : public TBackend {
   // Whether SDL's display connection is open, for the shared memory that
   // frames and images hold (X11ShmStore.h), which may outlive the backend.
   std::shared_ptr<bool> FDisplayOpen = std::make_shared<bool>(false);
-  // On X11, the selections' own connection; null elsewhere.
+  // On X11, the selections' own connection; null elsewhere, and on an X
+  // server that refused it (the clipboard is then unavailable: SDL's is
+  // never used on X11).
   std::unique_ptr<TX11Clipboard> FClipboard;
+  bool FSdlClipboard = false;
   // SDL's system cursors, by shape, made on first use.
   std::map<TCursorShape, SDL_Cursor*> FCursors;
 };

@@ -25,6 +25,8 @@ TClipboardStatus TSdlBackend::SetClipboardText(TClipboardSelection which, std::s
     return TClipboardStatus::TooLarge;
   if (FClipboard != nullptr)
     return FClipboard->SetText(which, text);
+  if (!FSdlClipboard)
+    return TClipboardStatus::Unavailable;
   const std::string repaired = RepairUtf8(text);
   const int failed = which == TClipboardSelection::Primary
                          ? SDL_SetPrimarySelectionText(repaired.c_str())
@@ -35,6 +37,8 @@ TClipboardStatus TSdlBackend::SetClipboardText(TClipboardSelection which, std::s
 TClipboardText TSdlBackend::GetClipboardText(TClipboardSelection which) {
   if (FClipboard != nullptr)
     return FClipboard->GetText(which);
+  if (!FSdlClipboard)
+    return {TClipboardStatus::Unavailable, {}};
   const bool primary = which == TClipboardSelection::Primary;
   char* got = primary ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
   if (got == nullptr)
@@ -53,6 +57,8 @@ TClipboardText TSdlBackend::GetClipboardText(TClipboardSelection which) {
 bool TSdlBackend::ClipboardHasText(TClipboardSelection which) {
   if (FClipboard != nullptr)
     return FClipboard->HasText(which);
+  if (!FSdlClipboard)
+    return false;
   return which == TClipboardSelection::Primary ? SDL_HasPrimarySelectionText() == SDL_TRUE
                                                : SDL_HasClipboardText() == SDL_TRUE;
 }

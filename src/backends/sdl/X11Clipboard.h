@@ -15,12 +15,13 @@
 // that idles answers every requestor.
 //
 // What it offers for a selection it owns: TARGETS, MULTIPLE, TIMESTAMP,
-// UTF8_STRING, TEXT and STRING. STRING is ISO Latin-1 with tab and newline
-// as its only control characters (the ICCCM's rule): text that has any
-// other character is not converted to something else (a '?' for each
-// character that does not fit would be a silent loss); the request is
-// refused, and TARGETS does not name STRING for it. TEXT is answered as
-// STRING when the text fits it and as UTF8_STRING otherwise. Text larger
+// UTF8_STRING (also named text/plain;charset=utf-8), TEXT and STRING.
+// STRING is ISO Latin-1 with tab and newline as its only control
+// characters (the ICCCM's rule): text that has any other character is not
+// converted to something else (a '?' for each character that does not fit
+// would be a silent loss); the request is refused, and TARGETS does not
+// name STRING for it. TEXT is answered as STRING when the text fits it and
+// as UTF8_STRING otherwise. Text larger
 // than the server's largest request (XExtendedMaxRequestSize, else
 // XMaxRequestSize, less a margin) goes in parts of at most 1 MiB (INCR); a
 // requestor that takes no part for RequestorIdleMs is given up, and so is
