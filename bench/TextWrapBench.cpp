@@ -93,7 +93,11 @@ void BM_WrappedLabelRender(benchmark::State& state) {
   for (auto _ : state) {
     const formview::TPreparedForm form = formview::PrepareForm("label.dfm", text);
     formview::TFormSession session(form, std::make_unique<formview::TRenderBackend>());
-    benchmark::DoNotOptimize(formview::RenderSizes(session, {{640, 480}}));
+    formview::ShowForRender(session);
+    std::uint32_t corner = 0;
+    formview::RenderSize(session, {640, 480}, formview::BandRows,
+                         [&corner](const cl::TBitmap32& band, int) { corner = band.Pixel(0, 0); });
+    benchmark::DoNotOptimize(corner);
   }
   state.SetComplexityN(state.range(0));
 }
@@ -113,7 +117,8 @@ void BM_WrappedLabelRepaint(benchmark::State& state, bool marked) {
   caption += Words(state.range(0));
   const formview::TPreparedForm form = formview::PrepareForm("label.dfm", LabelForm(caption));
   formview::TFormSession session(form, std::make_unique<formview::TRenderBackend>());
-  formview::RenderSizes(session, {{640, 480}});
+  formview::ShowForRender(session);
+  formview::RenderSize(session, {640, 480}, formview::BandRows, [](const cl::TBitmap32&, int) {});
   cl::TBitmap32 picture;
   for (auto _ : state) {
     session.Form().PaintTo(picture);
