@@ -34,6 +34,17 @@
 //                                    process PID once a second, and the
 //                                    milliseconds from the last resize
 //                                    until the window's title is TITLE
+//   x11probe clickstorm WINDOW X Y COUNT PID W H TITLE
+//                                    clicks the first button COUNT times
+//                                    at X, Y of the window, as fast as
+//                                    the X server takes it (XTEST), then
+//                                    resizes the window once to W x H;
+//                                    prints the resident memory of
+//                                    process PID four times a second, the
+//                                    milliseconds the clicks took, the
+//                                    milliseconds from the resize until
+//                                    the window's title is TITLE, and
+//                                    the most the process was resident
 //   x11probe resizetime WINDOW W1 H1 W2 H2 ROUNDS RRGGBB
 //                                    resizes the window to W1 x H1 and
 //                                    W2 x H2 by turns, ROUNDS times each,
@@ -60,6 +71,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
 #include <signal.h>
@@ -270,12 +282,14 @@ Window FindByPid(Display* d, Window w, long pid, Atom pidAtom) {
   return result;
 }
 
-long ResidentKiB(pid_t pid) {
+// A field of the process's status in KiB: VmRSS (resident now) unless
+// another is named, such as VmHWM (the most it was resident); -1 if none.
+long ResidentKiB(pid_t pid, const std::string& field = "VmRSS:") {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0)
-      return std::atol(line.c_str() + 6);
+    if (line.rfind(field, 0) == 0)
+      return std::atol(line.c_str() + field.size());
   return -1;
 }
 
@@ -342,10 +356,32 @@ std::string Title(Display* d, Window w, Atom name, Atom utf8) {
   return out;
 }
 
-int Storm(Window w, double seconds, pid_t pid, int width, int height, const std::string& title) {
-  Display* d = Open();
+// Waits up to 30 s from `since` (a time of Seconds) for the window's title
+// to be `title` and prints "answer_ms MS", the time from `since` until it
+// was; false, with a message, when it never is. The window's property
+// events must be selected.
+bool AnswerTime(Display* d, Window w, const std::string& title, double since) {
   Atom name = XInternAtom(d, "_NET_WM_NAME", False);
   Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  while (Seconds() - since < 30) {
+    if (Title(d, w, name, utf8) == title) {
+      std::printf("answer_ms %.1f\n", (Seconds() - since) * 1000);
+      return true;
+    }
+    // Wait for the next property change, or a short while.
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+    }
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    poll(&fd, 1, 5);
+  }
+  std::fprintf(stderr, "x11probe: the title is not '%s' 30 s after the storm\n", title.c_str());
+  return false;
+}
+
+int Storm(Window w, double seconds, pid_t pid, int width, int height, const std::string& title) {
+  Display* d = Open();
   // Title changes arrive as property events, so the answer is seen when
   // it comes rather than at the next poll.
   XSelectInput(d, w, PropertyChangeMask);
@@ -378,23 +414,51 @@ int Storm(Window w, double seconds, pid_t pid, int width, int height, const std:
     XCloseDisplay(d);
     return 1;
   }
-  int result = 1;
-  while (Seconds() - end < 30) {
-    if (Title(d, w, name, utf8) == title) {
-      std::printf("answer_ms %.1f\n", (Seconds() - end) * 1000);
-      result = 0;
-      break;
-    }
-    // Wait for the next property change, or a short while.
-    while (XPending(d) > 0) {
-      XEvent e;
-      XNextEvent(d, &e);
-    }
-    pollfd fd{ConnectionNumber(d), POLLIN, 0};
-    poll(&fd, 1, 5);
+  int result = AnswerTime(d, w, title, end) ? 0 : 1;
+  XCloseDisplay(d);
+  return result;
+}
+
+int ClickStorm(Window w, int x, int y, long clicks, pid_t pid, int width, int height,
+               const std::string& title) {
+  Display* d = Open();
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(d, &event, &error, &major, &minor)) {
+    std::fprintf(stderr, "x11probe: the X server has no XTEST\n");
+    XCloseDisplay(d);
+    return 1;
   }
-  if (result != 0)
-    std::fprintf(stderr, "x11probe: the title is not '%s' 30 s after the storm\n", title.c_str());
+  XSelectInput(d, w, PropertyChangeMask);
+  GXError = false;
+  XWarpPointer(d, None, w, 0, 0, 0, 0, x, y);
+  XSync(d, False);
+  double start = Seconds(), nextSample = start;
+  // Each click is a press and a release of the first button through the
+  // server's own input path, as from a real mouse. A sync after every few
+  // keeps this client at the server's pace; the program gets the clicks
+  // as fast as the server makes them.
+  for (long i = 0; i < clicks && !GXError; ++i) {
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    if ((i + 1) % 32 == 0) {
+      XSync(d, True);
+      double now = Seconds();
+      if (now >= nextSample) {
+        std::printf("rss_kib %.1f %ld\n", now - start, ResidentKiB(pid));
+        std::fflush(stdout);
+        nextSample += 0.25;
+      }
+    }
+  }
+  XSync(d, True);
+  double sent = Seconds();
+  std::printf("clicks %ld\nsend_ms %.1f\n", clicks, (sent - start) * 1000);
+  XResizeWindow(d, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(d, True);
+  double end = Seconds();
+  int result = !GXError && AnswerTime(d, w, title, end) ? 0 : 1;
+  std::printf("rss_kib %.1f %ld\nhwm_kib %ld\n", Seconds() - start, ResidentKiB(pid),
+              ResidentKiB(pid, "VmHWM:"));
   XCloseDisplay(d);
   return result;
 }
@@ -565,6 +629,10 @@ int main(int argc, char** argv) {
   if (cmd == "storm" && argc == 8)
     return Storm(ParseWindow(argv[2]), std::atof(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                  std::atoi(argv[6]), argv[7]);
+  if (cmd == "clickstorm" && argc == 10)
+    return ClickStorm(ParseWindow(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                      std::atol(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]),
+                      std::atoi(argv[8]), argv[9]);
   if (cmd == "resizetime" && argc == 9) {
     int sizes[4] = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
     return ResizeTime(ParseWindow(argv[2]), sizes, std::max(std::atoi(argv[7]), 1), argv[8]);
@@ -580,6 +648,7 @@ int main(int argc, char** argv) {
                "WINDOW L T R B |\n"
                "       find WINDOW RRGGBB [L T R B] | shot WINDOW FILE |\n"
                "       firstframe RRGGBB PROGRAM ARGS... | storm WINDOW SECONDS PID W H TITLE |\n"
+               "       clickstorm WINDOW X Y COUNT PID W H TITLE |\n"
                "       resizetime WINDOW W1 H1 W2 H2 ROUNDS RRGGBB | frameready | minimal |\n"
                "       cursor\n");
   return 2;

@@ -155,6 +155,12 @@ TSdlBackend::TSdlBackend() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The backend captures the mouse itself while a button is held (see
+  // NextEvent), once for all the events SDL's pump made. SDL's own capture
+  // grabs and releases the pointer at every press and release inside the
+  // pump, waiting for the server each time: a flood of clicks then comes
+  // faster than the pump reads it, and piles up in Xlib's queue.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   FPixelsPerInch = ScreenDensity(StartVideo(order));
   FWakeEvent = SDL_RegisterEvents(1);
   SDL_AddEventWatch(&TSdlBackend::EventWatch, this);
@@ -233,6 +239,7 @@ TNativeWindow TSdlBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
   // now, as SDL's queue is not read from then on.
   if (!FX11.Attached() && FX11.Attach(sdl)) {
     FX11Display = X11DisplayOf(sdl);
+    BoundX11Input(FX11Display);
     *FDisplayOpen = FX11Display != nullptr;
     SDL_SetEventFilter(&TSdlBackend::KeepEvent, this);
     SDL_Event e;
@@ -249,7 +256,7 @@ void TSdlBackend::DestroyNativeWindow(TNativeWindow window) {
   w->Shm.reset();
   SDL_DestroyWindow(w->Sdl);
   FWindows.erase(window);
-  std::erase_if(FPending, [window](const TBackendEvent& e) { return e.Window == window; });
+  FPending.EraseWindow(window);
   FMergedPending.erase(window);
 }
 
@@ -355,13 +362,14 @@ void TSdlBackend::Post(TBackendEvent event) {
     if (pending & KindBit(event.Kind))
       return;
     pending |= KindBit(event.Kind);
-  } else if (event.Kind == TBackendEventKind::MouseMove && !FPending.empty() &&
-             FPending.back().Kind == TBackendEventKind::MouseMove &&
-             FPending.back().Window == event.Window) {
-    FPending.back() = std::move(event);
+  } else if (event.Kind == TBackendEventKind::MouseMove && !FPending.Empty() &&
+             FPending.Back().Kind == TBackendEventKind::MouseMove &&
+             FPending.Back().Window == event.Window) {
+    FPending.Back() = std::move(event);
     return;
   }
-  FPending.push_back(std::move(event));
+  // Input beyond the queue's bound drops the oldest (PendingEvents.h).
+  FPending.Push(std::move(event));
 }
 
 void TSdlBackend::PostResized(TNativeWindow window) {
@@ -535,7 +543,7 @@ bool TSdlBackend::Take(int timeoutMs) {
   // makes it, so SDL's own queue stays empty.
   Pump();
   const std::int64_t deadline = NowNs() + std::int64_t{timeoutMs} * 1000000;
-  while (FPending.empty() && wait) {
+  while (FPending.Empty() && wait) {
     int left = -1;
     if (timeoutMs > 0) {
       const std::int64_t ns = deadline - NowNs();
@@ -556,15 +564,15 @@ bool TSdlBackend::Take(int timeoutMs) {
     // A new frame is announced by a property change, which SDL takes in
     // but reports as no event of its own: the input that woke the loop is
     // looked at for it.
-    if (FPending.empty())
+    if (FPending.Empty())
       CheckFrames();
   }
   FWaiting = false;
-  return !FPending.empty();
+  return !FPending.Empty();
 }
 
 bool TSdlBackend::NextEvent(TBackendEvent& event, bool wait) {
-  while (FPending.empty()) {
+  while (FPending.Empty()) {
     bool got = Take(wait ? -1 : 0);
     // Out of SDL's pump now: what a live resize raised can be reported,
     // and its box can run a loop of its own.
@@ -578,11 +586,10 @@ bool TSdlBackend::NextEvent(TBackendEvent& event, bool wait) {
     }
     CheckFrames();
     // A wait that fails has lost the display: no event can come any more.
-    if (!got && FPending.empty())
+    if (!got && FPending.Empty())
       return false;
   }
-  event = std::move(FPending.front());
-  FPending.pop_front();
+  FPending.Pop(event);
   if (Merges(event))
     FMergedPending[event.Window] &= ~KindBit(event.Kind);
   // A size or position is the window's own at delivery: events queued
@@ -603,7 +610,7 @@ bool TSdlBackend::NextEvent(TBackendEvent& event, bool wait) {
 }
 
 bool TSdlBackend::WaitEvent(TBackendEvent& event, int timeoutMs) {
-  if (FPending.empty()) {
+  if (FPending.Empty()) {
     Take(std::max(timeoutMs, 0));
     // As NextEvent does after each take, outside SDL's pump.
     ReportKeptFault();
@@ -612,7 +619,7 @@ bool TSdlBackend::WaitEvent(TBackendEvent& event, int timeoutMs) {
       SDL_CaptureMouse(FButtons != 0 ? SDL_TRUE : SDL_FALSE);
     }
     CheckFrames();
-    if (FPending.empty())
+    if (FPending.Empty())
       return false;
   }
   // Something is pending: NextEvent hands it over without waiting.
