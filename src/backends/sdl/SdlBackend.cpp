@@ -836,25 +836,36 @@ int TSdlBackend::PixelsPerInch() const {
   return FPixelsPerInch;
 }
 
+namespace {
+
+// The density the setting `name` says in `text`. A text that names none is
+// said to be wrong, in one line, and gives none, so that the next source
+// serves rather than the program refusing to start.
+std::optional<int> DensityOf(const char* name, const std::string& text) {
+  std::optional<int> density = ParsePixelsPerInch(text);
+  if (!density)
+    std::fprintf(stderr, "%s=\"%s\" is not a density from %d to %d pixels per inch; ignored\n",
+                 name, text.c_str(), MinScreenDensity, MaxScreenDensity);
+  return density;
+}
+
+}  // namespace
+
 int TSdlBackend::ScreenDensity(TVideoDriver driver) {
   // The environment comes first: it is how a user whose desktop sets
-  // nothing says what the screen is, and how a test sets it. A value that
-  // names no density is said to be wrong, once, and the display's own is
-  // used instead, rather than the program refusing to start.
-  if (const char* text = std::getenv(DensityVariable)) {
-    if (std::optional<int> density = ParsePixelsPerInch(text))
+  // nothing says what the screen is, and how a test sets it.
+  if (const char* text = std::getenv(DensityVariable))
+    if (std::optional<int> density = DensityOf(DensityVariable, text))
       return *density;
-    std::fprintf(stderr, "%s=\"%s\" is not a density from %d to %d pixels per inch; ignored\n",
-                 DensityVariable, text, MinScreenDensity, MaxScreenDensity);
-  }
   // On X11 the desktop's Xft.dpi (X11Density.h). On Wayland the compositor
   // scales a window whose buffer has scale 1 (as SDL's windows without
   // high-density support have) by the output's scale itself; a form
   // scaled here as well would come out twice as large, so a Wayland
   // screen counts as 96 unless the environment says otherwise.
   if (driver == TVideoDriver::X11)
-    if (std::optional<int> density = X11ResourceDensity())
-      return *density;
+    if (std::optional<std::string> text = X11ResourceDensity())
+      if (std::optional<int> density = DensityOf("Xft.dpi", *text))
+        return *density;
   return 96;
 }
 

@@ -173,7 +173,9 @@ class TSdlBackend : public TBackend {
   };
 
   // The screen's density on `driver`: the one ALIGN_DPI names (see
-  // ScreenDensity.h), else on X11 the desktop's Xft.dpi, else 96.
+  // ScreenDensity.h), else on X11 the desktop's Xft.dpi, else 96. A value
+  // of either that names no density is reported in one line on standard
+  // error and passed over.
   static int ScreenDensity(TVideoDriver driver);
   TWindow* Find(TNativeWindow window);
   // Translates what SDL has for the program into FPending, sleeping for it
