@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libx11-dev libxext-dev libxi-dev libxfixes-dev libwayland-dev libfreetype-dev libfontconfig-dev libpng-dev
+          libsdl2-dev libx11-dev libxau-dev libxext-dev libxi-dev libxfixes-dev libwayland-dev libfreetype-dev libfontconfig-dev libpng-dev
           fonts-dejavu-core fonts-liberation2)
 if [ "${1:-build}" = "test" ]; then
   # The sanitizer build's runtime, clang-format for the style check, and

@@ -66,6 +66,12 @@
 //   x11probe cursor                  prints the name of the pointer's
 //                                    current shape, as the XFixes extension
 //                                    reports it (empty for an unnamed one)
+//   x11probe silent tcp | PATH       listens as a server that takes every
+//                                    connection and never answers: on the
+//                                    first free TCP display from 200 on
+//                                    (127.0.0.1, port 6000 + N), printing
+//                                    N, or on a socket at PATH; runs
+//                                    until it is ended
 //
 // Exit code 0 on success, 1 when the request failed, 2 for wrong usage.
 #include <X11/Xatom.h>
@@ -73,8 +79,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -585,6 +595,54 @@ int Minimal() {
   return 0;
 }
 
+// --- silent ----------------------------------------------------------------
+
+// A server that takes every connection and never answers, as the far end
+// of a stale forwarded connection does: on the first free TCP display of
+// this machine from 200 on (port 6000 + N on 127.0.0.1, a bind no other
+// listener can share), or on a socket at a path.
+int Silent(const char* where) {
+  int fd = -1;
+  if (std::strcmp(where, "tcp") == 0) {
+    for (int n = 200; n < 1000 && fd < 0; ++n) {
+      fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<std::uint16_t>(6000 + n));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0) {
+        close(fd);
+        fd = -1;
+        continue;
+      }
+      std::printf("%d\n", n);
+    }
+  } else {
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", where);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0) {
+      close(fd);
+      fd = -1;
+    } else {
+      std::printf("%s\n", where);
+    }
+  }
+  if (fd < 0) {
+    std::fprintf(stderr, "x11probe: cannot listen on %s\n", where);
+    return 1;
+  }
+  std::fflush(stdout);
+  // Connections are taken and held open, unread, until this process ends.
+  std::vector<int> taken;
+  for (;;) {
+    int c = accept(fd, nullptr, nullptr);
+    if (c >= 0)
+      taken.push_back(c);
+  }
+}
+
 // --- cursor -----------------------------------------------------------------
 
 // The name the pointer's current image carries: the cursor theme names
@@ -643,6 +701,8 @@ int main(int argc, char** argv) {
     return Minimal();
   if (cmd == "cursor" && argc == 2)
     return CursorName();
+  if (cmd == "silent" && argc == 3)
+    return Silent(argv[2]);
   std::fprintf(stderr,
                "usage: x11probe close WINDOW | wmclose WINDOW | pixels WINDOW X Y ... | dark "
                "WINDOW L T R B |\n"
@@ -650,6 +710,6 @@ int main(int argc, char** argv) {
                "       firstframe RRGGBB PROGRAM ARGS... | storm WINDOW SECONDS PID W H TITLE |\n"
                "       clickstorm WINDOW X Y COUNT PID W H TITLE |\n"
                "       resizetime WINDOW W1 H1 W2 H2 ROUNDS RRGGBB | frameready | minimal |\n"
-               "       cursor\n");
+               "       cursor | silent (tcp | PATH)\n");
   return 2;
 }
