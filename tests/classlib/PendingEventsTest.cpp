@@ -70,8 +70,11 @@ std::string Deliver(std::size_t maxInput, const std::string& script) {
   std::string word, delivered;
   auto takeAll = [&] {
     TBackendEvent e;
-    while (queue.Pop(e))
-      delivered += (delivered.empty() ? "" : " ") + Word(e);
+    while (queue.Pop(e)) {
+      if (!delivered.empty())
+        delivered += ' ';
+      delivered += Word(e);
+    }
   };
   while (words >> word) {
     if (word == "|")
