@@ -42,8 +42,13 @@ inline constexpr int MaxQueuedX11Events = 1024;
 // that Xlib reads from `display` while its queue holds MaxQueuedX11Events
 // events or more, together with what belongs to each dropped press: its
 // release, and a key's repeated presses before it. A release whose press
-// was queued is never dropped, and nothing but input is. One display at a
-// time: installing on another one forgets the first.
+// was queued is never dropped, and nothing but input is. These are the
+// newest events, as Xlib can only refuse what it reads; a move dropped so
+// is set right by the pointer's next one. It also stops the XInput
+// extension's raw events, which SDL asks for on the root window and the
+// backend never reads, and which Xlib would queue whatever is done as it
+// reads them. One display at a time: installing on another one forgets
+// the first.
 void BoundX11Input(_XDisplay* display);
 
 // Reads what the connection has received (when Xlib holds no event yet;
