@@ -579,7 +579,8 @@ bool TSdlBackend::NextEvent(TBackendEvent& event, bool wait) {
     ReportKeptFault();
     // Captured while any button is held: the release comes back to this
     // window wherever the pointer is then. Set outside SDL's pump, which
-    // keeps its own account of the capture while it reports a button.
+    // updates its own account of the mouse while it reports a button, and
+    // once for all the buttons the pump reported.
     if (FCaptureChanged) {
       FCaptureChanged = false;
       SDL_CaptureMouse(FButtons != 0 ? SDL_TRUE : SDL_FALSE);
