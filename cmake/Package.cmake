@@ -22,8 +22,8 @@ set(ALIGN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/aligning)
 install(EXPORT aligningTargets NAMESPACE aligning:: DESTINATION ${ALIGN_CMAKE_DIR})
 
 # The configuration looks for what the libraries link, as this build did;
-# SDL2, X11 (with its extension library, Xext) and wayland-client only
-# where the SDL backend was built.
+# SDL2, X11 (with its authority library, Xau, and its extension libraries,
+# Xext and Xi) and wayland-client only where the SDL backend was built.
 if(TARGET backend_sdl)
   set(ALIGN_PACKAGE_HAS_SDL ON)
 else()
@@ -55,7 +55,7 @@ if(ALIGN_PACKAGE_HAS_TEXT)
 endif()
 get_target_property(ALIGN_PC_BACKEND backend_platform INTERFACE_LINK_LIBRARIES)
 if(ALIGN_PC_BACKEND STREQUAL "backend_sdl")
-  string(APPEND ALIGN_PC_REQUIRES " sdl2 x11 xext wayland-client")
+  string(APPEND ALIGN_PC_REQUIRES " sdl2 x11 xau xext xi wayland-client")
   set(ALIGN_PC_BACKEND backend_sdl)
 endif()
 # The prefix is found from the file's own place, so that an install moved

@@ -7,15 +7,16 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libx11-dev libxext-dev libxfixes-dev libwayland-dev libfreetype-dev libfontconfig-dev libpng-dev
+          libsdl2-dev libx11-dev libxau-dev libxext-dev libxi-dev libxfixes-dev libwayland-dev libfreetype-dev libfontconfig-dev libpng-dev
           libicu-dev fonts-dejavu-core fonts-liberation2)
 if [ "${1:-build}" = "test" ]; then
   # The sanitizer build's runtime, clang-format for the style check, and
-  # what the end-to-end tests drive the real window with (weston: the
-  # Wayland compositor they run it under; a cursor theme, which names the
+  # what the end-to-end tests drive the real window with (XTEST's library,
+  # through which x11probe clicks as a mouse does; weston: the Wayland
+  # compositor they run it under; a cursor theme, which names the
   # pointer's shapes so that a test can read which one shows; xclip, the
   # other program the clipboard test copies and pastes with).
-  packages+=(libclang-rt-14-dev clang-format xvfb xdotool openbox x11-utils x11-apps x11-xserver-utils xclip imagemagick
+  packages+=(libclang-rt-14-dev clang-format libxtst-dev xvfb xdotool openbox x11-utils x11-apps x11-xserver-utils xclip imagemagick
              weston adwaita-icon-theme)
 fi
 if [ "${1:-build}" = "cross" ]; then

@@ -204,7 +204,9 @@ class TBackend {
   // returns false only when no event can ever come again (a headless backend
   // whose input has run out), which ends the loop that waits. A fault kept
   // from an event delivered through the host (DeliverNow) is reported
-  // through the host before this returns.
+  // through the host before this returns. Input that waits too long in
+  // numbers may be dropped, oldest first and never leaving a button or key
+  // down (PendingEvents.h has a real backend's rule); nothing else is.
   virtual bool NextEvent(TBackendEvent& event, bool wait) = 0;
   // Wakes a NextEvent that is waiting (from a signal handler too).
   virtual void Wake() = 0;

@@ -34,6 +34,17 @@
 //                                    process PID once a second, and the
 //                                    milliseconds from the last resize
 //                                    until the window's title is TITLE
+//   x11probe clickstorm WINDOW X Y COUNT PID W H TITLE
+//                                    clicks the first button COUNT times
+//                                    at X, Y of the window, as fast as
+//                                    the X server takes it (XTEST), then
+//                                    resizes the window once to W x H;
+//                                    prints the resident memory of
+//                                    process PID four times a second, the
+//                                    milliseconds the clicks took, the
+//                                    milliseconds from the resize until
+//                                    the window's title is TITLE, and
+//                                    the most the process was resident
 //   x11probe resizetime WINDOW W1 H1 W2 H2 ROUNDS RRGGBB
 //                                    resizes the window to W1 x H1 and
 //                                    W2 x H2 by turns, ROUNDS times each,
@@ -76,14 +87,25 @@
 //                                    prints "ready" once it owns the
 //                                    manager's selection and "saved N" for
 //                                    each text it saved; runs until ended
+//   x11probe silent tcp | PATH       listens as a server that takes every
+//                                    connection and never answers: on the
+//                                    first free TCP display from 200 on
+//                                    (127.0.0.1, port 6000 + N), printing
+//                                    N, or on a socket at PATH; runs
+//                                    until it is ended
 //
 // Exit code 0 on success, 1 when the request failed, 2 for wrong usage.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -291,12 +313,14 @@ Window FindByPid(Display* d, Window w, long pid, Atom pidAtom) {
   return result;
 }
 
-long ResidentKiB(pid_t pid) {
+// A field of the process's status in KiB: VmRSS (resident now) unless
+// another is named, such as VmHWM (the most it was resident); -1 if none.
+long ResidentKiB(pid_t pid, const std::string& field = "VmRSS:") {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0)
-      return std::atol(line.c_str() + 6);
+    if (line.rfind(field, 0) == 0)
+      return std::atol(line.c_str() + field.size());
   return -1;
 }
 
@@ -363,10 +387,32 @@ std::string Title(Display* d, Window w, Atom name, Atom utf8) {
   return out;
 }
 
-int Storm(Window w, double seconds, pid_t pid, int width, int height, const std::string& title) {
-  Display* d = Open();
+// Waits up to 30 s from `since` (a time of Seconds) for the window's title
+// to be `title` and prints "answer_ms MS", the time from `since` until it
+// was; false, with a message, when it never is. The window's property
+// events must be selected.
+bool AnswerTime(Display* d, Window w, const std::string& title, double since) {
   Atom name = XInternAtom(d, "_NET_WM_NAME", False);
   Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  while (Seconds() - since < 30) {
+    if (Title(d, w, name, utf8) == title) {
+      std::printf("answer_ms %.1f\n", (Seconds() - since) * 1000);
+      return true;
+    }
+    // Wait for the next property change, or a short while.
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+    }
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    poll(&fd, 1, 5);
+  }
+  std::fprintf(stderr, "x11probe: the title is not '%s' 30 s after the storm\n", title.c_str());
+  return false;
+}
+
+int Storm(Window w, double seconds, pid_t pid, int width, int height, const std::string& title) {
+  Display* d = Open();
   // Title changes arrive as property events, so the answer is seen when
   // it comes rather than at the next poll.
   XSelectInput(d, w, PropertyChangeMask);
@@ -399,23 +445,51 @@ int Storm(Window w, double seconds, pid_t pid, int width, int height, const std:
     XCloseDisplay(d);
     return 1;
   }
-  int result = 1;
-  while (Seconds() - end < 30) {
-    if (Title(d, w, name, utf8) == title) {
-      std::printf("answer_ms %.1f\n", (Seconds() - end) * 1000);
-      result = 0;
-      break;
-    }
-    // Wait for the next property change, or a short while.
-    while (XPending(d) > 0) {
-      XEvent e;
-      XNextEvent(d, &e);
-    }
-    pollfd fd{ConnectionNumber(d), POLLIN, 0};
-    poll(&fd, 1, 5);
+  int result = AnswerTime(d, w, title, end) ? 0 : 1;
+  XCloseDisplay(d);
+  return result;
+}
+
+int ClickStorm(Window w, int x, int y, long clicks, pid_t pid, int width, int height,
+               const std::string& title) {
+  Display* d = Open();
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(d, &event, &error, &major, &minor)) {
+    std::fprintf(stderr, "x11probe: the X server has no XTEST\n");
+    XCloseDisplay(d);
+    return 1;
   }
-  if (result != 0)
-    std::fprintf(stderr, "x11probe: the title is not '%s' 30 s after the storm\n", title.c_str());
+  XSelectInput(d, w, PropertyChangeMask);
+  GXError = false;
+  XWarpPointer(d, None, w, 0, 0, 0, 0, x, y);
+  XSync(d, False);
+  double start = Seconds(), nextSample = start;
+  // Each click is a press and a release of the first button through the
+  // server's own input path, as from a real mouse. A sync after every few
+  // keeps this client at the server's pace; the program gets the clicks
+  // as fast as the server makes them.
+  for (long i = 0; i < clicks && !GXError; ++i) {
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    if ((i + 1) % 32 == 0) {
+      XSync(d, True);
+      double now = Seconds();
+      if (now >= nextSample) {
+        std::printf("rss_kib %.1f %ld\n", now - start, ResidentKiB(pid));
+        std::fflush(stdout);
+        nextSample += 0.25;
+      }
+    }
+  }
+  XSync(d, True);
+  double sent = Seconds();
+  std::printf("clicks %ld\nsend_ms %.1f\n", clicks, (sent - start) * 1000);
+  XResizeWindow(d, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(d, True);
+  double end = Seconds();
+  int result = !GXError && AnswerTime(d, w, title, end) ? 0 : 1;
+  std::printf("rss_kib %.1f %ld\nhwm_kib %ld\n", Seconds() - start, ResidentKiB(pid),
+              ResidentKiB(pid, "VmHWM:"));
   XCloseDisplay(d);
   return result;
 }
@@ -540,6 +614,54 @@ int Minimal() {
   XFreeGC(d, gc);
   XCloseDisplay(d);
   return 0;
+}
+
+// --- silent ----------------------------------------------------------------
+
+// A server that takes every connection and never answers, as the far end
+// of a stale forwarded connection does: on the first free TCP display of
+// this machine from 200 on (port 6000 + N on 127.0.0.1, a bind no other
+// listener can share), or on a socket at a path.
+int Silent(const char* where) {
+  int fd = -1;
+  if (std::strcmp(where, "tcp") == 0) {
+    for (int n = 200; n < 1000 && fd < 0; ++n) {
+      fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<std::uint16_t>(6000 + n));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0) {
+        close(fd);
+        fd = -1;
+        continue;
+      }
+      std::printf("%d\n", n);
+    }
+  } else {
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", where);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0) {
+      close(fd);
+      fd = -1;
+    } else {
+      std::printf("%s\n", where);
+    }
+  }
+  if (fd < 0) {
+    std::fprintf(stderr, "x11probe: cannot listen on %s\n", where);
+    return 1;
+  }
+  std::fflush(stdout);
+  // Connections are taken and held open, unread, until this process ends.
+  std::vector<int> taken;
+  for (;;) {
+    int c = accept(fd, nullptr, nullptr);
+    if (c >= 0)
+      taken.push_back(c);
+  }
 }
 
 // --- cursor -----------------------------------------------------------------
@@ -783,6 +905,10 @@ int main(int argc, char** argv) {
   if (cmd == "storm" && argc == 8)
     return Storm(ParseWindow(argv[2]), std::atof(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                  std::atoi(argv[6]), argv[7]);
+  if (cmd == "clickstorm" && argc == 10)
+    return ClickStorm(ParseWindow(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                      std::atol(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]),
+                      std::atoi(argv[8]), argv[9]);
   if (cmd == "resizetime" && argc == 9) {
     int sizes[4] = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
     return ResizeTime(ParseWindow(argv[2]), sizes, std::max(std::atoi(argv[7]), 1), argv[8]);
@@ -801,13 +927,16 @@ int main(int argc, char** argv) {
     return Multiple(argv[2], argc - 3, argv + 3);
   if (cmd == "manager" && argc == 2)
     return Manager();
+  if (cmd == "silent" && argc == 3)
+    return Silent(argv[2]);
   std::fprintf(stderr,
                "usage: x11probe close WINDOW | wmclose WINDOW | pixels WINDOW X Y ... | dark "
                "WINDOW L T R B |\n"
                "       find WINDOW RRGGBB [L T R B] | shot WINDOW FILE |\n"
                "       firstframe RRGGBB PROGRAM ARGS... | storm WINDOW SECONDS PID W H TITLE |\n"
+               "       clickstorm WINDOW X Y COUNT PID W H TITLE |\n"
                "       resizetime WINDOW W1 H1 W2 H2 ROUNDS RRGGBB | frameready | minimal |\n"
                "       cursor | selowner SELECTION | silentowner SELECTION |\n"
-               "       multiple SELECTION TARGET... | manager\n");
+               "       multiple SELECTION TARGET... | manager | silent (tcp | PATH)\n");
   return 2;
 }

@@ -6,8 +6,8 @@
 # the title reports that, every control's edges stand where the scaled
 # layout puts them and are two pixels deep, a resize follows the layout's
 # rule from the scaled size, and the button restores the scaled width.
-# ALIGN_DPI also overrides a resource, and a value that names no density is
-# reported and ignored.
+# ALIGN_DPI also overrides a resource, and a value of either that names no
+# density is reported and ignored.
 #
 # Usage: density.sh ALIGNDEMO X11PROBE OUTDIR
 set -euo pipefail
@@ -15,6 +15,8 @@ DEMO=$1 PROBE=$2 OUT=$3
 mkdir -p "$OUT"
 source "$(dirname "$0")/lib.sh"
 command -v xrdb >/dev/null || fail "xrdb is missing (scripts/deps.sh test installs it)"
+# What the short runs below report, from this run only.
+: >"$OUT/others.log"
 
 TITLE_RE='^Panel:\(Width=([0-9]+) ; Height=([0-9]+)\) $'
 
@@ -139,6 +141,15 @@ run_at_192 xrdb
   fail "a wrong ALIGN_DPI did not leave Xft.dpi to serve"
 grep -q 'ALIGN_DPI="lots" is not a density' "$OUT/others.log" ||
   fail "a wrong ALIGN_DPI was not reported: $(cat "$OUT/others.log")"
+# A resource that names no density is reported in the same words, and with
+# the environment wrong too, the screen counts as 96.
+echo "Xft.dpi: 19 2" | xrdb -merge
+[ "$(first_title ALIGN_DPI=huge)" = "Panel:(Width=435 ; Height=300) " ] ||
+  fail "with a wrong Xft.dpi and ALIGN_DPI the window is not 96 dpi"
+for line in 'ALIGN_DPI="huge"' 'Xft.dpi="19 2"'; do
+  grep -qxF "$line is not a density from 24 to 960 pixels per inch; ignored" "$OUT/others.log" ||
+    fail "$line was not reported in one line: $(cat "$OUT/others.log")"
+done
 
 # --- No resource: the environment ---------------------------------------------
 xrdb -remove

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Faults of the environment end the program cleanly: no display (or one
-# that does not answer), the X server going away while the program runs (idle,
+# that does not answer, or takes the connection and never answers), the X
+# server going away while the program runs (idle,
 # during a resize storm, during clicks, with a modal message box up), the
 # terminal hanging up, and a standard error whose reader is gone.
 #
@@ -48,6 +49,41 @@ for case in nobody offscreen; do
   [ "$EXIT_CODE" = 1 ] || fail "$case: the program ended with $EXIT_CODE, not 1"
   only_line "$OUT/$case.log" "$want"
   note "$case: exit code 1, '$(cat "$OUT/$case.log")'"
+done
+
+# --- A display that takes the connection and never answers ------------------
+# The far end of a forwarded X connection that has gone stale does this.
+# x11probe listens as such a server: on a free TCP display for X11 (as an
+# X connection forwarded by ssh is reached), on a socket of this run's own
+# for Wayland. The program gives up after 5 s (the wait allows 8), with exit
+# code 1 and one line naming the display.
+"$PROBE" silent tcp >"$OUT/silent-tcp.txt" &
+E2E_PIDS+=("$!")
+mkdir -p "$OUT/runtime"
+chmod 700 "$OUT/runtime"
+rm -f "$OUT/runtime/silent"
+"$PROBE" silent "$OUT/runtime/silent" >"$OUT/silent-wayland.txt" &
+E2E_PIDS+=("$!")
+wait_until 5 test -s "$OUT/silent-tcp.txt" || fail "x11probe does not listen on TCP"
+wait_until 5 test -s "$OUT/silent-wayland.txt" || fail "x11probe does not listen on $OUT/runtime/silent"
+n=$(head -n 1 "$OUT/silent-tcp.txt")
+for case in x11 wayland; do
+  start=$(now_ms)
+  if [ "$case" = x11 ]; then
+    env -u WAYLAND_DISPLAY DISPLAY="localhost:$n.0" "$DEMO" >"$OUT/silent-$case.log" 2>&1 &
+    want="^aligndemo: No display could be opened: the X display \"localhost:$n.0\" does not answer \(no answer to a connection within 5 s\)$"
+  else
+    env -u DISPLAY XDG_RUNTIME_DIR="$OUT/runtime" WAYLAND_DISPLAY=silent "$DEMO" \
+      >"$OUT/silent-$case.log" 2>&1 &
+    want='^aligndemo: No display could be opened: the Wayland display "silent" does not answer$'
+  fi
+  pid=$!
+  E2E_PIDS+=("$pid")
+  wait_exit "$pid" 8
+  elapsed=$(($(now_ms) - start))
+  [ "$EXIT_CODE" = 1 ] || fail "silent $case display: the program ended with $EXIT_CODE, not 1"
+  only_line "$OUT/silent-$case.log" "$want"
+  note "silent $case display: exit code 1 after $elapsed ms, '$(cat "$OUT/silent-$case.log")'"
 done
 
 # --- The X server goes away -------------------------------------------------

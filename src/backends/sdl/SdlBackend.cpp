@@ -155,6 +155,12 @@ TSdlBackend::TSdlBackend() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The backend captures the mouse itself while a button is held (see
+  // NextEvent), once for all the events SDL's pump made. SDL's own capture
+  // grabs and releases the pointer at every press and release inside the
+  // pump, waiting for the server each time: a flood of clicks then comes
+  // faster than the pump reads it, and piles up in Xlib's queue.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   const TVideoDriver driver = StartVideo(order);
   // SDL's Wayland driver makes a popup menu or a tooltip window an
   // xdg_popup without a parent the compositor accepts or a position it can
@@ -263,6 +269,7 @@ TNativeWindow TSdlBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
   if (!FX11.Attached() && FX11.Attach(sdl)) {
     FX11.WatchAlso(FClipboard != nullptr ? FClipboard->Connection() : -1);
     FX11Display = X11DisplayOf(sdl);
+    BoundX11Input(FX11Display);
     *FDisplayOpen = FX11Display != nullptr;
     SDL_SetEventFilter(&TSdlBackend::KeepEvent, this);
     SDL_Event e;
@@ -303,7 +310,7 @@ void TSdlBackend::DestroyNativeWindow(TNativeWindow window) {
     FPointerIn = 0;
   if (FPressTarget == window)
     FPressTarget = 0;
-  std::erase_if(FPending, [window](const TBackendEvent& e) { return e.Window == window; });
+  FPending.EraseWindow(window);
   FMergedPending.erase(window);
 }
 
@@ -428,13 +435,14 @@ void TSdlBackend::Post(TBackendEvent event) {
     if (pending & KindBit(event.Kind))
       return;
     pending |= KindBit(event.Kind);
-  } else if (event.Kind == TBackendEventKind::MouseMove && !FPending.empty() &&
-             FPending.back().Kind == TBackendEventKind::MouseMove &&
-             FPending.back().Window == event.Window) {
-    FPending.back() = std::move(event);
+  } else if (event.Kind == TBackendEventKind::MouseMove && !FPending.Empty() &&
+             FPending.Back().Kind == TBackendEventKind::MouseMove &&
+             FPending.Back().Window == event.Window) {
+    FPending.Back() = std::move(event);
     return;
   }
-  FPending.push_back(std::move(event));
+  // Input beyond the queue's bound drops the oldest (PendingEvents.h).
+  FPending.Push(std::move(event));
 }
 
 void TSdlBackend::PostResized(TNativeWindow window) {
@@ -633,7 +641,7 @@ bool TSdlBackend::Take(int timeoutMs) {
   // makes it, so SDL's own queue stays empty.
   Pump();
   const std::int64_t deadline = NowNs() + std::int64_t{timeoutMs} * 1000000;
-  while (FPending.empty() && wait) {
+  while (FPending.Empty() && wait) {
     int left = -1;
     if (timeoutMs > 0) {
       const std::int64_t ns = deadline - NowNs();
@@ -654,11 +662,11 @@ bool TSdlBackend::Take(int timeoutMs) {
     // A new frame is announced by a property change, which SDL takes in
     // but reports as no event of its own: the input that woke the loop is
     // looked at for it.
-    if (FPending.empty())
+    if (FPending.Empty())
       CheckFrames();
   }
   FWaiting = false;
-  return !FPending.empty();
+  return !FPending.Empty();
 }
 
 void TSdlBackend::PumpWayland() {
@@ -679,7 +687,7 @@ bool TSdlBackend::TakeWayland(int timeoutMs) {
   FWaiting = true;
   PumpWayland();
   const std::int64_t deadline = NowNs() + std::int64_t{timeoutMs} * 1000000;
-  while (FPending.empty() && wait) {
+  while (FPending.Empty() && wait) {
     int left = -1;
     if (timeoutMs > 0) {
       const std::int64_t ns = deadline - NowNs();
@@ -702,29 +710,29 @@ bool TSdlBackend::TakeWayland(int timeoutMs) {
     PumpWayland();
   }
   FWaiting = false;
-  return !FPending.empty();
+  return !FPending.Empty();
 }
 
 bool TSdlBackend::NextEvent(TBackendEvent& event, bool wait) {
-  while (FPending.empty()) {
+  while (FPending.Empty()) {
     bool got = Take(wait ? -1 : 0);
     // Out of SDL's pump now: what a live resize raised can be reported,
     // and its box can run a loop of its own.
     ReportKeptFault();
     // Captured while any button is held: the release comes back to this
     // window wherever the pointer is then. Set outside SDL's pump, which
-    // keeps its own account of the capture while it reports a button.
+    // updates its own account of the mouse while it reports a button, and
+    // once for all the buttons the pump reported.
     if (FCaptureChanged) {
       FCaptureChanged = false;
       SDL_CaptureMouse(FButtons != 0 ? SDL_TRUE : SDL_FALSE);
     }
     CheckFrames();
     // A wait that fails has lost the display: no event can come any more.
-    if (!got && FPending.empty())
+    if (!got && FPending.Empty())
       return false;
   }
-  event = std::move(FPending.front());
-  FPending.pop_front();
+  FPending.Pop(event);
   if (Merges(event))
     FMergedPending[event.Window] &= ~KindBit(event.Kind);
   // A size or position is the window's own at delivery: events queued
@@ -745,7 +753,7 @@ bool TSdlBackend::NextEvent(TBackendEvent& event, bool wait) {
 }
 
 bool TSdlBackend::WaitEvent(TBackendEvent& event, int timeoutMs) {
-  if (FPending.empty()) {
+  if (FPending.Empty()) {
     Take(std::max(timeoutMs, 0));
     // As NextEvent does after each take, outside SDL's pump.
     ReportKeptFault();
@@ -754,7 +762,7 @@ bool TSdlBackend::WaitEvent(TBackendEvent& event, int timeoutMs) {
       SDL_CaptureMouse(FButtons != 0 ? SDL_TRUE : SDL_FALSE);
     }
     CheckFrames();
-    if (FPending.empty())
+    if (FPending.Empty())
       return false;
   }
   // Something is pending: NextEvent hands it over without waiting.
@@ -1182,25 +1190,36 @@ int TSdlBackend::PixelsPerInch() const {
   return FPixelsPerInch;
 }
 
+namespace {
+
+// The density the setting `name` says in `text`. A text that names none is
+// said to be wrong, in one line, and gives none, so that the next source
+// serves rather than the program refusing to start.
+std::optional<int> DensityOf(const char* name, const std::string& text) {
+  std::optional<int> density = ParsePixelsPerInch(text);
+  if (!density)
+    std::fprintf(stderr, "%s=\"%s\" is not a density from %d to %d pixels per inch; ignored\n",
+                 name, text.c_str(), MinScreenDensity, MaxScreenDensity);
+  return density;
+}
+
+}  // namespace
+
 int TSdlBackend::ScreenDensity(TVideoDriver driver) {
   // The environment comes first: it is how a user whose desktop sets
-  // nothing says what the screen is, and how a test sets it. A value that
-  // names no density is said to be wrong, once, and the display's own is
-  // used instead, rather than the program refusing to start.
-  if (const char* text = std::getenv(DensityVariable)) {
-    if (std::optional<int> density = ParsePixelsPerInch(text))
+  // nothing says what the screen is, and how a test sets it.
+  if (const char* text = std::getenv(DensityVariable))
+    if (std::optional<int> density = DensityOf(DensityVariable, text))
       return *density;
-    std::fprintf(stderr, "%s=\"%s\" is not a density from %d to %d pixels per inch; ignored\n",
-                 DensityVariable, text, MinScreenDensity, MaxScreenDensity);
-  }
   // On X11 the desktop's Xft.dpi (X11Density.h). On Wayland the compositor
   // scales a window whose buffer has scale 1 (as SDL's windows without
   // high-density support have) by the output's scale itself; a form
   // scaled here as well would come out twice as large, so a Wayland
   // screen counts as 96 unless the environment says otherwise.
   if (driver == TVideoDriver::X11)
-    if (std::optional<int> density = X11ResourceDensity())
-      return *density;
+    if (std::optional<std::string> text = X11ResourceDensity())
+      if (std::optional<int> density = DensityOf("Xft.dpi", *text))
+        return *density;
   return 96;
 }
 

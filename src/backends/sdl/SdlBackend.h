@@ -58,7 +58,17 @@
 //
 // Mouse: while a button is held the mouse is captured, so the release goes
 // to the window that saw the press even outside it, and a button clicks
-// only when released over itself.
+// only when released over itself. The backend captures it itself, once for
+// all the events of a pump; SDL's own capture at every press is off.
+//
+// Input that comes faster than the program handles it is bounded: the
+// events waiting for NextEvent are a TPendingEvents (PendingEvents.h),
+// which holds at most about a thousand input events and drops the oldest
+// beyond that, a whole click or keystroke at a time, and never anything
+// but input. On X11, Xlib's own queue is bounded the same way as it reads
+// (X11Events.h), so that a flood of clicks costs neither memory nor the
+// time to work through it, and a resize or a close behind it is answered
+// at once.
 //
 // Popups (TNativeWindowDesc::Popup): on X11 windows of their own, which
 // SDL makes override-redirect. On Wayland they are drawn inside the window
@@ -102,7 +112,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <span>
@@ -110,6 +119,7 @@
 #include <vector>
 
 #include "backend/Backend.h"
+#include "backend/PendingEvents.h"
 #include "backends/sdl/VideoStart.h"
 #include "backends/sdl/WaylandLoop.h"
 #include "backends/sdl/X11Clipboard.h"
@@ -216,7 +226,9 @@ class TSdlBackend : public TBackend {
   };
 
   // The screen's density on `driver`: the one ALIGN_DPI names (see
-  // ScreenDensity.h), else on X11 the desktop's Xft.dpi, else 96.
+  // ScreenDensity.h), else on X11 the desktop's Xft.dpi, else 96. A value
+  // of either that names no density is reported in one line on standard
+  // error and passed over.
   static int ScreenDensity(TVideoDriver driver);
   TWindow* Find(TNativeWindow window);
   // Translates what SDL has for the program into FPending, sleeping for it
@@ -293,7 +305,7 @@ class TSdlBackend : public TBackend {
   std::map<TNativeWindow, TWindow> FWindows;
   // The frame a new window is expected to get (FrameExtents of window 0).
   TFrameExtents FNewFrame;
-  std::deque<TBackendEvent> FPending;
+  TPendingEvents FPending;
   // For each window, the kinds of merged event (bits by TBackendEventKind)
   // that FPending holds.
   std::map<TNativeWindow, std::uint32_t> FMergedPending;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "backends/sdl/WaylandSeatProbe.h"
+#include "backends/sdl/X11Answer.h"
 #include "backends/sdl/X11FatalError.h"
 #include "base/SysUtils.h"
 
@@ -95,6 +96,14 @@ bool TryDriver(TVideoDriver driver, std::string& why) {
     return false;
   }
   std::string shown = "the X display \"" + Env("DISPLAY") + "\"";
+  // Xlib would wait for ever on a server that takes the connection and
+  // never answers it (X11Answer.h); such a display is asked first, with a
+  // limit, and counts as none.
+  if (ProbeX11Display(Env("DISPLAY"), DisplayAnswerMs) == TX11Answer::Silent) {
+    why = shown + " does not answer (no answer to a connection within " +
+          std::to_string(DisplayAnswerMs / 1000) + " s)";
+    return false;
+  }
   // On X11 the window surface is SDL's own shared-memory image: the
   // accelerated path would cost tens of megabytes and re-create the native
   // window on first use.

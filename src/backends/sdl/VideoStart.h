@@ -13,6 +13,11 @@
 // (WaylandSeatProbe.h says why); without one, or when it does not answer,
 // X11 serves when DISPLAY is set.
 //
+// A display that takes the connection and does not answer it within
+// DisplayAnswerMs counts as none: an X server that says nothing to the
+// setup of a connection (X11Answer.h), a Wayland compositor that does not
+// answer the first round trip (WaylandRoundtrip.h).
+//
 // A lost connection ends the program at once, with exit code 1 and one
 // line: on X11 through X11FatalError.h, on Wayland through the backend's
 // loop (WaylandLoop.h), which catches the signals there as well, so that
@@ -28,6 +33,10 @@
 namespace cl {
 
 enum class TVideoDriver { X11, Wayland };
+
+// How long a display may take to answer a new connection: a few seconds,
+// which even a display across a slow network answers within.
+inline constexpr int DisplayAnswerMs = 5000;
 
 // The drivers to try, in order, as the environment says; nothing is opened
 // yet. Raises cl::Exception with a one-line message when the environment

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "backends/sdl/VideoStart.h"
+#include "backends/sdl/WaylandRoundtrip.h"
+
 namespace cl {
 
 namespace {
@@ -27,9 +30,9 @@ TWaylandSeat ProbeWaylandSeat(const std::string& display) {
   wl_registry* registry = wl_display_get_registry(connection);
   wl_registry_add_listener(registry, &GRegistryListener, &seat);
   // Every global is announced in answer to the registry request, so one
-  // round trip has seen them all. A compositor that fails it is as good as
-  // none.
-  bool answered = wl_display_roundtrip(connection) >= 0;
+  // round trip has seen them all. A compositor that fails it, or does not
+  // answer it in time, is as good as none.
+  bool answered = WaylandRoundtrip(connection, DisplayAnswerMs);
   wl_registry_destroy(registry);
   wl_display_disconnect(connection);
   if (!answered)

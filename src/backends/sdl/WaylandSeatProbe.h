@@ -20,8 +20,9 @@ enum class TWaylandSeat {
 
 // Connects to the compositor `display` names (as WAYLAND_DISPLAY does: a
 // socket name in XDG_RUNTIME_DIR or an absolute path; empty for the
-// default), reads its globals in one round trip and disconnects. Never
-// raises.
+// default), reads its globals in one round trip and disconnects; a
+// compositor that does not answer that round trip within DisplayAnswerMs
+// (VideoStart.h) counts as none. Never raises.
 TWaylandSeat ProbeWaylandSeat(const std::string& display);
 
 }  // namespace cl

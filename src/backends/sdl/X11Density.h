@@ -7,12 +7,13 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace cl {
 
-// The Xft.dpi of the display DISPLAY names, read through a connection of its
-// own that is closed again; none when the display does not open, has no
-// resources or no Xft.dpi, or names no density ParsePixelsPerInch accepts.
-std::optional<int> X11ResourceDensity();
+// The Xft.dpi of the display DISPLAY names, as written (ParsePixelsPerInch
+// reads it), through a connection of its own that is closed again; none
+// when the display does not open, or has no resources or no Xft.dpi.
+std::optional<std::string> X11ResourceDensity();
 
 }  // namespace cl

@@ -3,11 +3,20 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
+#include <bitset>
 #include <cstddef>
 #include <map>
 #include <utility>
 #include <vector>
+
+// Xlib's interface for extensions, which lets a program see each event as
+// it is read. It defines min and max as macros, so it comes after the
+// standard library, and they go again.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace cl {
 
@@ -43,7 +52,113 @@ std::pair<int, Window> MergeKey(const XEvent& e) {
   }
 }
 
+using TWireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+
+// The display whose input is bounded, Xlib's own conversion of each kind
+// of input, and the buttons and keys (by button number and key code) whose
+// press was dropped while their release has not come yet. Xlib converts as
+// it reads, on the thread that reads the display: the program's one
+// thread.
+Display* GBounded = nullptr;
+TWireToEvent GConvert[LASTEvent] = {};
+std::bitset<256> GDroppedButtons;
+std::bitset<256> GDroppedKeys;
+
+// Whether a press goes into the queue: not when the queue is long, and then
+// its release will not either.
+bool KeepPress(std::bitset<256>& dropped, unsigned detail, bool full) {
+  if (!full)
+    return true;
+  dropped.set(detail & 0xFF);
+  return false;
+}
+
+bool KeepRelease(std::bitset<256>& dropped, unsigned detail) {
+  if (!dropped.test(detail & 0xFF))
+    return true;
+  dropped.reset(detail & 0xFF);
+  return false;
+}
+
+// Whether the event just read goes into the queue (X11Events.h has the
+// rule). The queue's length is read from the display itself (QLength), as
+// XQLength would take the lock that Xlib may hold here.
+Bool KeepInput(Display* d, XEvent* event, xEvent* wire) {
+  if (!GConvert[wire->u.u.type & 0x7F](d, event, wire))
+    return False;
+  if (d != GBounded)
+    return True;
+  const bool full = QLength(d) >= MaxQueuedX11Events;
+  switch (event->type) {
+    case MotionNotify:
+      return !full;
+    case ButtonPress:
+      // A button pressed again while a dropped press of it waits for its
+      // release: that release was made where this program does not see
+      // it, and this press is one of its own.
+      GDroppedButtons.reset(event->xbutton.button & 0xFF);
+      return KeepPress(GDroppedButtons, event->xbutton.button, full);
+    case ButtonRelease:
+      return KeepRelease(GDroppedButtons, event->xbutton.button);
+    case KeyPress:
+      // A key held down repeats its press; the repeats of a dropped press
+      // go with it.
+      if (GDroppedKeys.test(event->xkey.keycode & 0xFF))
+        return False;
+      return KeepPress(GDroppedKeys, event->xkey.keycode, full);
+    case KeyRelease:
+      return KeepRelease(GDroppedKeys, event->xkey.keycode);
+    default:
+      return True;
+  }
+}
+
+// SDL asks for the XInput extension's raw events on the root window: every
+// press, release and move of the pointer anywhere on the screen comes again
+// as a raw event, which SDL reads only for the mouse's relative mode and
+// the global state of the mouse, neither of which the backend uses. Xlib
+// queues an extension's events whatever its conversion says, so these
+// could not be dropped as they are read; the raw events are asked for no
+// more instead, and whatever else SDL asked for on the root stays.
+void StopRawInput(Display* d) {
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(d, "XInputExtension", &opcode, &event, &error))
+    return;
+  int count = 0;
+  XIEventMask* masks = XIGetSelectedEvents(d, DefaultRootWindow(d), &count);
+  if (masks == nullptr)
+    return;
+  for (int i = 0; i < count; ++i) {
+    bool changed = false;
+    for (int type : {XI_RawKeyPress, XI_RawKeyRelease, XI_RawButtonPress, XI_RawButtonRelease,
+                     XI_RawMotion, XI_RawTouchBegin, XI_RawTouchUpdate, XI_RawTouchEnd})
+      if (type < masks[i].mask_len * 8 && XIMaskIsSet(masks[i].mask, type)) {
+        XIClearMask(masks[i].mask, type);
+        changed = true;
+      }
+    if (changed)
+      XISelectEvents(d, DefaultRootWindow(d), &masks[i], 1);
+  }
+  XFree(masks);
+}
+
 }  // namespace
+
+void BoundX11Input(_XDisplay* display) {
+  Display* d = display;
+  if (d == nullptr)
+    return;
+  GBounded = d;
+  GDroppedButtons.reset();
+  GDroppedKeys.reset();
+  for (int type : {MotionNotify, ButtonPress, ButtonRelease, KeyPress, KeyRelease}) {
+    TWireToEvent previous = XESetWireToEvent(d, type, KeepInput);
+    // Installed twice on one display, the conversion before is this one.
+    if (previous != KeepInput)
+      GConvert[type] = previous;
+  }
+  StopRawInput(d);
+}
 
 void ThinX11Events(_XDisplay* display) {
   Display* d = display;

@@ -13,6 +13,16 @@
 // earlier ones are dropped before SDL reads them. The backend thins the
 // queue before each pump and again whenever SDL reports a window event,
 // since SDL's pump goes on reading while events keep coming.
+//
+// Input is bounded before that: Xlib reads whatever the server has sent
+// while it waits for the answer to any request, and while the program
+// works through its events (a repaint waits for the server) a flood of
+// clicks or keys fills Xlib's queue without limit, whose memory Xlib
+// keeps for as long as the connection lasts. Input that comes in while the
+// queue is long is dropped as Xlib reads it, a press with its release, so
+// that the program sees whole clicks and keystrokes and nothing stays
+// pressed; the backend's own queue bounds what it has taken from here
+// (PendingEvents.h).
 #pragma once
 
 struct SDL_Window;
@@ -23,6 +33,23 @@ namespace cl {
 // The X11 display connection of `window`, or null for a window of another
 // of SDL's drivers.
 _XDisplay* X11DisplayOf(SDL_Window* window);
+
+// The most events Xlib's queue of `display` may hold before the input
+// that comes in is dropped (BoundX11Input).
+inline constexpr int MaxQueuedX11Events = 1024;
+
+// From now on, drops the pointer motion, button presses and key presses
+// that Xlib reads from `display` while its queue holds MaxQueuedX11Events
+// events or more, together with what belongs to each dropped press: its
+// release, and a key's repeated presses before it. A release whose press
+// was queued is never dropped, and nothing but input is. These are the
+// newest events, as Xlib can only refuse what it reads; a move dropped so
+// is set right by the pointer's next one. It also stops the XInput
+// extension's raw events, which SDL asks for on the root window and the
+// backend never reads, and which Xlib would queue whatever is done as it
+// reads them. One display at a time: installing on another one forgets
+// the first.
+void BoundX11Input(_XDisplay* display);
 
 // Reads what the connection has received (when Xlib holds no event yet;
 // otherwise it takes what Xlib holds, which SDL's requests keep filling
