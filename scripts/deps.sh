@@ -13,8 +13,9 @@ if [ "${1:-build}" = "test" ]; then
   # The sanitizer build's runtime, clang-format for the style check, and
   # what the end-to-end tests drive the real window with (weston: the
   # Wayland compositor they run it under; a cursor theme, which names the
-  # pointer's shapes so that a test can read which one shows).
-  packages+=(libclang-rt-14-dev clang-format xvfb xdotool openbox x11-utils x11-apps x11-xserver-utils imagemagick
+  # pointer's shapes so that a test can read which one shows; xclip, the
+  # other program the clipboard test copies and pastes with).
+  packages+=(libclang-rt-14-dev clang-format xvfb xdotool openbox x11-utils x11-apps x11-xserver-utils xclip imagemagick
              weston adwaita-icon-theme)
 fi
 if [ "${1:-build}" = "cross" ]; then

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "backend/BackendHost.h"
+#include "backend/Utf8Repair.h"
 #include "graphics/Bitmap.h"
 
 namespace cl {
@@ -57,6 +59,56 @@ void TBackend::PresentRects(TNativeWindow window, const TBitmap32& frame,
   for (const TRect& r : dirty)
     bounds = UnionRect(bounds, r);
   Present(window, frame, bounds);
+}
+
+std::string ClipboardStatusMessage(TClipboardStatus status) {
+  switch (status) {
+    case TClipboardStatus::Ok:
+      return "The clipboard holds the text.";
+    case TClipboardStatus::Empty:
+      return "The clipboard is empty.";
+    case TClipboardStatus::NoOwner:
+      return "Nothing is on the clipboard.";
+    case TClipboardStatus::TimedOut:
+      return "The program that holds the clipboard did not answer within " +
+             std::to_string(ClipboardAnswerMs / 1000) + " seconds.";
+    case TClipboardStatus::TooLarge:
+      return "The text is larger than the clipboard's limit of " +
+             std::to_string(ClipboardByteLimit >> 20) + " MiB.";
+    case TClipboardStatus::NotText:
+      return "The clipboard holds no text.";
+    case TClipboardStatus::Unavailable:
+      break;
+  }
+  return "The clipboard cannot be used.";
+}
+
+bool TBackend::HasClipboardSelection(TClipboardSelection which) const {
+  return which == TClipboardSelection::Clipboard;
+}
+
+TClipboardStatus TBackend::SetClipboardText(TClipboardSelection which, std::string_view text) {
+  if (!HasClipboardSelection(which))
+    return TClipboardStatus::Unavailable;
+  if (text.size() > ClipboardByteLimit)
+    return TClipboardStatus::TooLarge;
+  FClipboardText = RepairUtf8(text);
+  FClipboardSet = true;
+  return TClipboardStatus::Ok;
+}
+
+TClipboardText TBackend::GetClipboardText(TClipboardSelection which) {
+  if (!HasClipboardSelection(which))
+    return {TClipboardStatus::Unavailable, {}};
+  if (!FClipboardSet)
+    return {TClipboardStatus::NoOwner, {}};
+  if (FClipboardText.empty())
+    return {TClipboardStatus::Empty, {}};
+  return {TClipboardStatus::Ok, FClipboardText};
+}
+
+bool TBackend::ClipboardHasText(TClipboardSelection which) {
+  return GetClipboardText(which).Status == TClipboardStatus::Ok;
 }
 
 bool TBackend::DeliverNow(const TBackendEvent& event) {

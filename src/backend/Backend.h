@@ -10,6 +10,7 @@
 // All calls come from the one thread that runs the message loop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -120,6 +121,44 @@ struct TIconImage {
   int Height = 0;
   std::vector<std::uint32_t> Pixels;
 };
+
+// Which of the platform's selections a clipboard call means. X11 has two:
+// the CLIPBOARD, which Copy fills and Paste reads, and the PRIMARY
+// selection, which holds the text selected last and which the middle
+// button pastes. A platform with a single clipboard maps Clipboard to it and
+// Primary to nothing: a get of Primary gives no text (Unavailable) and a set
+// does nothing.
+enum class TClipboardSelection { Clipboard, Primary };
+
+// What a clipboard call came to: Ok, or why it gave (or set) no text.
+enum class TClipboardStatus {
+  Ok,           // the text was set, or came whole
+  Empty,        // the selection's owner holds text, and it is empty
+  NoOwner,      // no program holds the selection
+  TimedOut,     // its owner did not answer within ClipboardAnswerMs
+  TooLarge,     // more than ClipboardByteLimit bytes: refused whole
+  NotText,      // its owner offers nothing that reads as text
+  Unavailable,  // no such selection here, or the platform refused the call
+};
+
+// The result of a get: UTF-8 text, which is empty unless Status is Ok.
+struct TClipboardText {
+  TClipboardStatus Status = TClipboardStatus::NoOwner;
+  std::string Text;
+};
+
+// A sentence for `status` that a program can show a user as it stands
+// ("The clipboard's owner did not answer within 2 seconds.").
+std::string ClipboardStatusMessage(TClipboardStatus status);
+
+// The most bytes of text one clipboard transfer carries, either way. A
+// larger text is refused whole (TooLarge): a set leaves the clipboard as it
+// was, and a get delivers none of it, however much had come already.
+inline constexpr std::size_t ClipboardByteLimit = std::size_t{64} << 20;
+// How long a get waits for the selection's owner to answer; a transfer in
+// parts waits as long for each part. After that the get gives TimedOut and
+// the owner keeps the selection and its text.
+inline constexpr int ClipboardAnswerMs = 2000;
 
 class TBackend {
  public:
@@ -240,6 +279,37 @@ class TBackend {
   // for the backend's whole life, as forms are scaled to it once.
   virtual int PixelsPerInch() const = 0;
 
+  // --- The clipboard --------------------------------------------------------
+  // What other programs see of the program's copies and what a paste reads
+  // of theirs. Text is UTF-8 both ways: a set offers `text` with each byte
+  // sequence that is not UTF-8 replaced by U+FFFD (RepairUtf8 in
+  // Utf8Repair.h), and a get hands over another program's text repaired
+  // the same way, so that what comes out is always valid UTF-8. A get waits
+  // for the owner at most ClipboardAnswerMs (a part of a long transfer as
+  // long again), and while it waits the program's own events are not
+  // delivered: they stay queued for the loop, and no handler runs inside a
+  // get. The defaults keep one clipboard inside the program, which no other
+  // program sees: a backend on a platform with a clipboard overrides them.
+
+  // Whether the platform has `which`: the default has the Clipboard only.
+  virtual bool HasClipboardSelection(TClipboardSelection which) const;
+  // Makes the program the owner of `which`, offering `text` to every
+  // program that asks, until another program takes the selection (or the
+  // program ends: a backend that can hand its CLIPBOARD to a clipboard
+  // manager then does). Ok when it took the selection; TooLarge for more
+  // than ClipboardByteLimit bytes and Unavailable when the platform has no
+  // such selection or refused it, and in both cases the selection is left
+  // as it was.
+  virtual TClipboardStatus SetClipboardText(TClipboardSelection which, std::string_view text);
+  // The text `which` holds now, from whichever program owns it (the
+  // program's own copy without a round trip), or an empty text with the
+  // reason there is none.
+  virtual TClipboardText GetClipboardText(TClipboardSelection which);
+  // Whether a get of `which` would find text, asked without transferring
+  // it where the platform can (an owner that does not answer counts as
+  // none). The default gets the text.
+  virtual bool ClipboardHasText(TClipboardSelection which);
+
   // The host that events go up to at once (BackendHost.h); null while none
   // is installed, and then the backend delivers everything through
   // NextEvent.
@@ -267,6 +337,9 @@ class TBackend {
 
  private:
   TBackendHost* FHost = nullptr;
+  // The default clipboard's text (the program's own), and whether it was set.
+  std::string FClipboardText;
+  bool FClipboardSet = false;
   std::exception_ptr FKeptFault;
   TNativeWindow FKeptFaultWindow = 0;
 };

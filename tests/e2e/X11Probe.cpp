@@ -55,6 +55,27 @@
 //   x11probe cursor                  prints the name of the pointer's
 //                                    current shape, as the XFixes extension
 //                                    reports it (empty for an unnamed one)
+//   x11probe selowner SELECTION      prints the window that owns the
+//                                    selection (CLIPBOARD, PRIMARY, ...),
+//                                    0x0 for none
+//   x11probe silentowner SELECTION   takes the selection, prints its window,
+//                                    and never answers a request for it;
+//                                    runs until it is ended
+//   x11probe multiple SELECTION TARGET...
+//                                    asks the selection's owner for the
+//                                    targets in one MULTIPLE request and
+//                                    prints a line for each, "TARGET TYPE
+//                                    BYTES" or "TARGET refused" (exit code
+//                                    1 when the whole request is refused
+//                                    or not answered within 5 s)
+//   x11probe manager                 a clipboard manager: takes
+//                                    CLIPBOARD_MANAGER, answers SAVE_TARGETS
+//                                    by reading the CLIPBOARD's UTF8_STRING
+//                                    from its owner (in one piece) and then
+//                                    owning the CLIPBOARD with that text;
+//                                    prints "ready" once it owns the
+//                                    manager's selection and "saved N" for
+//                                    each text it saved; runs until ended
 //
 // Exit code 0 on success, 1 when the request failed, 2 for wrong usage.
 #include <X11/Xatom.h>
@@ -544,6 +565,203 @@ int CursorName() {
   return 0;
 }
 
+// --- selections -------------------------------------------------------------
+
+int SelectionOwner(const char* name) {
+  Display* d = Open();
+  Window w = XGetSelectionOwner(d, XInternAtom(d, name, False));
+  std::printf("0x%lx\n", static_cast<unsigned long>(w));
+  XCloseDisplay(d);
+  return 0;
+}
+
+// The server time now, from a change to a property of the probe's window.
+Time ServerTime(Display* d, Window w) {
+  Atom stamp = XInternAtom(d, "_X11PROBE_TIME", False);
+  XSelectInput(d, w, PropertyChangeMask);
+  XChangeProperty(d, w, stamp, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == PropertyNotify && e.xproperty.atom == stamp)
+      return e.xproperty.time;
+  }
+}
+
+int SilentOwner(const char* name) {
+  Display* d = Open();
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Atom selection = XInternAtom(d, name, False);
+  XSetSelectionOwner(d, selection, w, ServerTime(d, w));
+  if (XGetSelectionOwner(d, selection) != w) {
+    std::fprintf(stderr, "x11probe: the server did not give the probe %s\n", name);
+    return 1;
+  }
+  std::printf("0x%lx\n", static_cast<unsigned long>(w));
+  std::fflush(stdout);
+  // Requests are read and dropped: the requestor waits for an answer that
+  // never comes.
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+  }
+}
+
+int Multiple(const char* name, int count, char** names) {
+  Display* d = Open();
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Atom selection = XInternAtom(d, name, False);
+  Atom pairsAtom = XInternAtom(d, "_X11PROBE_PAIRS", False);
+  std::vector<long> pairs;
+  for (int i = 0; i < count; ++i) {
+    pairs.push_back(static_cast<long>(XInternAtom(d, names[i], False)));
+    pairs.push_back(
+        static_cast<long>(XInternAtom(d, ("_X11PROBE_" + std::to_string(i)).c_str(), False)));
+  }
+  XChangeProperty(d, w, pairsAtom, XInternAtom(d, "ATOM_PAIR", False), 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(pairs.data()),
+                  static_cast<int>(pairs.size()));
+  XConvertSelection(d, selection, XInternAtom(d, "MULTIPLE", False), pairsAtom, w,
+                    ServerTime(d, w));
+  XFlush(d);
+  double start = Seconds();
+  XEvent e{};
+  bool answered = false;
+  while (!answered && Seconds() - start < 5) {
+    while (!answered && XPending(d) > 0) {
+      XNextEvent(d, &e);
+      answered = e.type == SelectionNotify;
+    }
+    if (!answered)
+      usleep(2000);
+  }
+  if (!answered || e.xselection.property == None) {
+    std::fprintf(stderr, "x11probe: the MULTIPLE request was %s\n",
+                 answered ? "refused" : "not answered");
+    XCloseDisplay(d);
+    return 1;
+  }
+  // The owner marks each pair it refused by setting its property to None.
+  Atom type;
+  int format;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(d, w, pairsAtom, 0, 1024, False, AnyPropertyType, &type, &format, &n, &after,
+                     &data);
+  std::vector<long> back;
+  if (data != nullptr) {
+    back.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+    XFree(data);
+  }
+  for (int i = 0; i < count; ++i) {
+    Atom property = static_cast<std::size_t>(2 * i + 1) < back.size()
+                        ? static_cast<Atom>(back[2 * i + 1])
+                        : None;
+    unsigned char* value = nullptr;
+    if (property != None &&
+        XGetWindowProperty(d, w, property, 0, 1 << 24, False, AnyPropertyType, &type, &format, &n,
+                           &after, &value) == Success &&
+        type != None) {
+      char* typeName = XGetAtomName(d, type);
+      std::printf("%s %s %lu\n", names[i], typeName, n * static_cast<unsigned long>(format / 8));
+      XFree(typeName);
+    } else {
+      std::printf("%s refused\n", names[i]);
+    }
+    if (value != nullptr)
+      XFree(value);
+  }
+  XCloseDisplay(d);
+  return 0;
+}
+
+int Manager() {
+  Display* d = Open();
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Atom manager = XInternAtom(d, "CLIPBOARD_MANAGER", False);
+  Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  Atom save = XInternAtom(d, "SAVE_TARGETS", False);
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom targets = XInternAtom(d, "TARGETS", False);
+  Atom incoming = XInternAtom(d, "_X11PROBE_SAVED", False);
+  XSetSelectionOwner(d, manager, w, ServerTime(d, w));
+  if (XGetSelectionOwner(d, manager) != w)
+    return 1;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  std::string saved;
+  bool owning = false;
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == SelectionClear && e.xselectionclear.selection == clipboard) {
+      owning = false;
+      continue;
+    }
+    if (e.type != SelectionRequest)
+      continue;
+    XSelectionRequestEvent r = e.xselectionrequest;
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = r.requestor;
+    reply.xselection.selection = r.selection;
+    reply.xselection.target = r.target;
+    reply.xselection.property = None;
+    reply.xselection.time = r.time;
+    if (r.selection == manager && r.target == save) {
+      // The program waits for this answer and serves its CLIPBOARD
+      // meanwhile: the text is asked for before the answer goes.
+      XConvertSelection(d, clipboard, utf8, incoming, w, r.time);
+      for (;;) {
+        XEvent n;
+        XNextEvent(d, &n);
+        if (n.type != SelectionNotify || n.xselection.requestor != w)
+          continue;
+        if (n.xselection.property != None) {
+          Atom type;
+          int format;
+          unsigned long count = 0, after = 0;
+          unsigned char* data = nullptr;
+          if (XGetWindowProperty(d, w, incoming, 0, 1 << 24, True, AnyPropertyType, &type, &format,
+                                 &count, &after, &data) == Success &&
+              data != nullptr) {
+            if (type == utf8 && format == 8) {
+              saved.assign(reinterpret_cast<const char*>(data), count);
+              reply.xselection.property = r.property;
+            } else {
+              std::fprintf(stderr, "x11probe: the text came as another type (INCR?)\n");
+            }
+            XFree(data);
+          }
+        }
+        break;
+      }
+      if (reply.xselection.property != None) {
+        std::printf("saved %zu\n", saved.size());
+        std::fflush(stdout);
+      }
+    } else if (r.selection == clipboard && owning && r.target == utf8) {
+      XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(saved.data()),
+                      static_cast<int>(saved.size()));
+      reply.xselection.property = r.property;
+    } else if (r.selection == clipboard && owning && r.target == targets) {
+      long list[] = {static_cast<long>(targets), static_cast<long>(utf8)};
+      XChangeProperty(d, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(list), 2);
+      reply.xselection.property = r.property;
+    }
+    XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+    XFlush(d);
+    // Once the answer has gone, the manager holds the text: the program
+    // that owned it is about to end.
+    if (r.selection == manager && reply.xselection.property != None) {
+      XSetSelectionOwner(d, clipboard, w, ServerTime(d, w));
+      owning = XGetSelectionOwner(d, clipboard) == w;
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -575,12 +793,21 @@ int main(int argc, char** argv) {
     return Minimal();
   if (cmd == "cursor" && argc == 2)
     return CursorName();
+  if (cmd == "selowner" && argc == 3)
+    return SelectionOwner(argv[2]);
+  if (cmd == "silentowner" && argc == 3)
+    return SilentOwner(argv[2]);
+  if (cmd == "multiple" && argc >= 4)
+    return Multiple(argv[2], argc - 3, argv + 3);
+  if (cmd == "manager" && argc == 2)
+    return Manager();
   std::fprintf(stderr,
                "usage: x11probe close WINDOW | wmclose WINDOW | pixels WINDOW X Y ... | dark "
                "WINDOW L T R B |\n"
                "       find WINDOW RRGGBB [L T R B] | shot WINDOW FILE |\n"
                "       firstframe RRGGBB PROGRAM ARGS... | storm WINDOW SECONDS PID W H TITLE |\n"
                "       resizetime WINDOW W1 H1 W2 H2 ROUNDS RRGGBB | frameready | minimal |\n"
-               "       cursor\n");
+               "       cursor | selowner SELECTION | silentowner SELECTION |\n"
+               "       multiple SELECTION TARGET... | manager\n");
   return 2;
 }

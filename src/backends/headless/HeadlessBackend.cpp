@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
+#include "backend/Utf8Repair.h"
 #include "base/SysUtils.h"
 
 namespace cl {
@@ -285,6 +287,71 @@ void THeadlessBackend::Quit() {
   TBackendEvent e;
   e.Kind = TBackendEventKind::Quit;
   Post(e);
+}
+
+TClipboardStatus THeadlessBackend::SetClipboardText(TClipboardSelection which,
+                                                    std::string_view text) {
+  if (text.size() > ClipboardByteLimit)
+    return TClipboardStatus::TooLarge;
+  Selection(which) = {TClipboardOwner::Program, RepairUtf8(text)};
+  return TClipboardStatus::Ok;
+}
+
+TClipboardText THeadlessBackend::GetClipboardText(TClipboardSelection which) {
+  const TSelection& s = Selection(which);
+  switch (s.Owner) {
+    case TClipboardOwner::None:
+      return {TClipboardStatus::NoOwner, {}};
+    case TClipboardOwner::Silent:
+      // The whole wait goes by, and the owner keeps the selection.
+      FTime += ClipboardAnswerMs;
+      return {TClipboardStatus::TimedOut, {}};
+    case TClipboardOwner::OtherNotText:
+      return {TClipboardStatus::NotText, {}};
+    case TClipboardOwner::Program:
+    case TClipboardOwner::Other:
+      break;
+  }
+  if (s.Bytes.size() > ClipboardByteLimit)
+    return {TClipboardStatus::TooLarge, {}};
+  if (s.Bytes.empty())
+    return {TClipboardStatus::Empty, {}};
+  return {TClipboardStatus::Ok, RepairUtf8(s.Bytes)};
+}
+
+bool THeadlessBackend::ClipboardHasText(TClipboardSelection which) {
+  const TSelection& s = Selection(which);
+  // Asked by the kinds offered, as on X11: no text is transferred, and an
+  // owner that does not answer has none.
+  if (s.Owner == TClipboardOwner::Silent)
+    FTime += ClipboardAnswerMs;
+  return (s.Owner == TClipboardOwner::Program || s.Owner == TClipboardOwner::Other) &&
+         !s.Bytes.empty();
+}
+
+void THeadlessBackend::TakeClipboard(TClipboardSelection which, std::string bytes) {
+  Selection(which) = {TClipboardOwner::Other, std::move(bytes)};
+}
+
+void THeadlessBackend::TakeClipboardSilently(TClipboardSelection which) {
+  Selection(which) = {TClipboardOwner::Silent, {}};
+}
+
+void THeadlessBackend::TakeClipboardWithoutText(TClipboardSelection which) {
+  Selection(which) = {TClipboardOwner::OtherNotText, {}};
+}
+
+void THeadlessBackend::DropClipboard(TClipboardSelection which) {
+  Selection(which) = {};
+}
+
+THeadlessBackend::TClipboardOwner THeadlessBackend::ClipboardOwner(
+    TClipboardSelection which) const {
+  return Selection(which).Owner;
+}
+
+const std::string& THeadlessBackend::ClipboardBytes(TClipboardSelection which) const {
+  return Selection(which).Bytes;
 }
 
 }  // namespace cl

@@ -31,6 +31,11 @@
 // DragWindow plays a platform whose own loop holds the program's while a
 // border is dragged: the size goes up through the host at once, and a
 // fault of it is reported through the host at the next NextEvent.
+// The clipboard has both selections, CLIPBOARD and PRIMARY, as on X11, kept
+// in memory; a test plays the other programs on the display with
+// TakeClipboard and its kin (an owner that sends text that is not UTF-8,
+// one that never answers, one that offers no text), and reads what they
+// would read of the program's copies with ClipboardBytes.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +45,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/Backend.h"
@@ -101,6 +107,12 @@ class THeadlessBackend : public TBackend {
   void SetNativeCursor(TNativeWindow window, TCursorShape shape) override;
   TSize ScreenSize() const override { return {1280, 1024}; }
   TRect PopupArea() override { return PopupAreaRect; }
+  bool HasClipboardSelection(TClipboardSelection) const override { return true; }
+  TClipboardStatus SetClipboardText(TClipboardSelection which, std::string_view text) override;
+  // As a real backend's, with an owner that never answers taking
+  // ClipboardAnswerMs of the virtual clock, which passes at once.
+  TClipboardText GetClipboardText(TClipboardSelection which) override;
+  bool ClipboardHasText(TClipboardSelection which) override;
   int PixelsPerInch() const override { return FPixelsPerInch; }
 
   // --- What a user would do -------------------------------------------------
@@ -151,6 +163,24 @@ class THeadlessBackend : public TBackend {
   // Called when a waiting NextEvent finds the queue empty; see above.
   std::function<void(THeadlessBackend&)> OnIdle;
 
+  // --- Other programs on the display -----------------------------------------
+  // Who holds a selection: nobody, the program (its last set), or another
+  // program that offers text, never answers, or offers no text.
+  enum class TClipboardOwner { None, Program, Other, Silent, OtherNotText };
+  // Another program takes `which` and offers `bytes` as its text, as it
+  // would send them: not necessarily UTF-8 (a get repairs them), and a get
+  // of more than ClipboardByteLimit bytes gives TooLarge.
+  void TakeClipboard(TClipboardSelection which, std::string bytes);
+  // Another program takes `which` and then never answers a request.
+  void TakeClipboardSilently(TClipboardSelection which);
+  // Another program takes `which` and offers no text (an image, say).
+  void TakeClipboardWithoutText(TClipboardSelection which);
+  // The owner of `which` ends and nobody takes the selection over.
+  void DropClipboard(TClipboardSelection which);
+  TClipboardOwner ClipboardOwner(TClipboardSelection which) const;
+  // The bytes `which` offers: what another program reading it would get.
+  const std::string& ClipboardBytes(TClipboardSelection which) const;
+
   // --- What a user would see ------------------------------------------------
   // The state of a window, or null for an unknown (or destroyed) one.
   const TWindowState* Window(TNativeWindow window) const;
@@ -186,6 +216,17 @@ class THeadlessBackend : public TBackend {
   std::deque<TBackendEvent> FQueue;
   std::vector<std::string> FTitlesSeen;
   std::map<TNativeWindow, std::size_t> FTitleIndex;
+  struct TSelection {
+    TClipboardOwner Owner = TClipboardOwner::None;
+    std::string Bytes;
+  };
+  TSelection& Selection(TClipboardSelection which) {
+    return FSelections[which == TClipboardSelection::Primary ? 1 : 0];
+  }
+  const TSelection& Selection(TClipboardSelection which) const {
+    return FSelections[which == TClipboardSelection::Primary ? 1 : 0];
+  }
+  TSelection FSelections[2];
   // The last press injected, for telling a double click.
   TBackendEvent FLastPress;
   std::uint64_t FLastPressTime = 0;

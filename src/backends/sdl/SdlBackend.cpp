@@ -164,6 +164,12 @@ TSdlBackend::TSdlBackend() {
   // latest input (see the header).
   FDrawPopups = driver == TVideoDriver::Wayland;
   FPixelsPerInch = ScreenDensity(driver);
+  // On X11 the selections are the backend's own (X11Clipboard.h says
+  // why); SDL's system events carry the server times of the user's input,
+  // which it takes them with.
+  FSdlClipboard = driver != TVideoDriver::X11;
+  if (driver == TVideoDriver::X11 && (FClipboard = TX11Clipboard::Open()) != nullptr)
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   FWakeEvent = SDL_RegisterEvents(1);
   SDL_AddEventWatch(&TSdlBackend::EventWatch, this);
   FResizeProbe = std::getenv("ALIGN_RESIZE_PROBE") != nullptr;
@@ -171,6 +177,10 @@ TSdlBackend::TSdlBackend() {
 
 TSdlBackend::~TSdlBackend() {
   {
+    // A copy outlives the program in a clipboard manager, if one runs.
+    if (FClipboard != nullptr)
+      FClipboard->HandOver();
+    FClipboard.reset();
     // On Wayland all of it may wait on the compositor.
     TWaylandCall call;
     SDL_DelEventWatch(&TSdlBackend::EventWatch, this);
@@ -251,6 +261,7 @@ TNativeWindow TSdlBackend::CreateNativeWindow(const TNativeWindowDesc& desc) {
   // What SDL queued before (a Quit from its signal handler, say) is taken
   // now, as SDL's queue is not read from then on.
   if (!FX11.Attached() && FX11.Attach(sdl)) {
+    FX11.WatchAlso(FClipboard != nullptr ? FClipboard->Connection() : -1);
     FX11Display = X11DisplayOf(sdl);
     *FDisplayOpen = FX11Display != nullptr;
     SDL_SetEventFilter(&TSdlBackend::KeepEvent, this);
@@ -506,6 +517,10 @@ void TSdlBackend::Translate(const SDL_Event& sdl) {
     case SDL_WINDOWEVENT:
       TranslateWindowEvent(sdl);
       return;
+    case SDL_SYSWMEVENT:
+      if (FClipboard != nullptr)
+        FClipboard->NoteSdlEvent(sdl);
+      return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int button = MouseButton(sdl.button.button);
@@ -586,6 +601,10 @@ int TSdlBackend::KeepEvent(void* self, SDL_Event* e) {
 void TSdlBackend::Pump() {
   ThinX11Events(FX11Display);
   SDL_PumpEvents();
+  // Last, so that nothing is left in the clipboard connection's queue when
+  // the loop goes to sleep on it.
+  if (FClipboard != nullptr)
+    FClipboard->Serve();
 }
 
 bool TSdlBackend::Take(int timeoutMs) {

@@ -112,6 +112,7 @@
 #include "backend/Backend.h"
 #include "backends/sdl/VideoStart.h"
 #include "backends/sdl/WaylandLoop.h"
+#include "backends/sdl/X11Clipboard.h"
 #include "backends/sdl/X11Loop.h"
 #include "backends/sdl/X11ShmImage.h"
 #include "graphics/Bitmap.h"
@@ -166,6 +167,12 @@ class TSdlBackend : public TBackend {
   // The density found when the backend started (ScreenDensity), the same
   // for the program's whole run, as forms are scaled to it once.
   int PixelsPerInch() const override;
+  // The clipboard (SdlClipboard.cpp): on X11 the backend's own selections
+  // (X11Clipboard.h), elsewhere SDL's clipboard and primary selection.
+  bool HasClipboardSelection(TClipboardSelection which) const override;
+  TClipboardStatus SetClipboardText(TClipboardSelection which, std::string_view text) override;
+  TClipboardText GetClipboardText(TClipboardSelection which) override;
+  bool ClipboardHasText(TClipboardSelection which) override;
 
  private:
   struct TWindow {
@@ -305,6 +312,11 @@ class TSdlBackend : public TBackend {
   // Whether SDL's display connection is open, for the shared memory that
   // frames and images hold (X11ShmStore.h), which may outlive the backend.
   std::shared_ptr<bool> FDisplayOpen = std::make_shared<bool>(false);
+  // On X11, the selections' own connection; null elsewhere, and on an X
+  // server that refused it (the clipboard is then unavailable: SDL's is
+  // never used on X11).
+  std::unique_ptr<TX11Clipboard> FClipboard;
+  bool FSdlClipboard = false;
   // SDL's system cursors, by shape, made on first use.
   std::map<TCursorShape, SDL_Cursor*> FCursors;
   // On Wayland: the loop (WaylandLoop.h), and the popups, which are drawn

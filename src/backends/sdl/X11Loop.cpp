@@ -76,9 +76,9 @@ TX11Loop::TWakeReason TX11Loop::Wait(int timeoutMs) {
   // Events that Xlib has already read (while answering a request) are no
   // longer on the connection: poll would not see them.
   if (XPending(display) == 0) {
-    pollfd fds[2] = {{FConnection, POLLIN, 0}, {GPipe[0], POLLIN, 0}};
+    pollfd fds[3] = {{FConnection, POLLIN, 0}, {GPipe[0], POLLIN, 0}, {FExtra, POLLIN, 0}};
     int ready;
-    while ((ready = poll(fds, 2, timeoutMs)) < 0 && errno == EINTR) {
+    while ((ready = poll(fds, FExtra >= 0 ? 3 : 2, timeoutMs)) < 0 && errno == EINTR) {
     }
     if (ready == 0)
       return TWakeReason::Timeout;

@@ -5,7 +5,8 @@
 // destroys that window just after, the server may take the destruction
 // first, the message fails, and Xlib's default error handler ends the
 // program. So on X11 the backend takes events with SDL_PollEvent only and
-// sleeps here in between: on the display connection, a pipe that Wake
+// sleeps here in between: on the display connection (and another one the
+// backend names, its clipboard's), a pipe that Wake
 // writes to, and SIGINT, SIGTERM and SIGHUP, which this class catches
 // itself (a signal that came just before the sleep would otherwise be
 // noticed only at the next event). SIGHUP is left alone when it was
@@ -38,6 +39,9 @@ class TX11Loop {
   // attached.
   void Detach();
   bool Attached() const { return FDisplay != nullptr; }
+  // Wait wakes (as for Input) on `fd` too, another connection whose
+  // owner keeps its queue empty before each wait; -1 for none.
+  void WatchAlso(int fd) { FExtra = fd; }
 
   // Sleeps until the display has input, Wake was called, or a signal asked
   // the program to quit; says which (Quit before Woken before Input).
@@ -50,6 +54,7 @@ class TX11Loop {
  private:
   void* FDisplay = nullptr;  // the X11 Display
   int FConnection = -1;
+  int FExtra = -1;
 };
 
 }  // namespace cl
