@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "HeadlessFixture.h"
+#include "support/HeadlessFixture.h"
 #include "backend/Utf8Repair.h"
 #include "classlib/Clipboard.h"
 

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   }
   GFolder = argv[1];
   TApplicationScope application;
-  RegisterStandardClasses();
+  RegisterLibraryClasses();
   Application->Initialize();
   Application->CreateForm(ClipForm);
   Application->Run();
