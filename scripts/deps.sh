@@ -20,10 +20,11 @@ if [ "${1:-build}" = "test" ]; then
 fi
 if [ "${1:-build}" = "cross" ]; then
   # The aarch64 cross-build of CI (cmake/aarch64-linux-gnu.cmake): Debian's
-  # cross compiler, the arm64 libraries the portable suites link, and
+  # cross compiler, the arm64 libraries the portable suites link and the
+  # tree configures with (ICU: the edit control stands on the text layer), and
   # qemu-user to run them.
   packages+=(g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libgtest-dev:arm64 libgmock-dev:arm64
-             libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64)
+             libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64 libicu-dev:arm64)
 fi
 
 missing=()

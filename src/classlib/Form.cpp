@@ -820,6 +820,11 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
         FActiveControl->Invalidate();
       return;
     case TBackendEventKind::Text:
+      // Typed text goes to the focused control alone: the form's own keys
+      // (accelerators, Enter) came as key events.
+      if (FActiveControl != nullptr && !event.Text.empty())
+        FActiveControl->TypeText(event.Text);
+      return;
     case TBackendEventKind::Quit:
       return;
   }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "classlib/Control.h"
@@ -112,6 +113,9 @@ class TWinControl : public TControl {
   // form's accelerators (Accelerators.h). None of the library's own
   // controls takes them.
   virtual bool TakesChars() const { return false; }
+  // Typed text (the backend's Text events, UTF-8) that reaches the control
+  // while it has the focus of its form. The default takes none.
+  virtual void TypeText(const std::string& text) { (void)text; }
   bool Focused() const;
   virtual bool CanFocus() const;
   void SetFocus();
