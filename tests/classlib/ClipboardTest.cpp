@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "support/HeadlessFixture.h"
 #include "backend/Utf8Repair.h"
 #include "classlib/Clipboard.h"
+#include "support/HeadlessFixture.h"
 
 using namespace cl;
 using cltest::HeadlessTest;

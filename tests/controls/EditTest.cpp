@@ -28,6 +28,7 @@
 #include "graphics/Bitmap.h"
 #include "support/HeadlessFixture.h"
 #include "text/TextEditModel.h"
+#include "text/TrickyText.h"
 
 namespace {
 
@@ -36,18 +37,22 @@ using Sel = cl::TClipboardSelection;
 constexpr std::uint32_t Shift = 1u << static_cast<int>(cl::TShiftFlag::Shift);
 constexpr std::uint32_t Ctrl = 1u << static_cast<int>(cl::TShiftFlag::Ctrl);
 
-// Strings whose clusters are more than one code point, or whose words ICU
-// finds by dictionary: the edit must move, delete and hit by the model's
-// boundaries, never by bytes or code points.
-const std::vector<std::string> Tricky = {
-    "one two  three",
-    "cafe\u0301 e\u0301te\u0301",
-    "a\U0001F468\u200D\U0001F469\u200D\U0001F467b",  // a family of three
-    "x\U0001F1EF\U0001F1F5y",                        // a flag
-    "\U0001F44D\U0001F3FD ok",                       // a thumb with a skin tone
-    "\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E",
-    "\u6F22\u5B57\u3068\u304B\u306A\u6DF7\u3058\u308A",
-};
+// The text layer's table of tricky texts (ASCII words, combining marks,
+// emoji sequences, flags, skin tones, Devanagari, CJK and more), joined:
+// the edit must move, delete and hit by the model's boundaries, never by
+// bytes or code points.
+std::vector<std::string> TrickyStrings() {
+  std::vector<std::string> out;
+  for (const texttest::TTrickyText& row : texttest::TrickyTexts) {
+    std::string text;
+    for (const char* c = row.Clusters; *c != 0; ++c)
+      if (*c != '|')
+        text += *c;
+    out.push_back(text);
+  }
+  return out;
+}
+const std::vector<std::string> Tricky = TrickyStrings();
 
 class EditTest : public cltest::HeadlessTest {
  protected:
@@ -127,6 +132,23 @@ TEST_F(EditTest, KeysMoveAndEditByTheModelsClustersAndWords) {
       {"Delete", cl::VK_DELETE, 0, [](auto& m) { m.Delete(); }},
       {"Backspace", cl::VK_BACK, 0, [](auto& m) { m.Backspace(); }},
   };
+  // Right from the start stops where the table's hand cut says.
+  for (const texttest::TTrickyText& row : texttest::TrickyTexts) {
+    std::vector<std::size_t> cuts;
+    std::string text;
+    for (const char* c = row.Clusters; *c != 0; ++c)
+      if (*c == '|')
+        cuts.push_back(text.size());
+      else
+        text += *c;
+    cuts.push_back(text.size());
+    Edit->SetText(text);
+    Key(cl::VK_HOME);
+    for (std::size_t cut : cuts) {
+      Key(cl::VK_RIGHT);
+      EXPECT_EQ(Edit->Model().Caret(), cut) << row.Name;
+    }
+  }
   for (const std::string& text : Tricky) {
     // From several starting carets, each step alone.
     cl::TTextEditModel probe(text);
