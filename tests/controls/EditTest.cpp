@@ -29,6 +29,7 @@
 #include "support/HeadlessFixture.h"
 #include "text/TextEditModel.h"
 #include "text/TrickyText.h"
+#include "text/Utf8.h"
 
 namespace {
 
@@ -175,8 +176,12 @@ TEST_F(EditTest, ClicksHitClusterBoundariesAndADoubleClickSelectsTheWord) {
   for (const std::string& text : Tricky) {
     Edit->SetText(text);
     const cl::TTextBoundaries& b = Edit->Model().Boundaries();
+    ASSERT_EQ(Edit->ScrollOffset(), 0) << text;
     for (std::size_t at = 0;; at = b.NextCluster(at)) {
-      const int x = Edit->OffsetToX(at);
+      // The headless metric: six pixels a code point in the default font.
+      const int x =
+          Edit->TextArea().Left + 6 * static_cast<int>(cl::Utf8CodePointCount(text.substr(0, at)));
+      EXPECT_EQ(Edit->OffsetToX(at), x) << text << " at " << at;
       // Two pixels either side of the boundary: still nearest to it.
       for (int dx : {-2, 2}) {
         Click(x + dx);
