@@ -9,12 +9,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/Backend.h"
 #include "base/Keys.h"
 #include "classlib/Application.h"
 #include "classlib/Clipboard.h"
+#include "classlib/Cursors.h"
 #include "classlib/Form.h"
 #include "classlib/FormReader.h"
 #include "classlib/FormWriter.h"
@@ -579,6 +581,111 @@ TEST_F(EditTest, PropertiesRoundTripInBothStoredForms) {
   const std::string stored = cl::ObjectBinaryToText(plainBinary.data(), plainBinary.size());
   for (const char* name : {"Color", "Cursor", "TabStop", "AutoSelect", "Text", "MaxLength"})
     EXPECT_EQ(stored.find(name), std::string::npos) << name << " in\n" << stored;
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t Rgb(cl::TColor c) {
+  return cl::ColorToRGB(c) & 0xFFFFFF;
+}
+
+// The look, read from the form's picture at 96 and 192 dpi: the sunken
+// rings each EdgeWidth deep, the window colour inside, the selection in
+// the highlight colours only while focused (HideSelection), and a caret
+// EdgeWidth wide that blinks and shows only in the focused edit.
+TEST_F(EditTest, TheLookAtNinetySixAndAHundredNinetyTwoDpi) {
+  for (int dpi : {96, 192}) {
+    if (dpi == 192) {
+      Form->SetBounds(0, 0, 640, 240);
+      Form->SetPixelsPerInch(192);
+      Edit->ScaleBy(192, 96);
+    }
+    const int e = Edit->EdgeWidth();
+    ASSERT_EQ(e, dpi / 96);
+    Edit->SetText("abc def");
+    Edit->SetFocus();
+    Edit->SetSelStart(4);
+    Edit->SetSelLength(3);
+    cl::TBitmap32 picture;
+    Form->PaintTo(picture);
+    const int l = Edit->Left(), t = Edit->Top(), r = l + Edit->Width() - 1,
+              b = t + Edit->Height() - 1;
+    const auto at = [&](int x, int y) { return picture.Pixel(x, y) & 0xFFFFFF; };
+    for (int i = 0; i < e; ++i) {
+      EXPECT_EQ(at(l + 20, t + i), Rgb(cl::clBtnShadow)) << dpi << " outer top " << i;
+      EXPECT_EQ(at(l + i, t + 10), Rgb(cl::clBtnShadow)) << dpi << " outer left";
+      EXPECT_EQ(at(l + 20, b - i), Rgb(cl::clBtnHighlight)) << dpi << " outer bottom";
+      EXPECT_EQ(at(r - i, t + 10), Rgb(cl::clBtnHighlight)) << dpi << " outer right";
+      EXPECT_EQ(at(l + 20, t + e + i), Rgb(cl::cl3DDkShadow)) << dpi << " inner top";
+      EXPECT_EQ(at(r - e - i, t + 10), Rgb(cl::cl3DLight)) << dpi << " inner right";
+    }
+    EXPECT_EQ(at(l + 2 * e, t + 2 * e), Rgb(cl::clWindow)) << dpi << " inside";
+    // The selection's band (a line high in the taller area): highlight on
+    // much of it, none beside it.
+    const int x0 = l + Edit->OffsetToX(4), x1 = l + Edit->OffsetToX(7);
+    const cl::TRect area = Edit->TextArea();
+    const auto lit = [&](bool inside) {
+      int n = 0, all = 0;
+      for (int y = t + area.Top; y < t + area.Bottom; ++y)
+        for (int x = l + area.Left; x < l + area.Right; ++x)
+          if ((x >= x0 && x < x1) == inside) {
+            ++all;
+            n += at(x, y) == Rgb(cl::clHighlight);
+          }
+      return std::pair{n, all};
+    };
+    EXPECT_GT(lit(true).first, lit(true).second / 3) << dpi;
+    EXPECT_EQ(lit(false).first, 0) << dpi;
+
+    // The caret at the end, EdgeWidth wide, in the window text colour.
+    Edit->SetSelStart(7);
+    Form->PaintTo(picture);
+    const int cx = l + Edit->OffsetToX(7), my = t + Edit->Height() / 2;
+    for (int i = 0; i < e; ++i)
+      EXPECT_EQ(at(cx + i, my), Rgb(cl::clWindowText)) << dpi << " caret column " << i;
+    EXPECT_EQ(at(cx + e, my), Rgb(cl::clWindow)) << dpi << " right of the caret";
+    // It blinks off on the application's timer, and back on.
+    Headless().AdvanceTime(540);
+    cl::Application->ProcessMessages();
+    EXPECT_FALSE(Edit->CaretShown());
+    Form->PaintTo(picture);
+    EXPECT_EQ(at(cx, my), Rgb(cl::clWindow)) << dpi << " blinked off";
+    Headless().AdvanceTime(540);
+    cl::Application->ProcessMessages();
+    EXPECT_TRUE(Edit->CaretShown());
+
+    // Unfocused: no caret, and the selection hidden unless HideSelection
+    // is off.
+    auto* button = new cl::TButton(Form);
+    button->SetParent(Form);
+    button->SetBounds(10, 80, 75, 25);
+    Edit->SelectAll();
+    button->SetFocus();
+    Form->PaintTo(picture);
+    EXPECT_EQ(at(cx, my), Rgb(cl::clWindow)) << dpi << " no caret unfocused";
+    EXPECT_EQ(lit(true).first, 0) << dpi << " hidden";
+    Edit->SetHideSelection(false);
+    Form->PaintTo(picture);
+    EXPECT_GT(lit(true).first, lit(true).second / 3) << dpi << " shown";
+    Edit->SetHideSelection(true);
+    cl::Free(button);
+  }
+}
+
+TEST_F(EditTest, AutoSizeTakesTheHeightFromTheFont) {
+  EXPECT_EQ(Edit->Height(), 21);  // a 13-pixel line in the default font
+  Edit->Font()->SetHeight(-20);   // a 22-pixel line
+  EXPECT_EQ(Edit->Height(), 30);
+  Edit->SetBorderStyle(cl::bsNone);
+  EXPECT_EQ(Edit->Height(), 26);
+  Edit->SetAutoSize(false);
+  Edit->SetHeight(50);
+  Edit->Font()->SetHeight(-11);
+  EXPECT_EQ(Edit->Height(), 50);
+  EXPECT_EQ(Edit->Cursor(), cl::crIBeam);
+  EXPECT_TRUE(Edit->TakesChars());
 }
 
 }  // namespace
