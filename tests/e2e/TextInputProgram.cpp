@@ -4,8 +4,10 @@
 // additions of this program's own, writes on standard output, a line
 // each, what the class library asks of it and what it reports:
 //  - "textinput on X Y W H" or "textinput off", at every SetTextInput;
-//  - "text T" for each Text event and "composition T C L" for each
-//    Composition event, as the loop takes them.
+//  - "text T" for each Text event and "keydown K" (the virtual key) for
+//    each key pressed, as the loop takes them;
+// and the control writes "composition T C L" for each composition the
+// form hands it (text, caret and marked length in bytes).
 #include <cstdio>
 #include <string>
 
@@ -41,8 +43,8 @@ class TLoggingBackend : public TSdlBackend {
   static bool Log(bool got, const TBackendEvent& event) {
     if (got && event.Kind == TBackendEventKind::Text)
       std::printf("text %s\n", event.Text.c_str());
-    else if (got && event.Kind == TBackendEventKind::Composition)
-      std::printf("composition %s %d %d\n", event.Text.c_str(), event.X, event.Width);
+    else if (got && event.Kind == TBackendEventKind::KeyDown)
+      std::printf("keydown %d\n", event.Key);
     std::fflush(stdout);
     return got;
   }
@@ -53,6 +55,10 @@ class TTextControl : public TCustomControl {
   explicit TTextControl(TComponent* owner) : TCustomControl(owner) { SetTabStop(true); }
   bool WantsTextInput() const override { return true; }
   TRect TextInputRect() const override { return {4, 2, 5, 18}; }
+  void CompositionChanged(const std::string& text, int cursor, int length) override {
+    std::printf("composition %s %d %d\n", text.c_str(), cursor, length);
+    std::fflush(stdout);
+  }
 };
 
 class TTextInputForm : public TForm {
