@@ -14,9 +14,10 @@ if [ "${1:-build}" = "test" ]; then
   # what the end-to-end tests drive the real window with (weston: the
   # Wayland compositor they run it under; a cursor theme, which names the
   # pointer's shapes so that a test can read which one shows; xclip, the
-  # other program the clipboard test copies and pastes with).
+  # other program the clipboard test copies and pastes with; an input
+  # method, IBus with m17n's engines, whose compositions a test types).
   packages+=(libclang-rt-14-dev clang-format xvfb xdotool openbox x11-utils x11-apps x11-xserver-utils xclip imagemagick
-             weston adwaita-icon-theme)
+             weston adwaita-icon-theme ibus ibus-m17n dbus)
 fi
 if [ "${1:-build}" = "cross" ]; then
   # The aarch64 cross-build of CI (cmake/aarch64-linux-gnu.cmake): Debian's
