@@ -100,9 +100,11 @@ class TForm : public TCustomControl {
   // told that the composition ended.
   void UpdateTextInput();
   // Whether the form last told the backend to turn text input on, and the
-  // rectangle it gave.
+  // rectangle it gave (in window coordinates). The form itself never takes
+  // text input, so this answer of its TWinControl::TextInputRect is never
+  // asked for a caret of its own.
   bool TextInputOn() const { return FTextInputOn; }
-  TRect TextInputRect() const { return FTextInputRect; }
+  TRect TextInputRect() const override { return FTextInputRect; }
 
   // Closes the form: hides it, ends a modal loop, and, for the main form,
   // ends the application.
