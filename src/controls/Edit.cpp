@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "backend/Backend.h"
 #include "base/Keys.h"
@@ -156,6 +157,18 @@ void TEdit::SetMaxLength(int value) {
   FMaxLength = value;
 }
 
+void TEdit::SetReadOnly(bool value) {
+  if (value == FReadOnly)
+    return;
+  FReadOnly = value;
+  TextInputRectChanged();
+}
+
+void TEdit::EnabledChanged() {
+  TCustomControl::EnabledChanged();
+  TextInputRectChanged();
+}
+
 void TEdit::SetPasswordChar(const std::string& value) {
   if (!value.empty() && (!Utf8IsValid(value) || Utf8CodePointCount(value) != 1))
     throw EPropertyError("PasswordChar must be one character");
@@ -296,6 +309,7 @@ void TEdit::TextEdited() {
   ScrollToCaret();
   RestartBlink();
   Invalidate();
+  TextInputRectChanged();
   if (FOnChange)
     FOnChange(this);
 }
@@ -304,6 +318,7 @@ void TEdit::CaretMoved() {
   ScrollToCaret();
   RestartBlink();
   Invalidate();
+  TextInputRectChanged();
 }
 
 // --- Geometry -------------------------------------------------------------------
@@ -318,13 +333,37 @@ TRect TEdit::TextArea() const {
 }
 
 std::string TEdit::DisplayText() const {
+  return Masked(FModel.Text());
+}
+
+std::string TEdit::Masked(const std::string& text) const {
   if (FPasswordChar.empty())
-    return FModel.Text();
+    return text;
+  // The model's own boundaries for its text; another text is cut anew.
+  std::optional<TTextEditModel> other;
+  if (&text != &FModel.Text())
+    other.emplace(text);
+  const TTextBoundaries& b = other ? other->Boundaries() : FModel.Boundaries();
   std::string out;
-  const TTextBoundaries& b = FModel.Boundaries();
-  for (std::size_t at = 0; at < FModel.Text().size(); at = b.NextCluster(at))
+  for (std::size_t at = 0; at < text.size(); at = b.NextCluster(at))
     out += FPasswordChar;
   return out;
+}
+
+TRect TEdit::TextInputRect() const {
+  const TRect area = TextArea();
+  const int line = TextExtent("Wg").cy;
+  const int top = area.Top + (area.Height() - line) / 2;
+  const int x = OffsetToX(FModel.Caret());
+  return {x, top, x + EdgeWidth(), top + line};
+}
+
+void TEdit::CompositionChanged(const std::string& text, int cursor, int selectionLength) {
+  (void)selectionLength;
+  FComposition = Utf8Repair(text);
+  FCompositionCursor = std::min(static_cast<std::size_t>(std::max(cursor, 0)), FComposition.size());
+  RestartBlink();
+  Invalidate();
 }
 
 std::vector<TEdit::TStop> TEdit::Stops() const {
@@ -705,6 +744,12 @@ void TEdit::Paint(TCanvas& canvas) {
   const int top = area.Top + (area.Height() - line) / 2;
   const int left = area.Left - FScroll;
   canvas.Brush().Style = TBrushStyle::Clear;
+  if (!FComposition.empty()) {
+    PaintComposition(canvas, shown, left, top, line);
+    canvas.RestoreState(saved);
+    canvas.Brush().Style = TBrushStyle::Solid;
+    return;
+  }
   canvas.TextOut(left, top, shown);
   const bool focused = Focused();
   const TTextRange sel = FModel.Selection();
@@ -733,6 +778,32 @@ void TEdit::Paint(TCanvas& canvas) {
   // The canvas goes on to the next control, so the brush is made solid
   // again.
   canvas.Brush().Style = TBrushStyle::Solid;
+}
+
+void TEdit::PaintComposition(TCanvas& canvas, const std::string& shown, int left, int top,
+                             int line) {
+  // The text before the caret, the composition underlined after it, and
+  // the rest of the text pushed on by the composition's width; the
+  // selection is not shown meanwhile, as the composition will replace it.
+  const TCanvasState clip = canvas.SaveState();
+  const int e = EdgeWidth();
+  const int x = OffsetToX(FModel.Caret());
+  const std::string composition = Masked(FComposition);
+  TTextMetric& metric = TextMetric();
+  const int width = static_cast<int>(metric.Width(composition));
+  const std::size_t split = Masked(FModel.Text().substr(0, FModel.Caret())).size();
+  canvas.TextOut(left, top, std::string_view(shown).substr(0, split));
+  canvas.TextOut(x, top, composition);
+  canvas.TextOut(x + width, top, std::string_view(shown).substr(split));
+  canvas.Brush().Style = TBrushStyle::Solid;
+  canvas.Brush().Color = clWindowText;
+  canvas.FillRect({x, top + line - e, x + width, top + line});
+  if (Focused() && FCaretShown) {
+    const int cx =
+        x + static_cast<int>(metric.Width(Masked(FComposition.substr(0, FCompositionCursor))));
+    canvas.FillRect({cx, top, cx + e, top + line});
+  }
+  canvas.RestoreState(clip);
 }
 
 }  // namespace cl

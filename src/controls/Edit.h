@@ -50,7 +50,8 @@ class TEdit : public TCustomControl {
   int MaxLength() const { return FMaxLength; }
   void SetMaxLength(int value);
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool value) { FReadOnly = value; }
+  // A change turns text input on or off while the edit has the focus.
+  void SetReadOnly(bool value);
   const std::string& PasswordChar() const { return FPasswordChar; }
   // Empty, or one code point of UTF-8; anything else raises EPropertyError.
   void SetPasswordChar(const std::string& value);
@@ -119,6 +120,8 @@ class TEdit : public TCustomControl {
   std::size_t XToOffset(int x) const;
   // What the field shows: the text, or one PasswordChar per cluster.
   std::string DisplayText() const;
+  // `text` as the field shows it: itself, or one PasswordChar per cluster.
+  std::string Masked(const std::string& text) const;
   // Whether the caret is drawn now (it blinks while the edit is focused).
   bool CaretShown() const { return FCaretShown && Focused(); }
   // The menu a right click shows when PopupMenu names none, its items
@@ -130,6 +133,16 @@ class TEdit : public TCustomControl {
   // limited as a paste is, after OnKeyPress.
   void TypeText(const std::string& text) override;
   TPopupMenu* OwnPopupMenu() override;
+  // An edit that can change takes text input and compositions; a
+  // read-only or disabled one does not.
+  bool WantsTextInput() const override { return !FReadOnly && Enabled(); }
+  // The caret's rectangle, a line high.
+  TRect TextInputRect() const override;
+  // Shows the composition at the caret, underlined (masked as the text is
+  // in password mode), with the caret at `cursor` within it, until it ends.
+  void CompositionChanged(const std::string& text, int cursor, int selectionLength) override;
+  // The composition shown now; empty when none.
+  const std::string& Composition() const { return FComposition; }
   void Paint(TCanvas& canvas) override;
   bool IsOpaque() const override;
   void Loaded() override;
@@ -142,6 +155,7 @@ class TEdit : public TCustomControl {
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void DoEnter() override;
   void DoExit() override;
+  void EnabledChanged() override;
   void FontChanged() override;
   void ChangeScale(int m, int d) override;
   void BoundsChanged(const TRect& old) override;
@@ -173,6 +187,9 @@ class TEdit : public TCustomControl {
   void RestartBlinkTick();
   void AutoScrollStep();
   void SelectTo(int x, bool extend);
+  // Paint's part while a composition shows: `shown` is the display text,
+  // drawn from (left, top), a line `line` high.
+  void PaintComposition(TCanvas& canvas, const std::string& shown, int left, int top, int line);
 
   TTextEditModel FModel;
   int FMaxLength = 0;
@@ -196,6 +213,9 @@ class TEdit : public TCustomControl {
   std::unique_ptr<TEditTimer> FBlink;
   std::unique_ptr<TEditTimer> FAutoScroll;
   std::unique_ptr<TPopupMenu> FMenu;
+  // The input method's composition and its caret's byte offset in it.
+  std::string FComposition;
+  std::size_t FCompositionCursor = 0;
   TNotifyEvent FOnChange;
   TKeyEvent FOnKeyDown;
   TKeyEvent FOnKeyUp;

@@ -689,3 +689,40 @@ TEST_F(EditTest, AutoSizeTakesTheHeightFromTheFont) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text input is on while a changeable edit has the focus, with the caret's
+// rectangle; a composition shows at the caret without entering the text
+// (masked in password mode), and the committed text is typed.
+TEST_F(EditTest, TextInputFollowsTheCaretAndACompositionShowsUntilCommitted) {
+  const auto* window = Headless().Window(Form->NativeWindow());
+  Edit->SetText("ab");
+  Key(cl::VK_END);
+  EXPECT_TRUE(window->TextInput);
+  const cl::TRect caret = Edit->TextInputRect();
+  EXPECT_EQ(caret.Left, Edit->OffsetToX(2));
+  EXPECT_EQ(window->TextInputRect.Left, Edit->Left() + caret.Left);
+  Key(cl::VK_LEFT);
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(window->TextInputRect.Left, Edit->Left() + Edit->OffsetToX(1));
+  Edit->SetReadOnly(true);
+  EXPECT_FALSE(window->TextInput);
+  Edit->SetReadOnly(false);
+  EXPECT_TRUE(window->TextInput);
+
+  Key(cl::VK_END);
+  Headless().Compose(Form->NativeWindow(), "\u306B\u307B", 3);
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(Edit->Composition(), "\u306B\u307B");
+  EXPECT_EQ(Edit->Text(), "ab");
+  Edit->SetPasswordChar("*");
+  EXPECT_EQ(Edit->Masked(Edit->Composition()), "**");
+  Edit->SetPasswordChar("");
+  Headless().TypeText(Form->NativeWindow(), "\u65E5\u672C");
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(Edit->Composition(), "");
+  EXPECT_EQ(Edit->Text(), "ab\u65E5\u672C");
+}
+
+}  // namespace
