@@ -29,12 +29,6 @@ if(TARGET backend_sdl)
 else()
   set(ALIGN_PACKAGE_HAS_SDL OFF)
 endif()
-# The text layer and ICU only where the build had ICU (src/CMakeLists.txt).
-if(TARGET text)
-  set(ALIGN_PACKAGE_HAS_TEXT ON)
-else()
-  set(ALIGN_PACKAGE_HAS_TEXT OFF)
-endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/aligningConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/aligningConfig.cmake
                               INSTALL_DESTINATION ${ALIGN_CMAKE_DIR})
@@ -47,12 +41,8 @@ install(FILES ${PROJECT_BINARY_DIR}/aligningConfig.cmake
 # pkg-config: the panel and everything under it, on the build's own
 # backend. The libraries are static, so what they link is in Requires; the
 # first option asks the linker for the backend's factory (src/backends).
-set(ALIGN_PC_REQUIRES "freetype2 libpng fontconfig")
-set(ALIGN_PC_TEXT "")
-if(ALIGN_PACKAGE_HAS_TEXT)
-  string(APPEND ALIGN_PC_REQUIRES " icu-uc")
-  set(ALIGN_PC_TEXT " -ltext")
-endif()
+set(ALIGN_PC_REQUIRES "freetype2 libpng fontconfig icu-uc")
+set(ALIGN_PC_TEXT " -ltext")
 get_target_property(ALIGN_PC_BACKEND backend_platform INTERFACE_LINK_LIBRARIES)
 if(ALIGN_PC_BACKEND STREQUAL "backend_sdl")
   string(APPEND ALIGN_PC_REQUIRES " sdl2 x11 xau xext xi wayland-client")

@@ -15,16 +15,18 @@ if [ "${1:-build}" = "test" ]; then
   # through which x11probe clicks as a mouse does; weston: the Wayland
   # compositor they run it under; a cursor theme, which names the
   # pointer's shapes so that a test can read which one shows; xclip, the
-  # other program the clipboard test copies and pastes with).
+  # other program the clipboard test copies and pastes with; an input
+  # method, IBus with m17n's engines, whose compositions a test types).
   packages+=(libclang-rt-14-dev clang-format libxtst-dev xvfb xdotool openbox x11-utils x11-apps x11-xserver-utils xclip imagemagick
-             weston adwaita-icon-theme)
+             weston adwaita-icon-theme ibus ibus-m17n dbus)
 fi
 if [ "${1:-build}" = "cross" ]; then
   # The aarch64 cross-build of CI (cmake/aarch64-linux-gnu.cmake): Debian's
-  # cross compiler, the arm64 libraries the portable suites link, and
+  # cross compiler, the arm64 libraries the portable suites link and the
+  # tree configures with (ICU: the edit control stands on the text layer), and
   # qemu-user to run them.
   packages+=(g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libgtest-dev:arm64 libgmock-dev:arm64
-             libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64)
+             libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64 libicu-dev:arm64)
 fi
 
 missing=()

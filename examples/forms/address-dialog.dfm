@@ -25,32 +25,32 @@ object AddressDialog: TAddressDialog
       Top = 10
       Width = 28
       Height = 13
-      Caption = 'Name'
-      FocusControl = NamePanel
+      Caption = '&Name'
+      FocusControl = NameEdit
     end
     object StreetLabel: TLabel
       Left = 12
       Top = 62
       Width = 30
       Height = 13
-      Caption = 'Street'
-      FocusControl = StreetPanel
+      Caption = '&Street'
+      FocusControl = StreetEdit
     end
     object TownLabel: TLabel
       Left = 12
       Top = 114
       Width = 28
       Height = 13
-      Caption = 'Town'
-      FocusControl = TownPanel
+      Caption = '&Town'
+      FocusControl = TownEdit
     end
     object PostcodeLabel: TLabel
       Left = 300
       Top = 114
       Width = 48
       Height = 13
-      Caption = 'Postcode'
-      FocusControl = PostcodePanel
+      Caption = '&Postcode'
+      FocusControl = PostcodeEdit
     end
     object Frame: TBevel
       Left = 6
@@ -59,33 +59,33 @@ object AddressDialog: TAddressDialog
       Height = 2
       Shape = bsTopLine
     end
-    object NamePanel: TPanel
+    object NameEdit: TEdit
       Left = 12
       Top = 26
       Width = 416
-      Height = 24
-      BevelOuter = bvLowered
+      Height = 21
+      TabOrder = 0
     end
-    object StreetPanel: TPanel
+    object StreetEdit: TEdit
       Left = 12
       Top = 78
       Width = 416
-      Height = 24
-      BevelOuter = bvLowered
+      Height = 21
+      TabOrder = 1
     end
-    object TownPanel: TPanel
+    object TownEdit: TEdit
       Left = 12
       Top = 130
       Width = 276
-      Height = 24
-      BevelOuter = bvLowered
+      Height = 21
+      TabOrder = 2
     end
-    object PostcodePanel: TPanel
+    object PostcodeEdit: TEdit
       Left = 300
       Top = 130
       Width = 128
-      Height = 24
-      BevelOuter = bvLowered
+      Height = 21
+      TabOrder = 3
     end
     object OkButton: TButton
       Left = 252
@@ -93,6 +93,9 @@ object AddressDialog: TAddressDialog
       Width = 83
       Height = 25
       Caption = 'OK'
+      Default = True
+      ModalResult = 1
+      TabOrder = 4
       OnClick = OkButtonClick
     end
     object CancelButton: TButton
@@ -101,6 +104,9 @@ object AddressDialog: TAddressDialog
       Width = 83
       Height = 25
       Caption = 'Cancel'
+      Cancel = True
+      ModalResult = 2
+      TabOrder = 5
       OnClick = CancelButtonClick
     end
   end

@@ -137,6 +137,17 @@ void TBackend::ReportKeptFault() {
   FHost->ReportFault(fault, window);
 }
 
+int Utf8CharsToBytes(std::string_view text, int chars) {
+  std::size_t pos = 0;
+  for (int i = 0; i < chars && pos < text.size(); ++i) {
+    // A character is its first byte and the continuation bytes after it.
+    ++pos;
+    while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+      ++pos;
+  }
+  return static_cast<int>(pos);
+}
+
 TBackend& Backend() {
   auto& current = Current();
   if (!current) {

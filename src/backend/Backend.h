@@ -75,10 +75,17 @@ enum class TBackendEventKind {
   KeyDown,         // Key pressed (virtual key code), Shift state
   KeyUp,           // Key released
   Text,            // Text typed (UTF-8)
-  Expose,          // the window's pixels were lost and must be presented again
-  FocusGained,     // the window became the active one
-  FocusLost,       // another window became the active one
-  Quit,            // the session asks the program to end (signal, logout)
+  // An input method's composition (pre-edit) changed: Text is all of it
+  // (UTF-8), X the caret's place in it and Width the length of the part the
+  // input method marks (its current clause), both in bytes of Text, on
+  // character boundaries and within it. An empty Text ends the composition,
+  // cancelled or committed; a commit then comes as a Text event. Only a
+  // window whose text input is on gets them (SetTextInput).
+  Composition,
+  Expose,       // the window's pixels were lost and must be presented again
+  FocusGained,  // the window became the active one
+  FocusLost,    // another window became the active one
+  Quit,         // the session asks the program to end (signal, logout)
 };
 
 struct TBackendEvent {
@@ -250,6 +257,20 @@ class TBackend {
   // from now until the next call for that window. Unknown ids are ignored.
   // A new window shows the arrow.
   virtual void SetNativeCursor(TNativeWindow window, TCursorShape shape) = 0;
+  // Text input: while it is on for a window that has the keyboard focus,
+  // typed characters come as Text events (dead keys and compose sequences
+  // as the characters they make) and an input method's composition as
+  // Composition events, and the input method may keep keys for itself;
+  // while it is off, keys are keys alone. It starts off for every window.
+  // `caretRect`, in the window's client coordinates, is where the text
+  // goes, which the input method's candidate window keeps clear of; a call
+  // with `on` again and another rectangle moves it there. A backend whose
+  // platform has one text input for all windows keeps each window's
+  // and applies that of the window with the keyboard focus. Turning it off
+  // drops an input method's composition. The default does nothing (a
+  // platform without input methods).
+  virtual void SetTextInput(TNativeWindow /*window*/, bool /*on*/, const TRect& /*caretRect*/) {}
+
   // How far, in pixels along either axis, the pointer must move with a
   // button held before the move counts as a drag rather than a shaky click.
   virtual int DragThreshold() const { return 4; }
@@ -345,6 +366,11 @@ class TBackend {
   std::exception_ptr FKeptFault;
   TNativeWindow FKeptFaultWindow = 0;
 };
+
+// The byte offset in UTF-8 `text` of the character `chars` characters (code
+// points) in, as platforms count a composition's caret: 0 for a count
+// below 1, the text's length for one past its end.
+int Utf8CharsToBytes(std::string_view text, int chars);
 
 // The backend the library uses; created on first use by CreatePlatformBackend.
 TBackend& Backend();

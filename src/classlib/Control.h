@@ -215,6 +215,10 @@ class TControl : public TComponent {
   }
   TPopupMenu* PopupMenu() const { return Events().PopupMenu; }
   void SetPopupMenu(TPopupMenu* value);
+  // The menu a right click or the menu key shows for the control when its
+  // PopupMenu names none (an edit's own Undo, Cut, Copy, Paste menu), made
+  // ready to show; null, the default, lets the parents' menus be asked.
+  virtual TPopupMenu* OwnPopupMenu() { return nullptr; }
 
   // --- Events ---------------------------------------------------------------
   const TNotifyEvent& OnClick() const { return Events().OnClick; }

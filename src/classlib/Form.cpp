@@ -204,6 +204,18 @@ void TForm::CreateWnd() {
 }
 
 void TForm::DestroyWnd() {
+  // Text input goes off before the window goes, as a backend with one text
+  // input for all windows would keep it on for the next. A form that is
+  // being destroyed tells none of its controls, which go with it.
+  if (IsDestroying())
+    FComposing = nullptr;
+  else
+    EndComposition();
+  if (FTextInputOn) {
+    FTextInputOn = false;
+    FTextInputRect = {};
+    Backend().SetTextInput(FNative, false, {});
+  }
   if (FNative != 0) {
     Backend().DestroyNativeWindow(FNative);
     FNative = 0;
@@ -258,13 +270,17 @@ void TForm::VisibleChanged() {
       return;
     }
     Screen().SetActiveForm(this);
+    FWindowActive = true;
     // A form that is shown takes keys at once: the first control in tab
     // order gets the focus unless one was chosen before (by code, or on an
     // earlier showing), so Space and Enter work without a Tab or a click.
     if (FActiveControl == nullptr)
       SelectNext(true);
+    UpdateTextInput();
     InvalidateRect(ClientRect());
   } else if (FNative != 0) {
+    FWindowActive = false;
+    UpdateTextInput();
     Backend().ShowNativeWindow(FNative, false);
     RefreshFrame();
     if (Screen().ActiveForm() == this)
@@ -277,6 +293,16 @@ void TForm::SetActiveControl(TWinControl* control) {
     return;
   if (control != nullptr && control->ParentForm() != this)
     throw EInvalidOperation("The control is not on this form");
+  // A composition ends where it was shown, before the control hears that
+  // it lost the focus; the input method's own is dropped by turning text
+  // input off, so that it does not carry on in the next control.
+  const bool composing = FComposing != nullptr;
+  EndComposition();
+  if (composing && FTextInputOn) {
+    FTextInputOn = false;
+    FTextInputRect = {};
+    Backend().SetTextInput(FNative, false, {});
+  }
   TWinControl* old = FActiveControl;
   FActiveControl = control;
   if (old != nullptr)
@@ -286,6 +312,60 @@ void TForm::SetActiveControl(TWinControl* control) {
   // is told only while it still has the focus.
   if (control != nullptr && FActiveControl == control)
     control->Perform(WM_SETFOCUS);
+  UpdateTextInput();
+}
+
+TWinControl* TForm::TextInputTarget() const {
+  if (FNative == 0 || !Visible() || !FWindowActive || FActiveControl == nullptr || IsDestroying())
+    return nullptr;
+  return FActiveControl->WantsTextInput() ? FActiveControl : nullptr;
+}
+
+void TForm::UpdateTextInput() {
+  if (FComposing != nullptr && FComposing != TextInputTarget())
+    EndComposition();
+  // Asked after the end, whose handler may have moved the focus.
+  TWinControl* target = TextInputTarget();
+  TRect rect;
+  if (target != nullptr) {
+    const TPoint origin = target->ClientOrigin();
+    rect = OffsetRect(target->TextInputRect(), origin.X, origin.Y);
+  }
+  const bool on = target != nullptr;
+  if (on == FTextInputOn && rect == FTextInputRect)
+    return;
+  FTextInputOn = on;
+  FTextInputRect = rect;
+  Backend().SetTextInput(FNative, on, rect);
+}
+
+void TForm::EndComposition() {
+  TWinControl* composing = FComposing;
+  if (composing == nullptr)
+    return;
+  FComposing = nullptr;
+  composing->CompositionChanged({}, 0, 0);
+}
+
+void TForm::RouteComposition(const TBackendEvent& event) {
+  // One that was queued before text input went off, or before the focus
+  // moved to a control that takes none, is for nobody now.
+  TWinControl* target = FTextInputOn ? TextInputTarget() : nullptr;
+  if (target == nullptr)
+    return;
+  if (FComposing != target)
+    EndComposition();
+  if (event.Text.empty()) {
+    EndComposition();
+    return;
+  }
+  // The backend gives byte offsets within the text; they are kept there,
+  // so that a control can cut the text at them without a check of its own.
+  const int size = static_cast<int>(event.Text.size());
+  const int cursor = std::clamp(event.X, 0, size);
+  const int length = std::clamp(event.Width, 0, size - cursor);
+  FComposing = target;
+  target->CompositionChanged(event.Text, cursor, length);
 }
 
 namespace {
@@ -572,6 +652,10 @@ void TForm::PaintBand(TBitmap32& band, int top) {
 void TForm::PaintPending() {
   if (FNative == 0 || !Visible())
     return;
+  // The focused control, or a parent of it, may have moved since, and its
+  // caret with it.
+  if (FTextInputOn)
+    UpdateTextInput();
   // A form made smaller has nothing to paint, but its frame takes the new
   // size and is presented at it, as a frame presented is the whole client
   // area.
@@ -751,8 +835,13 @@ void TForm::ControlRemoved(TControl* control) {
         return true;
     return false;
   };
-  if (inside(FActiveControl))
+  // A control that goes hears of no end of its composition.
+  if (inside(FComposing))
+    FComposing = nullptr;
+  if (inside(FActiveControl)) {
     FActiveControl = nullptr;
+    UpdateTextInput();
+  }
   if (inside(FCapture))
     FCapture = nullptr;
   if (inside(FLastPressed))
@@ -782,6 +871,10 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
   // The frame is taken before the event is looked at, as a Resized one is
   // figured against it.
   RefreshFrame();
+  // Committed text replaces the composition, whether or not the input
+  // method ended it first.
+  if (event.Kind == TBackendEventKind::Text)
+    EndComposition();
   switch (event.Kind) {
     case TBackendEventKind::Resized: {
       TRect f = BorderExtents();
@@ -827,10 +920,20 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
       return;
     case TBackendEventKind::FocusGained:
     case TBackendEventKind::FocusLost:
+      FWindowActive = event.Kind == TBackendEventKind::FocusGained;
+      UpdateTextInput();
       if (FActiveControl != nullptr)
         FActiveControl->Invalidate();
       return;
+    case TBackendEventKind::Composition:
+      RouteComposition(event);
+      return;
     case TBackendEventKind::Text:
+      // Typed text goes to the focused control alone: the form's own keys
+      // (accelerators, Enter) came as key events.
+      if (FActiveControl != nullptr && !event.Text.empty())
+        FActiveControl->TypeText(event.Text);
+      return;
     case TBackendEventKind::Quit:
       return;
   }

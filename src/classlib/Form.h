@@ -88,6 +88,24 @@ class TForm : public TCustomControl {
   // Moves the focus to the next (or previous) control with TabStop.
   void SelectNext(bool forward);
 
+  // Text input (TWinControl::WantsTextInput): on for the form's native
+  // window while the form is shown and active (the backend's last word
+  // was FocusGained, or the form was just shown) and its focused control
+  // wants it, with that control's caret rectangle in window coordinates;
+  // off otherwise. Tells the backend when the state or, while on, the
+  // rectangle differs from what it was told last; the form calls it
+  // itself at every change of focus, activation, showing and window, and
+  // before each paint (a control that moved moves its caret). When the
+  // state leaves the control that holds a composition, the control is
+  // told that the composition ended.
+  void UpdateTextInput();
+  // Whether the form last told the backend to turn text input on, and the
+  // rectangle it gave (in window coordinates). The form itself never takes
+  // text input, so this answer of its TWinControl::TextInputRect is never
+  // asked for a caret of its own.
+  bool TextInputOn() const { return FTextInputOn; }
+  TRect TextInputRect() const override { return FTextInputRect; }
+
   // Closes the form: hides it, ends a modal loop, and, for the main form,
   // ends the application.
   void Close();
@@ -256,6 +274,12 @@ class TForm : public TCustomControl {
   TFrameExtents Frame() const { return FNative != 0 ? FNativeFrame : Backend().FrameExtents(0); }
   void RouteMouse(const TBackendEvent& event);
   void RouteKey(const TBackendEvent& event);
+  // The control that text input is on for now, or null for off.
+  TWinControl* TextInputTarget() const;
+  // Tells the control that holds a composition, if any, that it ended.
+  void EndComposition();
+  // Hands a Composition event to the control that takes text input.
+  void RouteComposition(const TBackendEvent& event);
 
   TNotifyEvent FOnCreate;
   TNotifyEvent FOnDestroy;
@@ -266,6 +290,14 @@ class TForm : public TCustomControl {
   bool FConstructed = false;
   bool FDestroyRun = false;
   TWinControl* FActiveControl = nullptr;
+  // What the backend was told of text input last (UpdateTextInput).
+  bool FTextInputOn = false;
+  TRect FTextInputRect;
+  // Whether the native window is the active one: set when the form is
+  // shown and by FocusGained, cleared by FocusLost and when it is hidden.
+  bool FWindowActive = false;
+  // The control shown a composition that has not ended, or null.
+  TWinControl* FComposing = nullptr;
   TControl* FCapture = nullptr;
   // The control the last press went to, for telling a double click: both
   // its presses must go to one control. Null after a double click.

@@ -557,6 +557,8 @@ bool RouteToOpenMenu(const TBackendEvent& event) {
 bool ShowContextMenu(TControl& control, TPoint at) {
   for (TControl* c = &control; c != nullptr; c = c->Parent()) {
     TPopupMenu* menu = c->PopupMenu();
+    if (menu == nullptr)
+      menu = c->OwnPopupMenu();
     if (menu != nullptr && menu->AutoPopup()) {
       menu->SetPopupComponent(c);
       menu->Popup(at.X, at.Y);

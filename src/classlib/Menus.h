@@ -167,9 +167,9 @@ void ForgetMenuWindow(TMenuWindow* window);
 // The application's loop hands every event here first: true when the open
 // menu took it (then nobody else sees it).
 bool RouteToOpenMenu(const TBackendEvent& event);
-// Shows the popup menu of `control` (or of the nearest parent that has one
-// with AutoPopup), for a right click or the menu key, at the screen point
-// `at`; false when there is none.
+// Shows the popup menu of `control` (its PopupMenu, else its OwnPopupMenu,
+// else that of the nearest parent that has one with AutoPopup), for a right
+// click or the menu key, at the screen point `at`; false when there is none.
 bool ShowContextMenu(TControl& control, TPoint at);
 // A key pressed while `focus` (a form's focused control, or the form) has
 // the focus: the menu key and Shift+F10 show its context menu at the

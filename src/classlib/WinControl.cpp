@@ -438,6 +438,11 @@ void TWinControl::SetFocus() {
   form->SetActiveControl(this == form ? nullptr : this);
 }
 
+void TWinControl::TextInputRectChanged() {
+  if (TForm* form = ParentForm(); form != nullptr && form->ActiveControl() == this)
+    form->UpdateTextInput();
+}
+
 void TWinControl::EnabledChanged() {
   TControl::EnabledChanged();
   if (!Enabled())

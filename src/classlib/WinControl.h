@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "classlib/Control.h"
@@ -112,8 +113,37 @@ class TWinControl : public TControl {
   // form's accelerators (Accelerators.h). None of the library's own
   // controls takes them.
   virtual bool TakesChars() const { return false; }
+  // Typed text (the backend's Text events, UTF-8) that reaches the control
+  // while it has the focus of its form. The default takes none.
+  virtual void TypeText(const std::string& text) { (void)text; }
   bool Focused() const;
   virtual bool CanFocus() const;
+
+  // Text input and input methods. Whether the control takes typed text and
+  // an input method's composition (an edit box would): while it has the
+  // focus of an active form, the form keeps the backend's text input on
+  // (TBackend::SetTextInput), and off otherwise, so that an input method
+  // cannot keep keys meant for a button or a menu. A control whose answer
+  // changes while it has the focus calls TextInputRectChanged.
+  virtual bool WantsTextInput() const { return false; }
+  // Where the caret is, in the control's client coordinates: the input
+  // method's candidate window is placed beside it. Asked only while the
+  // control takes text input.
+  virtual TRect TextInputRect() const { return ClientRect(); }
+  // Tells the form that TextInputRect (or WantsTextInput) may give
+  // something else now, as after the caret moved. The backend hears of it
+  // only when the control has the focus, text input is on and the
+  // rectangle did change; otherwise it costs a few compares.
+  void TextInputRectChanged();
+  // The input method's composition (pre-edit) for this control, which has
+  // the focus: `text` in UTF-8, `cursor` the caret's byte offset in it and
+  // `selectionLength` the byte length of the part the input method marks
+  // from there. An empty text ends the composition: cancelled, committed
+  // (the committed text then comes as typed text), or cut short because
+  // the focus left the control or text input went off. The control shows
+  // it at its caret without taking it into its text.
+  virtual void CompositionChanged(const std::string& /*text*/, int /*cursor*/,
+                                  int /*selectionLength*/) {}
   void SetFocus();
   const TNotifyEvent& OnEnter() const { return Events().OnEnter; }
   void SetOnEnter(TNotifyEvent e) { MutableEvents().OnEnter = std::move(e); }

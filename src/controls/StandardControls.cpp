@@ -5,6 +5,7 @@
 #include "controls/Bevel.h"
 #include "controls/Button.h"
 #include "controls/CustomPanel.h"
+#include "controls/Edit.h"
 #include "controls/Label.h"
 #include "controls/MessageForm.h"
 #include "controls/Panel.h"
@@ -15,7 +16,7 @@ void RegisterStandardClasses() {
   RegisterLibraryClasses();
   for (const TClassInfo* info :
        {&TCustomPanel::StaticClassInfo(), &TPanel::StaticClassInfo(), &TBevel::StaticClassInfo(),
-        &TLabel::StaticClassInfo(), &TButton::StaticClassInfo()})
+        &TLabel::StaticClassInfo(), &TButton::StaticClassInfo(), &TEdit::StaticClassInfo()})
     RegisterClass(*info);
   TApplication::SetMessageBoxFactory(&CreateMessageForm);
 }

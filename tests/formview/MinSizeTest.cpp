@@ -87,6 +87,10 @@ TEST(MinSizeTest, TheExamplesHaveASoundSizeBelowTheirDesign) {
     EXPECT_GT(w, 1);
     EXPECT_GT(h, 1);
     EXPECT_NE(run.Out.find("(one pixel narrower):\n  "), std::string::npos) << run.Out;
+    // The figure the README gives.
+    if (std::string(example) == "address-dialog") {
+      EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "428 183");
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "backend/Backend.h"
+#include "classlib/Accelerators.h"
 #include "classlib/Font.h"
 #include "controls/Button.h"
 #include "controls/Label.h"
@@ -89,7 +90,11 @@ std::vector<std::string> LayoutProblems(TFormSession& session, TSize size) {
     const bool label = dynamic_cast<const TLabel*>(&c) != nullptr;
     const bool button = dynamic_cast<const TButton*>(&c) != nullptr;
     if ((label || button) && !c.Caption().empty()) {
-      const TSize text = Backend().TextExtent(c.EffectiveFont().Desc(), c.Caption());
+      // The caption as drawn: an accelerator's mark takes no room.
+      const auto* asLabel = dynamic_cast<const TLabel*>(&c);
+      const std::string shown =
+          asLabel != nullptr ? asLabel->DisplayText() : ParseAccelText(c.Caption()).Text;
+      const TSize text = Backend().TextExtent(c.EffectiveFont().Desc(), shown);
       const int edge = button ? 2 * ButtonEdge : 0;
       if (text.cx > c.Width() - edge || text.cy > c.Height() - edge)
         problems.push_back(

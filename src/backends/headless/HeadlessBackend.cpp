@@ -283,6 +283,34 @@ void THeadlessBackend::ReleaseKey(TNativeWindow window, int key, std::uint32_t s
   Post(KeyEvent(TBackendEventKind::KeyUp, window, key, shift));
 }
 
+void THeadlessBackend::TypeText(TNativeWindow window, const std::string& text) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::Text;
+  e.Window = window;
+  e.Text = text;
+  Post(e);
+}
+
+void THeadlessBackend::Compose(TNativeWindow window, const std::string& text, int cursor,
+                               int selectionLength) {
+  TBackendEvent e;
+  e.Kind = TBackendEventKind::Composition;
+  e.Window = window;
+  e.Text = text;
+  e.X = cursor;
+  e.Width = selectionLength;
+  Post(e);
+}
+
+void THeadlessBackend::SetTextInput(TNativeWindow window, bool on, const TRect& caretRect) {
+  TextInputCalls.push_back({window, on, caretRect});
+  auto it = FWindows.find(window);
+  if (it == FWindows.end())
+    return;
+  it->second.TextInput = on;
+  it->second.TextInputRect = on ? caretRect : TRect{};
+}
+
 void THeadlessBackend::Quit() {
   TBackendEvent e;
   e.Kind = TBackendEventKind::Quit;

@@ -76,6 +76,16 @@ class THeadlessBackend : public TBackend {
     TFrameExtents Extents = THeadlessBackend::Frame;  // what FrameExtents reports
     TCursorShape Cursor = TCursorShape::Arrow;        // the shape SetNativeCursor asked for last
     int CursorRequests = 0;                           // how many times it was asked
+    bool TextInput = false;                           // as SetTextInput left it
+    TRect TextInputRect;                              // its caret rectangle while on
+  };
+
+  // One call of SetTextInput, as it came.
+  struct TTextInputCall {
+    TNativeWindow Window = 0;
+    bool On = false;
+    TRect Rect;
+    friend bool operator==(const TTextInputCall&, const TTextInputCall&) = default;
   };
 
   // How far apart, in pixels along either axis, two presses may be and still
@@ -114,6 +124,10 @@ class THeadlessBackend : public TBackend {
   TClipboardText GetClipboardText(TClipboardSelection which) override;
   bool ClipboardHasText(TClipboardSelection which) override;
   int PixelsPerInch() const override { return FPixelsPerInch; }
+  // Records the call (TextInputCalls) and the window's state; the input
+  // injected below is queued whatever the state, as the events a platform
+  // queued before text input went off still arrive.
+  void SetTextInput(TNativeWindow window, bool on, const TRect& caretRect) override;
 
   // --- What a user would do -------------------------------------------------
   // Each call queues one event, as the user's action would.
@@ -142,6 +156,12 @@ class THeadlessBackend : public TBackend {
   void DoubleClickMouse(TNativeWindow window, int x, int y);
   void PressKey(TNativeWindow window, int key, std::uint32_t shift = 0);
   void ReleaseKey(TNativeWindow window, int key, std::uint32_t shift = 0);
+  // Characters typed or committed by an input method: a Text event.
+  void TypeText(TNativeWindow window, const std::string& text);
+  // An input method's composition: `cursor` and `selectionLength` in bytes
+  // of `text`, as the Composition event carries them; an empty text ends it.
+  void Compose(TNativeWindow window, const std::string& text, int cursor = 0,
+               int selectionLength = 0);
   void Quit();
   // Moves the virtual clock on by `ms` milliseconds, as if the user had
   // waited that long; timers that fall due fire at the application's next
@@ -184,6 +204,8 @@ class THeadlessBackend : public TBackend {
   // --- What a user would see ------------------------------------------------
   // The state of a window, or null for an unknown (or destroyed) one.
   const TWindowState* Window(TNativeWindow window) const;
+  // Every SetTextInput call, in order (a test may clear it).
+  std::vector<TTextInputCall> TextInputCalls;
   // Every window ever created, in order, with the title it had last.
   const std::vector<std::string>& TitlesSeen() const { return FTitlesSeen; }
   int WindowCount() const { return static_cast<int>(FWindows.size()); }

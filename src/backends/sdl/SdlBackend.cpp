@@ -125,22 +125,18 @@ TSdlBackend::TSdlBackend() {
   // Which display serves is known from the environment before anything
   // starts (VideoStart.h); no display raises here.
   std::vector<TVideoDriver> order = VideoDriverOrder();
-  // The program reads keys, never composed text, yet SDL's X11 driver opens
-  // an input method whatever the program does, and Xlib's own input method
-  // then parses the locale's whole Compose table (thousands of sequences;
-  // about a third of SDL's start-up). An empty table leaves every key event
-  // as it was. (Wayland's keyboard library takes that file for a broken
-  // one and says so, so it is set only when X11 comes first.) SDL also
-  // looks for an input method on the session bus; without one, the D-Bus
-  // library would launch a bus of its own for the display (a process, and
-  // possibly a daemon left behind, for nothing), where an address of an
-  // unknown kind fails at once. A session's real bus is used as before.
-  // Both stay set for the program's lifetime: only SDL's start reads them,
-  // the program starts no other programs, and changing the environment
-  // back while the font engine's worker below may be reading it would race
-  // with that thread.
-  if (order.front() == TVideoDriver::X11)
-    setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // SDL's X11 driver opens an input method as it starts, and Xlib's own
+  // then reads the locale's Compose table, which dead keys and compose
+  // sequences need in a control that takes text (it costs some
+  // milliseconds of the start; an empty table would turn a dead key into a
+  // broken character). SDL also looks for an input method on the session
+  // bus; without one, the D-Bus library would launch a bus of its own for
+  // the display (a process, and possibly a daemon left behind, for
+  // nothing), where an address of an unknown kind fails at once. A
+  // session's real bus is used as before. It stays set for the program's
+  // lifetime: only SDL's start reads it, the program starts no other
+  // programs, and changing the environment back while the font engine's
+  // worker below may be reading it would race with that thread.
   setenv("DBUS_SESSION_BUS_ADDRESS", "none:", 0);
   // Made now, the font engine reads fontconfig's configuration while SDL
   // opens the display (see TFontEngine::Default), so the first text does
@@ -161,7 +157,14 @@ TSdlBackend::TSdlBackend() {
   // pump, waiting for the server each time: a flood of clicks then comes
   // faster than the pump reads it, and piles up in Xlib's queue.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  // A composition longer than SDL's event buffer comes whole rather than
+  // cut (SDL_TEXTEDITING_EXT).
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   const TVideoDriver driver = StartVideo(order);
+  // SDL starts with text input on for every window; it is on only while a
+  // control that takes text has the focus (SetTextInput), so that an input
+  // method cannot keep the keys of buttons and menus.
+  SDL_StopTextInput();
   // SDL's Wayland driver makes a popup menu or a tooltip window an
   // xdg_popup without a parent the compositor accepts or a position it can
   // place (weston drops the program for it: "invalid arguments for
@@ -182,11 +185,11 @@ TSdlBackend::TSdlBackend() {
 }
 
 TSdlBackend::~TSdlBackend() {
-  // A copy outlives the program in a clipboard manager, if one runs.
-  if (FClipboard != nullptr)
-    FClipboard->HandOver();
-  FClipboard.reset();
   {
+    // A copy outlives the program in a clipboard manager, if one runs.
+    if (FClipboard != nullptr)
+      FClipboard->HandOver();
+    FClipboard.reset();
     // On Wayland all of it may wait on the compositor.
     TWaylandCall call;
     SDL_DelEventWatch(&TSdlBackend::EventWatch, this);
@@ -294,6 +297,8 @@ void TSdlBackend::DestroyNativeWindow(TNativeWindow window) {
     if (w == nullptr)
       return;
     TWaylandCall call;
+    if (w->TextInput && SDL_GetKeyboardFocus() == w->Sdl)
+      SDL_StopTextInput();
     w->Shm.reset();
     SDL_DestroyWindow(w->Sdl);
     FWindows.erase(window);
@@ -503,6 +508,7 @@ void TSdlBackend::TranslateWindowEvent(const SDL_Event& sdl) {
       FPointerIn = 0;
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      ApplyTextInput(*Find(e.Window));
       e.Kind = TBackendEventKind::FocusGained;
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -574,6 +580,22 @@ void TSdlBackend::Translate(const SDL_Event& sdl) {
       e.Window = sdl.text.windowID;
       e.Text = sdl.text.text;
       break;
+    case SDL_TEXTEDITING:
+    case SDL_TEXTEDITING_EXT: {
+      // SDL counts the caret and the marked part in characters; the
+      // contract in bytes.
+      const bool ext = sdl.type == SDL_TEXTEDITING_EXT;
+      e.Kind = TBackendEventKind::Composition;
+      e.Window = ext ? sdl.editExt.windowID : sdl.edit.windowID;
+      e.Text = ext ? (sdl.editExt.text != nullptr ? sdl.editExt.text : "") : sdl.edit.text;
+      const int start = ext ? sdl.editExt.start : sdl.edit.start;
+      const int length = ext ? sdl.editExt.length : sdl.edit.length;
+      if (ext)
+        SDL_free(sdl.editExt.text);
+      e.X = Utf8CharsToBytes(e.Text, start);
+      e.Width = length > 0 ? Utf8CharsToBytes(e.Text, start + length) - e.X : 0;
+      break;
+    }
     default:
       if (sdl.type == FWakeEvent) {
         // A wake-up carries no window: the application takes it as a
@@ -598,6 +620,16 @@ void TSdlBackend::Translate(const SDL_Event& sdl) {
 
 int TSdlBackend::KeepEvent(void* self, SDL_Event* e) {
   auto* backend = static_cast<TSdlBackend*>(self);
+  // A long composition's text is the program's to free once it has taken
+  // the event from SDL's queue, so the event stays there, and Pump takes
+  // it; the keyboard's events that come after it wait with it, so that a
+  // commit or a key is not handled before the composition it follows.
+  const bool keyboard = e->type == SDL_KEYDOWN || e->type == SDL_KEYUP ||
+                        e->type == SDL_TEXTINPUT || e->type == SDL_TEXTEDITING;
+  if (e->type == SDL_TEXTEDITING_EXT || (backend->FTextQueued && keyboard)) {
+    backend->FTextQueued = true;
+    return 1;
+  }
   backend->Translate(*e);
   // SDL's pump reads on while the connection has input: each window event
   // (a ConfigureNotify makes one) is a moment to thin what has come since.
@@ -609,6 +641,12 @@ int TSdlBackend::KeepEvent(void* self, SDL_Event* e) {
 void TSdlBackend::Pump() {
   ThinX11Events(FX11Display);
   SDL_PumpEvents();
+  if (FTextQueued) {
+    FTextQueued = false;
+    SDL_Event sdl;
+    while (SDL_PeepEvents(&sdl, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+      Translate(sdl);
+  }
   // Last, so that nothing is left in the clipboard connection's queue when
   // the loop goes to sleep on it.
   if (FClipboard != nullptr)
@@ -1184,6 +1222,33 @@ void TSdlBackend::RoutePointer(TBackendEvent& e, bool pressed) {
   FPointerIn = target;
   const TDrawnPopup* popup = FindDrawn(target);
   ShowCursorShape(popup != nullptr ? popup->Cursor : Find(target)->Cursor);
+}
+
+void TSdlBackend::SetTextInput(TNativeWindow window, bool on, const TRect& caretRect) {
+  TWindow* w = Find(window);
+  if (w == nullptr)
+    return;
+  w->TextInput = on;
+  w->TextInputRect = caretRect;
+  // The window with the keyboard focus decides; a window that asks before
+  // any has the focus (just shown, the focus not yet reported) does too.
+  SDL_Window* focus = SDL_GetKeyboardFocus();
+  if (focus == nullptr || focus == w->Sdl)
+    ApplyTextInput(*w);
+}
+
+void TSdlBackend::ApplyTextInput(const TWindow& w) {
+  if (!w.TextInput) {
+    if (SDL_IsTextInputActive())
+      SDL_StopTextInput();
+    return;
+  }
+  const TRect& r = w.TextInputRect;
+  SDL_Rect rect{r.Left, r.Top, std::max(r.Width(), 0), std::max(r.Height(), 0)};
+  SDL_SetTextInputRect(&rect);
+  // Started again, SDL would drop the input method's composition.
+  if (!SDL_IsTextInputActive())
+    SDL_StartTextInput();
 }
 
 int TSdlBackend::PixelsPerInch() const {

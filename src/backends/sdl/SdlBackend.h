@@ -56,6 +56,17 @@
 // Double clicks are SDL's count of clicks (the platform's time and
 // distance): an even count is a double click, an odd one a first press.
 //
+// Text input: SDL has one text input for all windows, which it starts on
+// by itself; the backend stops it as SDL starts and keeps each window's
+// state as the form asks (SetTextInput), which SDL takes on whenever that
+// window gains the keyboard focus. On X11, Xlib's input method makes dead
+// keys and compose sequences into their characters from the locale's
+// Compose table (or the user's own, XCOMPOSEFILE). While text input is off
+// a dead key still makes no key event, and the key after it comes as a
+// plain key, with no text. An input method on the session bus (IBus,
+// which SDL speaks to over D-Bus) sends its compositions, which come as
+// Composition events, a long one whole (SDL_TEXTEDITING_EXT).
+//
 // Mouse: while a button is held the mouse is captured, so the release goes
 // to the window that saw the press even outside it, and a button clicks
 // only when released over itself. The backend captures it itself, once for
@@ -183,6 +194,7 @@ class TSdlBackend : public TBackend {
   TClipboardStatus SetClipboardText(TClipboardSelection which, std::string_view text) override;
   TClipboardText GetClipboardText(TClipboardSelection which) override;
   bool ClipboardHasText(TClipboardSelection which) override;
+  void SetTextInput(TNativeWindow window, bool on, const TRect& caretRect) override;
 
  private:
   struct TWindow {
@@ -208,6 +220,10 @@ class TSdlBackend : public TBackend {
     int SurfaceWidth = 0;
     int SurfaceHeight = 0;
     TCursorShape Cursor = TCursorShape::Arrow;
+    // Text input as the form asked for it (SetTextInput); SDL has one for
+    // all windows, which follows the window with the keyboard focus.
+    bool TextInput = false;
+    TRect TextInputRect;
   };
 
   // A popup drawn inside another window, its host (see "Popups" above).
@@ -312,6 +328,12 @@ class TSdlBackend : public TBackend {
   std::uint32_t FWakeEvent = 0;
   std::uint32_t FButtons = 0;  // mouse buttons held, as TShiftFlag bits
   bool FWaiting = false;
+  // Puts SDL's one text input in the state `w` asked for.
+  static void ApplyTextInput(const TWindow& w);
+  // Set while a long composition (SDL_TEXTEDITING_EXT, whose text the
+  // program frees) waits in SDL's queue: the keyboard's events after it in
+  // the same pump wait there too, to keep their order (see KeepEvent).
+  bool FTextQueued = false;
   // A button was pressed or released since the mouse capture was set.
   bool FCaptureChanged = false;
   // SDL's connection to the X server; null on other drivers.

@@ -1,0 +1,225 @@
+// TEdit: a single-line edit control on the text layer's model
+// (TextEditModel.h), which keeps the text, the caret, the selection and the
+// undo history; the edit maps keys, typed text and the mouse to it, keeps
+// its own limits (MaxLength, ReadOnly, CharCase, which characters it
+// takes), scrolls the text sideways to keep the caret in view, and draws.
+//
+// Offsets (SelStart, SelLength) are byte offsets into the UTF-8 text, as
+// the model's, always on grapheme cluster boundaries. MaxLength counts code
+// points, the unit of TTextBoundaries::CutToCodePoints, and limits what the
+// user types and pastes, never what code sets. PasswordChar is a string:
+// empty for none, else one character in UTF-8 (any code point, not only
+// ASCII), shown once per cluster.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "classlib/WinControl.h"
+#include "text/TextEditModel.h"
+
+namespace cl {
+
+class TPopupMenu;
+class TTimer;
+
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+extern const TEnumInfo EditCharCaseInfo;
+
+// A key event: the handler may change the key, or set it to 0 to keep it
+// from the control.
+using TKeyEvent = TEvent<TObject*, int&, TShiftState>;
+// Typed text (UTF-8) before the edit takes it: the handler may change it,
+// or empty it to keep it out.
+using TKeyPressEvent = TEvent<TObject*, std::string&>;
+
+class TEdit : public TCustomControl {
+  CL_CLASS(TEdit)
+ public:
+  // A new edit is 121 by 21 pixels (AutoSize then takes the height from
+  // its font), white, sunken, with the I-beam pointer, and stops Tab.
+  explicit TEdit(TComponent* owner);
+  ~TEdit() override;
+
+  const std::string& Text() const { return FModel.Text(); }
+  // Replaces the text (repaired if it is not UTF-8), caret at the end, no
+  // undo history; MaxLength and CharCase do not apply. Raises OnChange
+  // when the text differs.
+  void SetText(const std::string& value);
+  int MaxLength() const { return FMaxLength; }
+  void SetMaxLength(int value);
+  bool ReadOnly() const { return FReadOnly; }
+  // A change turns text input on or off while the edit has the focus.
+  void SetReadOnly(bool value);
+  const std::string& PasswordChar() const { return FPasswordChar; }
+  // Empty, or one code point of UTF-8; anything else raises EPropertyError.
+  void SetPasswordChar(const std::string& value);
+  TEditCharCase CharCase() const { return FCharCase; }
+  // Maps the present text too, as an edit of it (undoable, OnChange).
+  void SetCharCase(TEditCharCase value);
+  bool AutoSelect() const { return FAutoSelect; }
+  void SetAutoSelect(bool value) { FAutoSelect = value; }
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool value);
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle value);
+  bool HideSelection() const { return FHideSelection; }
+  void SetHideSelection(bool value);
+
+  int SelStart() const { return static_cast<int>(FModel.Selection().Start); }
+  // Puts the caret at `value` (moved back to a cluster start), no selection.
+  void SetSelStart(int value);
+  int SelLength() const { return static_cast<int>(FModel.Selection().Length()); }
+  // Selects `value` bytes from SelStart (to the end of the cluster the end
+  // falls in is not taken: the end moves back to a cluster start).
+  void SetSelLength(int value);
+  std::string SelText() const { return FModel.SelectedText(); }
+  // Replaces the selection with `value` as a paste would, but without the
+  // user's limits (MaxLength, CharCase); a step of the undo history.
+  void SetSelText(const std::string& value);
+  void SelectAll();
+  // Removes the selection (nothing when ReadOnly).
+  void ClearSelection();
+  // Copies the selection to the clipboard; nothing in password mode or
+  // with no selection.
+  void CopyToClipboard();
+  // Copies and removes the selection; nothing in password mode or when
+  // ReadOnly.
+  void CutToClipboard();
+  // Inserts the clipboard's text over the selection as the user's paste:
+  // line breaks become spaces, control characters are left out, CharCase
+  // maps it and MaxLength cuts it at a cluster boundary.
+  void PasteFromClipboard();
+  void Undo();
+  bool CanUndo() const { return FModel.CanUndo(); }
+  void Redo();
+  // Whether the user changed the text since Modified was last set false.
+  bool Modified() const { return FModified; }
+  void SetModified(bool value) { FModified = value; }
+
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent e) { FOnChange = std::move(e); }
+  const TKeyEvent& OnKeyDown() const { return FOnKeyDown; }
+  void SetOnKeyDown(TKeyEvent e) { FOnKeyDown = std::move(e); }
+  const TKeyEvent& OnKeyUp() const { return FOnKeyUp; }
+  void SetOnKeyUp(TKeyEvent e) { FOnKeyUp = std::move(e); }
+  const TKeyPressEvent& OnKeyPress() const { return FOnKeyPress; }
+  void SetOnKeyPress(TKeyPressEvent e) { FOnKeyPress = std::move(e); }
+
+  // The model, for reading the caret and the anchor.
+  const TTextEditModel& Model() const { return FModel; }
+  // How far the text is scrolled left, in pixels (0: its start shows).
+  int ScrollOffset() const { return FScroll; }
+  // The rectangle the text is drawn and clipped in, in client coordinates.
+  TRect TextArea() const;
+  // The x (client coordinates) of the caret as drawn at model offset
+  // `offset`, a cluster boundary.
+  int OffsetToX(std::size_t offset) const;
+  // The cluster boundary nearest to the client x coordinate `x`.
+  std::size_t XToOffset(int x) const;
+  // What the field shows: the text, or one PasswordChar per cluster.
+  std::string DisplayText() const;
+  // `text` as the field shows it: itself, or one PasswordChar per cluster.
+  std::string Masked(const std::string& text) const;
+  // Whether the caret is drawn now (it blinks while the edit is focused).
+  bool CaretShown() const { return FCaretShown && Focused(); }
+  // The menu a right click shows when PopupMenu names none, its items
+  // enabled as they can act now.
+  TPopupMenu& StandardMenu();
+
+  bool TakesChars() const override { return true; }
+  // Typed text goes over the selection (or in at the caret), filtered and
+  // limited as a paste is, after OnKeyPress.
+  void TypeText(const std::string& text) override;
+  TPopupMenu* OwnPopupMenu() override;
+  // An edit that can change takes text input and compositions; a
+  // read-only or disabled one does not.
+  bool WantsTextInput() const override { return !FReadOnly && Enabled(); }
+  // The caret's rectangle, a line high.
+  TRect TextInputRect() const override;
+  // Shows the composition at the caret, underlined (masked as the text is
+  // in password mode), with the caret at `cursor` within it, until it ends.
+  void CompositionChanged(const std::string& text, int cursor, int selectionLength) override;
+  // The composition shown now; empty when none.
+  const std::string& Composition() const { return FComposition; }
+  void Paint(TCanvas& canvas) override;
+  bool IsOpaque() const override;
+  void Loaded() override;
+
+ protected:
+  void KeyDown(int& key, TShiftState shift) override;
+  void KeyUp(int& key, TShiftState shift) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void DoEnter() override;
+  void DoExit() override;
+  void EnabledChanged() override;
+  void FontChanged() override;
+  void ChangeScale(int m, int d) override;
+  void BoundsChanged(const TRect& old) override;
+  void CancelMode() override;
+
+ private:
+  class TEditTimer;
+  // The x of each cluster boundary of the display text from the text
+  // area's left edge, unscrolled: pairs of model offset and x.
+  struct TStop {
+    std::size_t Offset;
+    int X;
+  };
+  std::vector<TStop> Stops() const;
+  // The user's insertion: filtered, mapped, cut to MaxLength, and put over
+  // the selection as a step of `kind`.
+  void InsertUserText(std::string_view text, TTextEditKind kind);
+  // After an edit: Modified, OnChange, the caret in view, paint.
+  void TextEdited();
+  // After a move of the caret or of the selection: the caret in view,
+  // shown, paint.
+  void CaretMoved();
+  // Scrolls so that the caret shows, and back where the text's end leaves
+  // room at the right.
+  void ScrollToCaret();
+  void AdjustHeight();
+  void RestartBlink();
+  // The blink timer's tick: the caret shows or hides.
+  void RestartBlinkTick();
+  void AutoScrollStep();
+  void SelectTo(int x, bool extend);
+  // Paint's part while a composition shows: `shown` is the display text,
+  // drawn from (left, top), a line `line` high.
+  void PaintComposition(TCanvas& canvas, const std::string& shown, int left, int top, int line);
+
+  TTextEditModel FModel;
+  int FMaxLength = 0;
+  bool FReadOnly = false;
+  std::string FPasswordChar;
+  TEditCharCase FCharCase = ecNormal;
+  bool FAutoSelect = true;
+  bool FAutoSize = true;
+  TBorderStyle FBorderStyle = bsSingle;
+  bool FHideSelection = true;
+  bool FModified = false;
+  int FScroll = 0;
+  bool FCaretShown = true;
+  // A left press that selects by dragging, and where the pointer is.
+  bool FSelecting = false;
+  int FDragX = 0;
+  // The time and place of the last double click, for telling a triple one.
+  std::uint64_t FDoubleClickTime = 0;
+  TPoint FDoubleClickAt;
+  bool FDoubleClicked = false;
+  std::unique_ptr<TEditTimer> FBlink;
+  std::unique_ptr<TEditTimer> FAutoScroll;
+  std::unique_ptr<TPopupMenu> FMenu;
+  // The input method's composition and its caret's byte offset in it.
+  std::string FComposition;
+  std::size_t FCompositionCursor = 0;
+  TNotifyEvent FOnChange;
+  TKeyEvent FOnKeyDown;
+  TKeyEvent FOnKeyUp;
+  TKeyPressEvent FOnKeyPress;
+};
+
+}  // namespace cl
