@@ -930,8 +930,10 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
       return;
     case TBackendEventKind::Text:
       // Typed text goes to the focused control alone: the form's own keys
-      // (accelerators, Enter) came as key events.
-      if (FActiveControl != nullptr && !event.Text.empty())
+      // (accelerators, Enter) came as key events. Text that comes while text
+      // input is off is for no control: an input method on a bus commits
+      // the composition that the focus took away just after it left.
+      if (FActiveControl != nullptr && !event.Text.empty() && FTextInputOn)
         FActiveControl->TypeText(event.Text);
       return;
     case TBackendEventKind::Quit:

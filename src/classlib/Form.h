@@ -99,12 +99,10 @@ class TForm : public TCustomControl {
   // state leaves the control that holds a composition, the control is
   // told that the composition ended.
   void UpdateTextInput();
-  // Whether the form last told the backend to turn text input on, and the
-  // rectangle it gave (in window coordinates). The form itself never takes
-  // text input, so this answer of its TWinControl::TextInputRect is never
-  // asked for a caret of its own.
+  // Whether the form last told the backend to turn text input on. Text
+  // that arrives while it is off comes from before (or, from an input
+  // method on a bus, just after) it went off, and is for no control.
   bool TextInputOn() const { return FTextInputOn; }
-  TRect TextInputRect() const override { return FTextInputRect; }
 
   // Closes the form: hides it, ends a modal loop, and, for the main form,
   // ends the application.

@@ -34,6 +34,7 @@ class TTextControl : public cl::TCustomControl {
     FLog.push_back(FName + ":" + text + "|" + std::to_string(cursor) + "|" +
                    std::to_string(length));
   }
+  void TypeText(const std::string& text) override { FLog.push_back(FName + ":typed " + text); }
   void DoExit() override {
     FLog.push_back(FName + ":exit");
     TCustomControl::DoExit();
@@ -170,7 +171,26 @@ TEST_F(TextInputTest, FocusLeavingMidCompositionEndsIt) {
   Headless().Compose(Window(), "ni", 2);
   Headless().TypeText(Window(), "\xE4\xBA\x8C");
   Handle();
-  EXPECT_EQ(Log.back(), "other:|0|0");
+  ASSERT_GE(Log.size(), 2u);
+  EXPECT_EQ(Log[Log.size() - 2], "other:|0|0");
+  EXPECT_EQ(Log.back(), "other:typed \xE4\xBA\x8C");
+}
+
+// Text that comes while text input is off (an input method commits the
+// composition that the focus took away, just after it left) reaches no
+// control, not even one that takes text once it is on again.
+TEST_F(TextInputTest, TextWhileItIsOffReachesNoControl) {
+  Edit->Wants = false;
+  Edit->SetFocus();
+  ASSERT_FALSE(Form->TextInputOn());
+  Headless().TypeText(Window(), "e");
+  Handle();
+  EXPECT_TRUE(Log.empty());
+  Edit->Wants = true;
+  Form->UpdateTextInput();
+  Headless().TypeText(Window(), "f");
+  Handle();
+  EXPECT_EQ(Log, std::vector<std::string>{"edit:typed f"});
 }
 
 // Every way the focused control can stop taking text input while it shows
