@@ -112,6 +112,23 @@ TMenuItem::~TMenuItem() {
     FParent->Remove(this);
 }
 
+void TMenuItem::SetCaption(const std::string& value) {
+  if (value == FCaption)
+    return;
+  // Only a change to or from a separator changes the item's row.
+  if (FParent != nullptr && (value == "-") != IsLine())
+    ++FParent->FRowsVersion;
+  FCaption = value;
+}
+
+void TMenuItem::SetVisible(bool value) {
+  if (value == FVisible)
+    return;
+  FVisible = value;
+  if (FParent != nullptr)
+    ++FParent->FRowsVersion;
+}
+
 TMenuItem* TMenuItem::Items(int index) const {
   if (index < 0 || index >= Count())
     throw EListError("Menu index out of bounds (" + IntToStr(index) + ")");
@@ -133,6 +150,7 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
   index = std::clamp(index, 0, Count());
   FItems.insert(FItems.begin() + index, item);
   item->FParent = this;
+  ++FRowsVersion;
 }
 
 void TMenuItem::Remove(TMenuItem* item) {
@@ -141,6 +159,7 @@ void TMenuItem::Remove(TMenuItem* item) {
     return;
   FItems.erase(it);
   item->FParent = nullptr;
+  ++FRowsVersion;
 }
 
 int TMenuItem::IndexOf(const TMenuItem* item) const {
