@@ -74,12 +74,12 @@ std::size_t THintWindow::LinesFitting(int height) const {
   return lineHeight > 0 ? static_cast<std::size_t>(std::max(room / lineHeight, 1)) : 1;
 }
 
-TRect THintWindow::CalcHintRect(const std::string& text) const {
+TRect THintWindow::CalcHintRect(const std::string& text, int maxHeight) const {
   const int lineHeight = TextExtent(" ").cy;
   int width = 0;
   int height = 0;
-  for (const std::string& line :
-       ShownLines(text, TextWidthLimit(), LinesFitting(Backend().PopupArea().Height())).Lines) {
+  const int room = std::min(maxHeight, Backend().PopupArea().Height());
+  for (const std::string& line : ShownLines(text, TextWidthLimit(), LinesFitting(room)).Lines) {
     width = std::max(width, TextExtent(line).cx);
     height += lineHeight;
   }
@@ -235,9 +235,20 @@ void TApplication::ActivateHint() {
     FHintWindow = new THintWindow(this);
   FHintWindow->SetColor(info.HintColor);
   TRect rect = OffsetRect(FHintWindow->CalcHintRect(text), info.HintPos.X, info.HintPos.Y);
-  // Below the pointer where there is room, above it where there is not.
-  if (rect.Bottom > Backend().PopupArea().Bottom && info.HintPos.Y == FHintCursor.Y + PointerHeight)
-    rect = OffsetRect(rect, 0, FHintCursor.Y - rect.Height() - rect.Top);
+  // Below the pointer where there is room, above it where there is not;
+  // a hint taller than the room on either side goes where there is more,
+  // cut to it, rather than cover the pointer: a window shown under the
+  // pointer takes it from the control, and the hint would go at once.
+  const TRect area = Backend().PopupArea();
+  if (rect.Bottom > area.Bottom && info.HintPos.Y == FHintCursor.Y + PointerHeight) {
+    const int below = area.Bottom - info.HintPos.Y;
+    const int above = FHintCursor.Y - area.Top;
+    if (rect.Height() > below)
+      rect =
+          OffsetRect(FHintWindow->CalcHintRect(text, std::max(below, above)), rect.Left, rect.Top);
+    if (above > below)
+      rect = OffsetRect(rect, 0, FHintCursor.Y - rect.Height() - rect.Top);
+  }
   FHintWindow->ActivateHint(rect, text);
   if (info.HideTimeout > 0)
     StartHintTimer(FHintHideTimer, info.HideTimeout, &TApplication::HideHint);

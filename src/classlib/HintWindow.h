@@ -11,6 +11,7 @@
 // places it; it never takes the focus (TPopupWindow).
 #pragma once
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,10 @@ class THintWindow : public TPopupWindow {
   explicit THintWindow(TComponent* owner);
 
   // The size the window needs for `text`, at (0, 0): no wider and no
-  // taller than the area popups may cover now, and as wide as the widest
-  // line that shows, the cut last line with its ellipsis included.
-  TRect CalcHintRect(const std::string& text) const;
+  // taller than the area popups may cover now, nor taller than `maxHeight`
+  // (whole lines: at least one), and as wide as the widest line that
+  // shows, the cut last line with its ellipsis included.
+  TRect CalcHintRect(const std::string& text, int maxHeight = INT_MAX) const;
   // Shows `text` with the window at `rect` (screen coordinates), limited
   // to the area popups may cover and kept inside it (TPopupWindow::ShowAt);
   // the lines that do not fit the window's height then are cut as above.
