@@ -822,6 +822,10 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
     case TBackendEventKind::Text:
     case TBackendEventKind::Quit:
       return;
+    case TBackendEventKind::MouseWheel:
+      // No control of the library scrolls yet; an open menu takes the wheel
+      // before it reaches a form (RouteToOpenMenu).
+      return;
   }
 }
 

@@ -552,6 +552,15 @@ bool RouteToOpenMenu(const TBackendEvent& event) {
         Choose(item);
       return true;
     }
+    case TBackendEventKind::MouseWheel:
+      // The level under the pointer scrolls, and a sub-menu it opened goes,
+      // as its row moved away from it; elsewhere the wheel does nothing
+      // while the menu is open.
+      if (level >= 0) {
+        open.Levels[static_cast<std::size_t>(level)]->ScrollByWheel(event.Wheel);
+        CloseLevelsAfter(static_cast<std::size_t>(level));
+      }
+      return true;
     case TBackendEventKind::KeyDown:
       MenuKey(event.Key, event.Shift);
       return true;

@@ -226,6 +226,14 @@ TEST_F(MenuTest, TheMouseOpensSubMenusAndAPressOutsideClosesWithoutAClick) {
   RightClick(50, 40);
   AtItem(0, 2, cl::TBackendEventKind::MouseMove);
   ASSERT_EQ(Levels(), 2u);
+  // The wheel over a level closes the sub-menu it opened, even where there
+  // is nothing to scroll.
+  Headless().TurnWheel(Level(0)->NativeWindow(), 10, 10, 1);
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(Levels(), 1u);
+  EXPECT_EQ(Level(0)->ScrollPos(), 0);
+  AtItem(0, 2, cl::TBackendEventKind::MouseMove);
+  ASSERT_EQ(Levels(), 2u);
   // Back over another row of the first level: the sub-menu goes.
   AtItem(0, 4, cl::TBackendEventKind::MouseMove);
   EXPECT_EQ(Levels(), 1u);
@@ -434,15 +442,23 @@ TEST_F(MenuTest, AMenuTallerThanTheAreaShowsItsFirstRowsAndScrollsToTheSelection
   Key(cl::VK_DOWN);
   EXPECT_EQ(w->Selected(), 0);
   EXPECT_EQ(w->ScrollPos(), 0);
-  // The wheel: three rows a notch, within the rows' range.
-  w->ScrollByWheel(-2);
+  // The wheel over the menu: three rows a notch, within the rows' range;
+  // turned over the form, it does nothing while the menu is open.
+  const auto wheel = [&](cl::TNativeWindow window, int notches) {
+    Headless().TurnWheel(window, 10, 10, notches);
+    cl::Application->ProcessMessages();
+  };
+  wheel(w->NativeWindow(), -2);
   EXPECT_EQ(w->ScrollPos(), 6 * 19);
-  w->ScrollByWheel(1);
+  wheel(w->NativeWindow(), 1);
   EXPECT_EQ(w->ScrollPos(), 3 * 19);
   EXPECT_EQ(w->ItemAt({10, 3}), 3);
-  w->ScrollByWheel(5);
+  wheel(Form->NativeWindow(), -1);
+  EXPECT_EQ(w->ScrollPos(), 3 * 19);
+  EXPECT_EQ(Levels(), 1u);
+  wheel(w->NativeWindow(), 5);
   EXPECT_EQ(w->ScrollPos(), 0);
-  w->ScrollByWheel(-100000);
+  wheel(w->NativeWindow(), -100000);
   EXPECT_EQ(w->ScrollPos(), scrolled);
   cl::CloseOpenMenu();
 }
