@@ -204,11 +204,13 @@ BENCHMARK(BM_HintShow)
 
 // A label sized to its caption of that many bytes (not wrapped: a line as
 // wide as the text) at the form's top-left, the form painted again, as an
-// exposed window is.
-void BM_AutoSizeLabelRepaint(benchmark::State& state) {
+// exposed window is. Left-justified text is laid out as far as the window
+// shows it; centred text is placed by its width, and laid out whole.
+void BM_AutoSizeLabelRepaint(benchmark::State& state, TAlignment alignment) {
   TScene scene;
   auto* label = new TLabel(scene.Form);
   label->SetParent(scene.Form);
+  label->SetAlignment(alignment);
   label->SetCaption(Words(state.range(0)));
   Application->ProcessMessages();
   TBitmap32 picture;
@@ -219,11 +221,16 @@ void BM_AutoSizeLabelRepaint(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.counters["label_w"] = label->Width();
 }
-BENCHMARK(BM_AutoSizeLabelRepaint)
+BENCHMARK_CAPTURE(BM_AutoSizeLabelRepaint, left, taLeftJustify)
     ->RangeMultiplier(10)
     ->Range(1000, 1000000)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::o1);
+BENCHMARK_CAPTURE(BM_AutoSizeLabelRepaint, centre, taCenter)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 
 // The library's message box for a message of that many bytes made, shown,
 // painted, presented and destroyed, as the application reports an error.
