@@ -76,18 +76,20 @@ class TMessageForm : public TForm {
     const int room = screen.cy - f.Top - f.Bottom - TextTop - ButtonRow;
     const std::size_t shown = std::clamp<std::size_t>(
         static_cast<std::size_t>(std::max(room / lineHeight, 1)), 1, lines.size());
-    std::string caption = text.substr(0, lines[shown - 1].Start);
-    if (shown < lines.size()) {
-      const std::string_view last =
-          std::string_view(text).substr(lines[shown - 1].Start, lines[shown - 1].Length);
-      caption += FittedText(last, FitText(last, maxWidth, metric, true));
-    } else {
-      caption = text;
-    }
+    // The lines as they show: the last one cut, with its ellipsis, where
+    // lines were cut; the label is as wide as the widest of them.
+    std::string caption = shown < lines.size() ? std::string() : text;
     std::int64_t width = 0;
-    for (std::size_t i = 0; i < shown; ++i)
-      width = std::max(
-          width, metric.Width(std::string_view(text).substr(lines[i].Start, lines[i].Length)));
+    for (std::size_t i = 0; i < shown; ++i) {
+      const std::string_view line = std::string_view(text).substr(lines[i].Start, lines[i].Length);
+      if (i + 1 == shown && shown < lines.size()) {
+        const std::string last = FittedText(line, FitText(line, maxWidth, metric, true));
+        width = std::max(width, metric.Width(last));
+        caption = text.substr(0, lines[i].Start) + last;
+      } else {
+        width = std::max(width, metric.Width(line));
+      }
+    }
     // Wrapped at the widest line's width, the lines break where they broke
     // at the limit: each fitted it, and none took the next word there.
     label.SetWordWrap(true);

@@ -331,6 +331,9 @@ TEST_F(StandardControlsTest, TheMessageBoxFitsItsMessageToTheScreen) {
       EXPECT_LT(shown.size(), 200000u);
       EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
       EXPECT_EQ(shown.substr(0, 100), huge.substr(0, 100));
+      // As many lines as the screen leaves: 1024 less the frame (27), the
+      // margin above (20) and the button's row (60).
+      EXPECT_EQ(label->Height(), (1024 - 27 - 20 - 60) / 13 * 13);
     }
     cl::TBitmap32 picture;
     box->PaintTo(picture);
