@@ -72,6 +72,7 @@ enum class TBackendEventKind {
   MouseUp,         // Button released at X, Y
   MouseMove,       // pointer at X, Y
   MouseLeave,      // pointer left the window
+  MouseWheel,      // the wheel turned Wheel notches with the pointer at X, Y
   KeyDown,         // Key pressed (virtual key code), Shift state
   KeyUp,           // Key released
   Text,            // Text typed (UTF-8)
@@ -99,6 +100,9 @@ struct TBackendEvent {
   int Key = 0;              // virtual key code (VK_*), see Keys.h
   std::uint32_t Shift = 0;  // TShiftState mask
   std::string Text;
+  // On a MouseWheel: the notches the wheel turned, positive away from the
+  // user (which scrolls towards the top), negative towards the user.
+  int Wheel = 0;
   // On a MouseDown: 2 when the platform counts the press as the second of a
   // double click (within its double-click time and distance of the press
   // before), 1 otherwise; a third press in a row counts as a first again.

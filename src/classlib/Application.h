@@ -135,8 +135,10 @@ class TApplication : public TComponent, public TBackendHost {
   // ShowHint is on (its own, or its parent's through ParentShowHint) and
   // that has a hint (its own, or the nearest parent's), the application's
   // one hint window shows the hint's short part (before a "|") below the
-  // pointer. It hides when the pointer moves to another control or leaves
-  // the window, at a press or a key, and after HintHidePause; it comes
+  // pointer, or above it where there is no room below; a hint taller than
+  // the room on either side goes where there is more and is cut to it, so
+  // that it never covers the pointer (THintWindow says how). It hides when the pointer moves to
+  // another control or leaves the window, at a press or a key, and after HintHidePause; it comes
   // back only once the pointer has moved to another control. ShowHint off
   // keeps every hint away.
   bool ShowHint() const { return FShowHint; }

@@ -938,6 +938,10 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
       return;
     case TBackendEventKind::Quit:
       return;
+    case TBackendEventKind::MouseWheel:
+      // No control of the library scrolls yet; an open menu takes the wheel
+      // before it reaches a form (RouteToOpenMenu).
+      return;
   }
 }
 

@@ -37,33 +37,69 @@ std::string GetLongHint(const std::string& hint) {
   return bar == std::string::npos ? hint : hint.substr(bar + 1);
 }
 
-std::vector<std::string> THintWindow::WrapLines(const std::string& text) const {
-  const int width = HintMaxWidth - 2 * (1 + HintMarginX);
-  std::vector<std::string> lines;
-  for (const TTextLine& line : WrapText(text, width, TextMetric()))
-    lines.push_back(text.substr(line.Start, line.Length));
-  return lines;
-}
-
 THintWindow::THintWindow(TComponent* owner) : TPopupWindow(owner) {
   SetColor(clInfoBk);
 }
 
-TRect THintWindow::CalcHintRect(const std::string& text) const {
+int THintWindow::TextWidthLimit() const {
+  const int area = Backend().PopupArea().Width();
+  return std::min(HintMaxWidth, area) - 2 * (1 + HintMarginX);
+}
+
+THintWindow::TShownLines THintWindow::ShownLines(const std::string& text, int width,
+                                                 std::size_t maxLines) const {
+  // The whole text is wrapped, which is linear in its length; only the
+  // lines that show are copied out of it.
+  TTextMetric& metric = TextMetric();
+  const std::vector<TTextLine> wrapped = WrapText(text, width, metric);
+  TShownLines shown;
+  const std::size_t count = std::clamp<std::size_t>(maxLines, 1, wrapped.size());
+  shown.Cut = count < wrapped.size();
+  shown.Lines.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view line =
+        std::string_view(text).substr(wrapped[i].Start, wrapped[i].Length);
+    if (i + 1 == count && shown.Cut)
+      shown.Lines.push_back(FittedText(line, FitText(line, width, metric, true)));
+    else
+      shown.Lines.emplace_back(line);
+  }
+  shown.End = wrapped[count - 1].Start + wrapped[count - 1].Length;
+  return shown;
+}
+
+std::size_t THintWindow::LinesFitting(int height) const {
+  const int lineHeight = TextExtent(" ").cy;
+  const int room = height - 2 * (1 + HintMarginY);
+  return lineHeight > 0 ? static_cast<std::size_t>(std::max(room / lineHeight, 1)) : 1;
+}
+
+TRect THintWindow::CalcHintRect(const std::string& text, int maxHeight) const {
+  const int lineHeight = TextExtent(" ").cy;
   int width = 0;
   int height = 0;
-  for (const std::string& line : WrapLines(text)) {
-    const TSize size = TextExtent(line.empty() ? std::string(" ") : line);
-    width = std::max(width, size.cx);
-    height += size.cy;
+  const int room = std::min(maxHeight, Backend().PopupArea().Height());
+  for (const std::string& line : ShownLines(text, TextWidthLimit(), LinesFitting(room)).Lines) {
+    width = std::max(width, TextExtent(line).cx);
+    height += lineHeight;
   }
   return {0, 0, width + 2 * (1 + HintMarginX), height + 2 * (1 + HintMarginY)};
 }
 
 void THintWindow::ActivateHint(const TRect& rect, const std::string& text) {
-  SetCaption(text);
-  FLines = WrapLines(text);
-  ShowAt(rect);
+  // The lines are taken for the height the window gets, which the area may
+  // limit.
+  const TRect bounds = KeepOnScreen(rect, Backend().PopupArea());
+  TShownLines shown = ShownLines(text, TextWidthLimit(), LinesFitting(bounds.Height()));
+  FLines = std::move(shown.Lines);
+  // The title names the window for tools that list windows: the text as
+  // it shows, so that a hint of a megabyte does not send one to the
+  // window system.
+  std::string title = text.substr(0, shown.End);
+  if (shown.Cut)
+    title += Ellipsis;
+  SetCaption(title);
+  ShowAt(bounds);
   Invalidate();
 }
 
@@ -199,9 +235,20 @@ void TApplication::ActivateHint() {
     FHintWindow = new THintWindow(this);
   FHintWindow->SetColor(info.HintColor);
   TRect rect = OffsetRect(FHintWindow->CalcHintRect(text), info.HintPos.X, info.HintPos.Y);
-  // Below the pointer where there is room, above it where there is not.
-  if (rect.Bottom > Backend().PopupArea().Bottom && info.HintPos.Y == FHintCursor.Y + PointerHeight)
-    rect = OffsetRect(rect, 0, FHintCursor.Y - rect.Height() - rect.Top);
+  // Below the pointer where there is room, above it where there is not;
+  // a hint taller than the room on either side goes where there is more,
+  // cut to it, rather than cover the pointer: a window shown under the
+  // pointer takes it from the control, and the hint would go at once.
+  const TRect area = Backend().PopupArea();
+  if (rect.Bottom > area.Bottom && info.HintPos.Y == FHintCursor.Y + PointerHeight) {
+    const int below = area.Bottom - info.HintPos.Y;
+    const int above = FHintCursor.Y - area.Top;
+    if (rect.Height() > below)
+      rect =
+          OffsetRect(FHintWindow->CalcHintRect(text, std::max(below, above)), rect.Left, rect.Top);
+    if (above > below)
+      rect = OffsetRect(rect, 0, FHintCursor.Y - rect.Height() - rect.Top);
+  }
   FHintWindow->ActivateHint(rect, text);
   if (info.HideTimeout > 0)
     StartHintTimer(FHintHideTimer, info.HideTimeout, &TApplication::HideHint);

@@ -112,6 +112,23 @@ TMenuItem::~TMenuItem() {
     FParent->Remove(this);
 }
 
+void TMenuItem::SetCaption(const std::string& value) {
+  if (value == FCaption)
+    return;
+  // Only a change to or from a separator changes the item's row.
+  if (FParent != nullptr && (value == "-") != IsLine())
+    ++FParent->FRowsVersion;
+  FCaption = value;
+}
+
+void TMenuItem::SetVisible(bool value) {
+  if (value == FVisible)
+    return;
+  FVisible = value;
+  if (FParent != nullptr)
+    ++FParent->FRowsVersion;
+}
+
 TMenuItem* TMenuItem::Items(int index) const {
   if (index < 0 || index >= Count())
     throw EListError("Menu index out of bounds (" + IntToStr(index) + ")");
@@ -133,6 +150,7 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
   index = std::clamp(index, 0, Count());
   FItems.insert(FItems.begin() + index, item);
   item->FParent = this;
+  ++FRowsVersion;
 }
 
 void TMenuItem::Remove(TMenuItem* item) {
@@ -141,6 +159,7 @@ void TMenuItem::Remove(TMenuItem* item) {
     return;
   FItems.erase(it);
   item->FParent = nullptr;
+  ++FRowsVersion;
 }
 
 int TMenuItem::IndexOf(const TMenuItem* item) const {
@@ -533,6 +552,15 @@ bool RouteToOpenMenu(const TBackendEvent& event) {
         Choose(item);
       return true;
     }
+    case TBackendEventKind::MouseWheel:
+      // The level under the pointer scrolls, and a sub-menu it opened goes,
+      // as its row moved away from it; elsewhere the wheel does nothing
+      // while the menu is open.
+      if (level >= 0) {
+        open.Levels[static_cast<std::size_t>(level)]->ScrollByWheel(event.Wheel);
+        CloseLevelsAfter(static_cast<std::size_t>(level));
+      }
+      return true;
     case TBackendEventKind::KeyDown:
       MenuKey(event.Key, event.Shift);
       return true;

@@ -16,6 +16,7 @@
 // is a popup window of its own (TPopupWindow) in the classic look.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ class TMenuItem : public TComponent {
   // "-" makes the item a separator line; "&x" marks x as the accelerator
   // ("&&" is one "&").
   const std::string& Caption() const { return FCaption; }
-  void SetCaption(const std::string& value) { FCaption = value; }
+  void SetCaption(const std::string& value);
   bool IsLine() const { return FCaption == "-"; }
   // A disabled item shows greyed and cannot be chosen.
   bool Enabled() const { return FEnabled; }
@@ -62,7 +63,7 @@ class TMenuItem : public TComponent {
   void SetDefault(bool value) { FDefault = value; }
   // A hidden item takes no room and cannot be chosen.
   bool Visible() const { return FVisible; }
-  void SetVisible(bool value) { FVisible = value; }
+  void SetVisible(bool value);
   // Shown beside the caption; pressed on a control whose popup menu holds
   // the item, it chooses the item without the menu.
   TShortCut ShortCut() const { return FShortCut; }
@@ -86,6 +87,11 @@ class TMenuItem : public TComponent {
   int IndexOf(const TMenuItem* item) const;
   // The popup menu this item is (indirectly) part of, or null.
   TPopupMenu* GetParentMenu() const;
+  // A count that changes whenever the rows of this item's items may have
+  // changed: an item added, removed, shown, hidden or made a separator or
+  // a command again. A window that shows the items keeps their rows until
+  // it changes, and needs no message for it.
+  std::uint64_t RowsVersion() const { return FRowsVersion; }
 
   // Raises OnClick, when the item is enabled.
   virtual void Click();
@@ -109,6 +115,7 @@ class TMenuItem : public TComponent {
   TNotifyEvent FOnClick;
   TMenuItem* FParent = nullptr;
   std::vector<TMenuItem*> FItems;
+  std::uint64_t FRowsVersion = 0;
   // The menu whose Items() this item is, for the root item of a menu.
   TPopupMenu* FMenu = nullptr;
 };

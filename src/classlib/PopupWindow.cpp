@@ -24,8 +24,8 @@ void TPopupWindow::ShowAt(const TRect& bounds) {
 }
 
 TRect KeepOnScreen(const TRect& bounds, const TRect& area) {
-  const int w = bounds.Width();
-  const int h = bounds.Height();
+  const int w = std::min(bounds.Width(), area.Width());
+  const int h = std::min(bounds.Height(), area.Height());
   const int left = std::max(area.Left, std::min(bounds.Left, area.Right - w));
   const int top = std::max(area.Top, std::min(bounds.Top, area.Bottom - h));
   return Bounds(left, top, w, h);

@@ -19,15 +19,18 @@ class TPopupWindow : public TForm {
 
   bool IsPopupWindow() const override { return true; }
 
-  // Shows the window with its client area at `bounds` on the screen, moved
-  // back into the area popups may cover (TBackend::PopupArea: the screen,
-  // or the window that had the latest input where popups are drawn in it)
-  // where it would leave it, at the area's top-left edge where it is larger.
+  // Shows the window with its client area at `bounds` on the screen, kept
+  // inside the area popups may cover (TBackend::PopupArea: the screen, or
+  // the window that had the latest input where popups are drawn in it):
+  // moved back into it where it would leave it, and no larger than it, so
+  // that no popup has a frame of pixels that nobody can see. A popup that
+  // sizes itself to its contents (a hint, a menu) limits itself first, and
+  // cuts or scrolls what does not fit.
   void ShowAt(const TRect& bounds);
 };
 
-// `bounds` moved so that it lies inside `area` where it fits, with its
-// top-left inside the area where it does not.
+// `bounds` made no wider and no taller than `area` and moved so that it
+// lies inside it.
 TRect KeepOnScreen(const TRect& bounds, const TRect& area);
 
 }  // namespace cl

@@ -434,7 +434,7 @@ TSize TCanvas::TextExtent(std::string_view text) {
   return CurrentFace().TextExtent(text);
 }
 
-int TCanvas::LayOut(TFontFace& face, std::string_view text) {
+int TCanvas::LayOut(TFontFace& face, std::string_view text, std::int64_t stop) {
   FRun.clear();
   // Kept in a local while the run grows: a member would be stored and
   // loaded again around every glyph the vector takes.
@@ -448,6 +448,9 @@ int TCanvas::LayOut(TFontFace& face, std::string_view text) {
     const TGlyph& g = face.Glyph(ch);
     if (previous != nullptr) {
       pen += face.Kerning(*previous, g);
+    }
+    if (pen > stop) {
+      break;
     }
     previous = &g;
     FRun.push_back(TPlacedGlyph{&g, pen});
@@ -599,6 +602,17 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
   DrawText(x, y, text, ColorToRGB(FFont.Color));
 }
 
+std::int64_t TCanvas::LayOutStop(const TRect& r, TTextFlags flags, TFontFace& face) const {
+  // Centred or right-aligned text is placed by its width, and so laid out
+  // whole.
+  if ((flags & (tfCenter | tfRight)) != 0) {
+    return INT64_MAX;
+  }
+  // No glyph reaches further left of its pen than a line is high, and an
+  // embossed copy lies one pixel to the right.
+  return std::int64_t{ClipRect().Right} - r.Left + 1 + face.Metrics().LineHeight;
+}
+
 void TCanvas::TextRect(const TRect& r, std::string_view text, TTextFlags flags) {
   const TCanvasState saved = SaveState();
   if ((flags & tfNoClip) == 0) {
@@ -607,7 +621,7 @@ void TCanvas::TextRect(const TRect& r, std::string_view text, TTextFlags flags) 
   FillRect(r);
   // The text is laid out once, for its extent and for drawing it.
   TFontFace& face = CurrentFace();
-  const TSize extent{LayOut(face, text), face.Metrics().LineHeight};
+  const TSize extent{LayOut(face, text, LayOutStop(r, flags, face)), face.Metrics().LineHeight};
   int x = r.Left;
   if ((flags & tfCenter) != 0) {
     x = r.Left + (r.Width() - extent.cx) / 2;
@@ -671,8 +685,11 @@ void TCanvas::TextRectAccel(const TRect& r, std::string_view text, TTextFlags fl
   int before = 0;
   int through = 0;
   if (!RunWidthBefore(text, accel, before) || !RunWidthBefore(text, end, through)) {
-    before = LayOut(face, text.substr(0, accel));
-    through = LayOut(face, text.substr(0, end));
+    // Laid out as far as the text was: a character past that point is
+    // past the clip, and so is the underline that ends there.
+    const std::int64_t stop = LayOutStop(r, flags, face);
+    before = LayOut(face, text.substr(0, accel), stop);
+    through = LayOut(face, text.substr(0, end), stop);
   }
   const int left = x + before;
   const int right = x + through;

@@ -159,7 +159,9 @@ class TCanvas {
   int TextWidth(std::string_view text) { return TextExtent(text).cx; }
   int TextHeight(std::string_view text) { return TextExtent(text).cy; }
   // Text placed in `r` by `flags` and clipped to it. With a solid brush the
-  // whole of `r` is filled first.
+  // whole of `r` is filled first. Text placed at the left of `r` costs
+  // what of it reaches the clip, however long it runs on past it;
+  // centred and right-aligned text is measured whole to be placed.
   void TextRect(const TRect& r, std::string_view text, TTextFlags flags);
   // TextRect, and the character that starts at byte `accel` of `text`
   // underlined, as a caption shows its accelerator key: the underline as
@@ -197,8 +199,16 @@ class TCanvas {
                   std::uint32_t rgb);
   TFontFace& CurrentFace();
   // Lays `text` out in `face` into FRun (and FRunEnd, FRunApart) and returns
-  // its width, the same as the face's TextExtent gives.
-  int LayOut(TFontFace& face, std::string_view text);
+  // its width, the same as the face's TextExtent gives; with a `stop`, only
+  // the glyphs whose pen lies at or before it (FRunEnd and the width are
+  // then the pen of the first glyph left out), which is all that can show
+  // of a line that the clip ends there.
+  int LayOut(TFontFace& face, std::string_view text, std::int64_t stop = INT64_MAX);
+  // The pen, from the text's start, past which no glyph of a text placed in
+  // `r` by `flags` can show in the clip rectangle as it is now: none for
+  // text placed by its width (centred or right-aligned), which is laid out
+  // whole.
+  std::int64_t LayOutStop(const TRect& r, TTextFlags flags, TFontFace& face) const;
   // The width LayOut(face, text.substr(0, end)) would return, read off FRun
   // while it holds the layout of all of `text`: the pen after the glyph
   // before `end`. False when `end` is not where a glyph of the run starts

@@ -155,4 +155,49 @@ std::vector<TTextLine> WrapText(std::string_view text, int width, TTextMetric& m
   }
 }
 
+TFittedText FitText(std::string_view text, int width, TTextMetric& metric, bool cut) {
+  // One pen walks the text; at each character's start the width of the
+  // start so far with the ellipsis after it (kerned with the character
+  // before it, as it would be drawn) is taken on a copy of the pen. The
+  // walk ends at the first character that does not fit by itself, since
+  // a longer start is no narrower (a pair kerned tighter than its advance
+  // aside, which the cut may then miss by those pixels).
+  std::size_t pos = 0;
+  std::int64_t x = 0;
+  TTextMetric::TCarry carry = 0;
+  TFittedText best{0, true};
+  const auto withEllipsis = [&](std::int64_t at, TTextMetric::TCarry before) {
+    std::size_t e = 0;
+    TTextMetric::TCarry c = before;
+    std::int64_t w = at;
+    while (e < Ellipsis.size())
+      w += metric.Step(Ellipsis, e, c);
+    return w;
+  };
+  while (pos < text.size()) {
+    // A start that ends in a space is no candidate: its ellipsis would
+    // follow a gap. The start before those spaces was one already.
+    if (pos > 0 && text[pos - 1] != ' ' && withEllipsis(x, carry) <= width)
+      best.Length = pos;
+    x += metric.Step(text, pos, carry);
+    if (x > width)
+      return best;
+  }
+  // Everything fits by itself.
+  if (!cut)
+    return {text.size(), false};
+  // The whole text with the ellipsis after it; a text that ends in spaces
+  // had its start without them weighed on the way.
+  if (!text.empty() && text.back() != ' ' && withEllipsis(x, carry) <= width)
+    best.Length = text.size();
+  return best;
+}
+
+std::string FittedText(std::string_view text, const TFittedText& fit) {
+  std::string out(text.substr(0, fit.Length));
+  if (fit.Ellipsis)
+    out += Ellipsis;
+  return out;
+}
+
 }  // namespace cl

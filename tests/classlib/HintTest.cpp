@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "classlib/Screen.h"
 #include "controls/Label.h"
 #include "controls/Panel.h"
+#include "graphics/TextWrap.h"
 #include "support/HeadlessFixture.h"
 #include "support/HeadlessScope.h"
 
@@ -237,6 +239,63 @@ TEST_F(HintTest, WhereHintsAreDrawnInsideTheFormTheyStayInItsClientArea) {
   const auto& w = HintState();
   EXPECT_EQ(w.Desc.Left + w.Desc.ClientWidth, 496);
   EXPECT_EQ(w.Desc.Top + w.Desc.ClientHeight, 123 + 255);
+}
+
+// A hint of a megabyte is no larger than the area popups may cover, and
+// covers not the pointer (which would take the pointer from the control,
+// and the hint away with it): below the pointer, or above it where there
+// is more room, as many lines as fit there, wrapped at the area's width
+// where that is narrower than the widest hint, and the last one shown
+// ending with an ellipsis, cut back to make room for it. Its title (which
+// names the window for tools) is what shows, not the megabyte.
+TEST_F(HintTest, AHintOfAMegabyteIsCutToTheRoomBesideThePointer) {
+  std::string text;
+  while (text.size() < (1u << 20))
+    text += "alpha beta gamma delta epsilon ";
+  Panel->SetBounds(10, 10, 380, 260);
+  Panel->SetHint(text);
+  struct TCase {
+    const char* Name;
+    cl::TRect Area;
+    int PointerY;
+  };
+  const TCase cases[] = {
+      {"the screen", {0, 0, 1280, 1024}, 40},
+      {"the form's client area", {104, 123, 496, 396}, 40},
+      {"above the pointer, where there is more room", {104, 123, 496, 396}, 250},
+      {"a window narrower than a hint", {104, 123, 304, 396}, 40},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Headless().PopupAreaRect = c.Area;
+    MoveAndWait(300, 280, 10);
+    MoveAndWait(50, c.PointerY, 500);
+    ASSERT_TRUE(HintShowing());
+    const auto& w = HintState();
+    const cl::TPoint pointer{104 + 50, 123 + c.PointerY};
+    const int below = c.Area.Bottom - (pointer.Y + 20);
+    const int above = pointer.Y - c.Area.Top;
+    const int width = std::min(300, c.Area.Width());
+    const std::vector<std::string>& lines = cl::Application->HintWindow()->Lines();
+    // Six pixels a character, 13 a line, the frame and margins 8 across
+    // and 4 down.
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>((std::max(below, above) - 4) / 13));
+    EXPECT_EQ(w.Desc.ClientHeight, static_cast<int>(lines.size()) * 13 + 4);
+    EXPECT_EQ(w.Desc.Top, above > below ? pointer.Y - w.Desc.ClientHeight : pointer.Y + 20);
+    EXPECT_LE(w.Desc.ClientWidth, width);
+    EXPECT_GE(w.Desc.Left, c.Area.Left);
+    EXPECT_LE(w.Desc.Left + w.Desc.ClientWidth, c.Area.Right);
+    EXPECT_EQ(w.Frame.Height(), w.Desc.ClientHeight);
+    ASSERT_FALSE(lines.empty());
+    const std::string& last = lines.back();
+    ASSERT_GE(last.size(), 3u);
+    EXPECT_EQ(last.substr(last.size() - 3), cl::Ellipsis);
+    // The ellipsis counts as one character, and the line with it fits.
+    EXPECT_LE(static_cast<int>(last.size() - 2) * 6, width - 8);
+    EXPECT_EQ(lines.front(), text.substr(0, lines.front().size()));
+    EXPECT_LT(w.Desc.Title.size(), 10000u);
+    EXPECT_EQ(w.Desc.Title.substr(w.Desc.Title.size() - 3), cl::Ellipsis);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "classlib/MenuWindow.h"
 #include "classlib/Screen.h"
 #include "controls/Panel.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Canvas.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -223,6 +226,14 @@ TEST_F(MenuTest, TheMouseOpensSubMenusAndAPressOutsideClosesWithoutAClick) {
   RightClick(50, 40);
   AtItem(0, 2, cl::TBackendEventKind::MouseMove);
   ASSERT_EQ(Levels(), 2u);
+  // The wheel over a level closes the sub-menu it opened, even where there
+  // is nothing to scroll.
+  Headless().TurnWheel(Level(0)->NativeWindow(), 10, 10, 1);
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(Levels(), 1u);
+  EXPECT_EQ(Level(0)->ScrollPos(), 0);
+  AtItem(0, 2, cl::TBackendEventKind::MouseMove);
+  ASSERT_EQ(Levels(), 2u);
   // Back over another row of the first level: the sub-menu goes.
   AtItem(0, 4, cl::TBackendEventKind::MouseMove);
   EXPECT_EQ(Levels(), 1u);
@@ -325,6 +336,187 @@ TEST_F(MenuTest, ItemsLeaveTheirMenuAndAnOpenMenuClosesWhenItsPartsGo) {
   EXPECT_EQ(Form->FindComponent("First"), nullptr);
   EXPECT_EQ(cl::ShortCutToText(cl::scCtrl | cl::scShift | 'S'), "Shift+Ctrl+S");
   EXPECT_EQ(cl::ParseAccelText("Save && E&xit").Text, "Save & Exit");
+}
+
+// The rows' layout is kept between paints and hit tests, and follows the
+// items: hiding an item while the menu is open moves the rows after it.
+TEST_F(MenuTest, TheRowsUnderThePointerFollowTheItemsWhileTheMenuIsOpen) {
+  RightClick(50, 40);
+  cl::TMenuWindow* w = Level(0);
+  ASSERT_NE(w, nullptr);
+  struct TCase {
+    cl::TPoint At;
+    int Item;
+  };
+  // Rows of 19 pixels, the separator 8, inside a 3-pixel frame.
+  const TCase shown[] = {{{10, 1}, -1},
+                         {{1, 10}, -1},
+                         {{10, 3}, 0},
+                         {{10, 21}, 0},
+                         {{10, 22}, 1},
+                         {{10, 29}, 1},
+                         {{10, 30}, 2},
+                         {{10, 86}, 4},
+                         {{10, 87}, -1},
+                         {{10, 500}, -1},
+                         {{w->Width() - 3, 10}, -1}};
+  for (const TCase& c : shown)
+    EXPECT_EQ(w->ItemAt(c.At), c.Item) << c.At.X << ", " << c.At.Y;
+  Open->SetVisible(false);
+  EXPECT_TRUE(w->ItemRect(0).IsEmpty());
+  EXPECT_EQ(w->ItemRect(2).Top, 3 + 8);
+  const TCase hidden[] = {{{10, 3}, 1}, {{10, 11}, 2}, {{10, 29}, 2}, {{10, 30}, 3}};
+  for (const TCase& c : hidden)
+    EXPECT_EQ(w->ItemAt(c.At), c.Item) << c.At.X << ", " << c.At.Y;
+  Menu->Items()->Remove(Checked);
+  EXPECT_EQ(w->ItemAt({10, 30}), 3);  // Exit, now the fourth item
+  Menu->Items()->Add(Checked);
+}
+
+// Items of the same width, every seventh with a shortcut, under a form
+// whose menu is the fixture's.
+void AddNumberedItems(cl::TForm* owner, cl::TMenuItem* parent, int count) {
+  for (int i = 0; i < count; ++i) {
+    auto* item = new cl::TMenuItem(owner);
+    item->SetCaption("Item &" + std::string(5 - std::to_string(i).size(), '0') + std::to_string(i));
+    if (i % 7 == 0)
+      item->SetShortCut(cl::scCtrl | 'A');
+    parent->Add(item);
+  }
+}
+
+// A menu of 10,000 items in a 300-pixel area: the window is as tall as the
+// area, shows the first rows exactly as a menu of only those rows does, and
+// scrolls to keep the selection in view, so that the keyboard reaches the
+// last item and the pointer can then pick it; the wheel scrolls it too.
+TEST_F(MenuTest, AMenuTallerThanTheAreaShowsItsFirstRowsAndScrollsToTheSelection) {
+  Headless().PopupAreaRect = {0, 0, 1280, 300};
+  cl::TBitmap32 few;
+  {
+    cl::TPopupMenu small(Form);
+    AddNumberedItems(Form, small.Items(), 15);  // 15 * 19 + 6 = 291 pixels
+    small.Popup(20, 0);
+    cl::Application->ProcessMessages();
+    ASSERT_EQ(Levels(), 1u);
+    ASSERT_EQ(Level(0)->Height(), 291);
+    Level(0)->PaintTo(few);
+    cl::CloseOpenMenu();
+  }
+  cl::TPopupMenu big(Form);
+  AddNumberedItems(Form, big.Items(), 10000);
+  big.Popup(20, 0);
+  cl::Application->ProcessMessages();
+  ASSERT_EQ(Levels(), 1u);
+  cl::TMenuWindow* w = Level(0);
+  EXPECT_EQ(w->Height(), 300);
+  EXPECT_EQ(State(w).Frame.Height(), 300);
+  ASSERT_EQ(w->Width(), few.Width());
+  cl::TBitmap32 many;
+  w->PaintTo(many);
+  // Above the small menu's bottom frame, where the big one shows the 16th
+  // row, every pixel is the same.
+  int differ = 0;
+  for (int y = 0; y < 288; ++y)
+    for (int x = 0; x < few.Width(); ++x)
+      differ += few.Pixel(x, y) != many.Pixel(x, y);
+  EXPECT_EQ(differ, 0);
+  // The bottom frame is drawn over the rows it cuts.
+  EXPECT_EQ(many.Pixel(few.Width() - 1, 299) & 0xFFFFFF, Rgb(cl::cl3DDkShadow));
+  EXPECT_EQ(w->ItemAt({10, 296}), 15);
+  EXPECT_EQ(w->ItemAt({10, 297}), -1);
+
+  // Up from no selection wraps to the last item, which scrolls into view
+  // at the bottom.
+  Key(cl::VK_UP);
+  EXPECT_EQ(w->Selected(), 9999);
+  const int scrolled = 10000 * 19 - 294;
+  EXPECT_EQ(w->ScrollPos(), scrolled);
+  EXPECT_EQ(w->ItemRect(9999), (cl::TRect{3, 297 - 19, w->Width() - 3, 297}));
+  cl::TBitmap32 end;
+  w->PaintTo(end);
+  EXPECT_EQ(end.Pixel(w->Width() - 5, 290) & 0xFFFFFF, Rgb(cl::clHighlight));
+  AtItem(0, 9998, cl::TBackendEventKind::MouseMove);
+  EXPECT_EQ(w->Selected(), 9998);
+  // Down wraps to the first, which scrolls back to the top.
+  Key(cl::VK_DOWN);
+  Key(cl::VK_DOWN);
+  EXPECT_EQ(w->Selected(), 0);
+  EXPECT_EQ(w->ScrollPos(), 0);
+  // The wheel over the menu: three rows a notch, within the rows' range;
+  // turned over the form, it does nothing while the menu is open.
+  const auto wheel = [&](cl::TNativeWindow window, int notches) {
+    Headless().TurnWheel(window, 10, 10, notches);
+    cl::Application->ProcessMessages();
+  };
+  wheel(w->NativeWindow(), -2);
+  EXPECT_EQ(w->ScrollPos(), 6 * 19);
+  wheel(w->NativeWindow(), 1);
+  EXPECT_EQ(w->ScrollPos(), 3 * 19);
+  EXPECT_EQ(w->ItemAt({10, 3}), 3);
+  wheel(Form->NativeWindow(), -1);
+  EXPECT_EQ(w->ScrollPos(), 3 * 19);
+  EXPECT_EQ(Levels(), 1u);
+  wheel(w->NativeWindow(), 5);
+  EXPECT_EQ(w->ScrollPos(), 0);
+  wheel(w->NativeWindow(), -100000);
+  EXPECT_EQ(w->ScrollPos(), scrolled);
+  cl::CloseOpenMenu();
+}
+
+// A caption of a megabyte: the window is no wider than the area, the
+// caption is cut, and the shortcut shows at the row's right as it does
+// beside a short caption.
+TEST_F(MenuTest, ACaptionWiderThanTheAreaIsCutAndItsShortCutStaysInView) {
+  struct TCase {
+    const char* Name;
+    cl::TRect Area;
+  };
+  const TCase cases[] = {{"the screen", {0, 0, 1280, 1024}},
+                         {"the form's client area", {104, 123, 496, 396}}};
+  cl::TMenuItem* extra = Item(Menu->Items(), "x");
+  extra->SetShortCut(cl::scCtrl | 'S');
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Headless().PopupAreaRect = c.Area;
+    cl::TBitmap32 pictures[2];
+    int widths[2] = {};
+    cl::TRect rows[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      extra->SetCaption(pass == 0 ? "x" : std::string(1 << 20, 'x'));
+      RightClick(50, 40);
+      ASSERT_EQ(Levels(), 1u);
+      cl::TMenuWindow* w = Level(0);
+      widths[pass] = w->Width();
+      rows[pass] = w->ItemRect(5);
+      w->PaintTo(pictures[pass]);
+      EXPECT_EQ(State(w).Frame.Width(), w->Width());
+      cl::CloseOpenMenu();
+    }
+    EXPECT_LT(widths[0], 300);
+    EXPECT_EQ(widths[1], c.Area.Width());
+    // The shortcut's pixels, counted from the right edge: past the arrow's
+    // column and as far left as the text reaches.
+    cl::TBitmap32 scratch(1, 1);
+    cl::TCanvas measure(scratch);
+    const int keys = measure.TextWidth("Ctrl+S") + 2;
+    int differ = 0;
+    int shown = 0;
+    for (int y = rows[0].Top; y < rows[0].Bottom; ++y)
+      for (int dx = 3 + 18; dx < 3 + 18 + keys; ++dx) {
+        const std::uint32_t p = pictures[1].Pixel(widths[1] - dx, y);
+        differ += pictures[0].Pixel(widths[0] - dx, y) != p;
+        shown += (p & 0xFFFFFF) != Rgb(cl::clMenu);
+      }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(shown, 20);
+    // The cut caption still fills the row up to near the shortcut.
+    int last = -1;
+    for (int y = rows[1].Top; y < rows[1].Bottom; ++y)
+      for (int x = 0; x < widths[1] - 3 - 18 - keys; ++x)
+        if ((pictures[1].Pixel(x, y) & 0xFFFFFF) != Rgb(cl::clMenu))
+          last = std::max(last, x);
+    EXPECT_GT(last, widths[1] * 3 / 4);
+  }
 }
 
 }  // namespace

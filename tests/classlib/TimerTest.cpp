@@ -92,8 +92,11 @@ TEST_F(TimerTest, APopupWindowHasNoFrameAndLeavesTheActiveFormAlone) {
   EXPECT_EQ(w->Desc.ClientWidth, 100);
   EXPECT_EQ(cl::Screen().ActiveForm(), &main);
   EXPECT_FALSE(Headless().Window(main.NativeWindow())->Desc.Popup);
+  // Wider than the area: no wider than it, and inside it.
   EXPECT_EQ(cl::KeepOnScreen(cl::Bounds(-5, -5, 2000, 10), {0, 0, 1280, 1024}),
-            cl::Bounds(0, 0, 2000, 10));
+            cl::Bounds(0, 0, 1280, 10));
+  EXPECT_EQ(cl::KeepOnScreen(cl::Bounds(300, 200, 50, 5000), {100, 100, 500, 400}),
+            cl::Bounds(300, 100, 50, 300));
 }
 
 }  // namespace

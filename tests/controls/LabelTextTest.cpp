@@ -3,10 +3,15 @@
 // underline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "classlib/Accelerators.h"
 #include "classlib/Form.h"
+#include "classlib/MenuWindow.h"
+#include "classlib/Menus.h"
+#include "controls/Button.h"
 #include "controls/Label.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Canvas.h"
@@ -229,6 +234,70 @@ TEST_F(LabelTextTest, ATransparentLabelShowsWhatLiesUnderIt) {
     EXPECT_NE(form, lime);
     EXPECT_EQ(picture.Pixel(50, 45), lime) << "over the label, wrap " << wrap;
     EXPECT_EQ(picture.Pixel(80, 45), form) << "over the form, wrap " << wrap;
+  }
+}
+
+// "&\u00DCber" and "&\u00EFber" underline the whole of their first
+// character, two bytes of UTF-8, in every caption that shows an
+// accelerator: the label's, the button's and a menu item's. Each is drawn
+// with the mark and without it, and the columns where the pictures differ
+// are the underline's. (In this face "\u00DC" happens to be as wide as
+// the replacement glyph its first byte alone measures as; "\u00EF" is much
+// narrower, so a line under one byte would show.)
+TEST_F(LabelTextTest, AnAcceleratorUnderlineSpansTheWholeCharacterInEveryCaption) {
+  cl::TLabel* label = NewLabel(10, 10, "x");
+  auto* button = new cl::TButton(Form);
+  button->SetParent(Form);
+  button->SetBounds(10, 40, 75, 25);
+  auto* menu = new cl::TPopupMenu(Form);
+  auto* item = new cl::TMenuItem(Form);
+  menu->Items()->Add(item);
+  Form->Show();
+  struct TCase {
+    const char* Name;
+    std::function<void(const std::string&, cl::TBitmap32&)> Draw;
+  };
+  const TCase cases[] = {
+      {"label",
+       [&](const std::string& caption, cl::TBitmap32& picture) {
+         label->SetCaption(caption);
+         Form->PaintTo(picture);
+       }},
+      {"button",
+       [&](const std::string& caption, cl::TBitmap32& picture) {
+         button->SetCaption(caption);
+         Form->PaintTo(picture);
+       }},
+      {"menu item",
+       [&](const std::string& caption, cl::TBitmap32& picture) {
+         item->SetCaption(caption);
+         menu->Popup(100, 100);
+         ASSERT_EQ(cl::OpenMenuWindows().size(), 1u);
+         cl::OpenMenuWindows()[0]->PaintTo(picture);
+         cl::CloseOpenMenu();
+       }},
+  };
+  cl::TBitmap32 scratch(1, 1);
+  cl::TCanvas measure(scratch);
+  ASSERT_NE(measure.TextWidth("\xC3"), measure.TextWidth("\xC3\xAF"));
+  for (const char* first : {"\xC3\x9C", "\xC3\xAF"}) {
+    const std::string plain = std::string(first) + "ber";
+    const int width = measure.TextWidth(first);
+    for (const TCase& c : cases) {
+      cl::TBitmap32 with, without;
+      c.Draw("&" + plain, with);
+      c.Draw(plain, without);
+      ASSERT_EQ(with.Width(), without.Width()) << c.Name;
+      std::pair<int, int> span{-1, -1};
+      for (int y = 0; y < with.Height(); ++y)
+        for (int x = 0; x < with.Width(); ++x)
+          if (with.Pixel(x, y) != without.Pixel(x, y)) {
+            span.first = span.first < 0 ? x : std::min(span.first, x);
+            span.second = std::max(span.second, x);
+          }
+      ASSERT_GE(span.first, 0) << c.Name << " shows no underline";
+      EXPECT_EQ(span.second - span.first + 1, width) << c.Name << " " << plain;
+    }
   }
 }
 

@@ -10,7 +10,9 @@
 #include "controls/Bevel.h"
 #include "controls/Button.h"
 #include "controls/Label.h"
+#include "controls/MessageForm.h"
 #include "controls/Panel.h"
+#include "graphics/Bitmap.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -275,6 +277,72 @@ TEST_F(PushButtonTest, ADisabledFormTakesNoPressesOrKeys) {
   pressAndType();
   EXPECT_EQ(Clicks, 2) << "one click by the mouse, one by Enter";
   EXPECT_EQ(formClicks, 1);
+}
+
+// The message box sizes itself to its message: one line while it fits
+// three quarters of the screen's 1280 pixels, wrapped at that width (and
+// at its line breaks) otherwise, and never larger than the screen: a
+// message of a megabyte is cut with an ellipsis, and its button stays in
+// the box.
+TEST_F(StandardControlsTest, TheMessageBoxFitsItsMessageToTheScreen) {
+  std::string huge;
+  while (huge.size() < (1u << 20))
+    huge += "Cannot assign when AligningActive ";
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::size_t Lines;
+    std::string Shown;
+  };
+  const TCase cases[] = {
+      {"one line", "Tom & Jerry", 1, "Tom & Jerry"},
+      {"two lines", "First line\nsecond line", 2, "First line\nsecond line"},
+      {"a megabyte", huge, 0, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    cl::TForm* box = cl::CreateMessageForm(cl::Application, "Error", c.Text);
+    cl::TLabel* label = nullptr;
+    cl::TButton* ok = nullptr;
+    for (int i = 0; i < box->ControlCount(); ++i) {
+      if (auto* l = dynamic_cast<cl::TLabel*>(box->Controls(i)))
+        label = l;
+      if (auto* b = dynamic_cast<cl::TButton*>(box->Controls(i)))
+        ok = b;
+    }
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_GE(box->Left(), 0);
+    EXPECT_GE(box->Top(), 0);
+    EXPECT_LE(box->Left() + box->Width(), 1280);
+    EXPECT_LE(box->Top() + box->Height(), 1024);
+    // The text lies in the box, above its button; the button in the box.
+    EXPECT_LE(label->Left() + label->Width(), box->ClientWidth());
+    EXPECT_LE(label->Top() + label->Height(), ok->Top());
+    EXPECT_LE(ok->Top() + ok->Height(), box->ClientHeight());
+    // Six pixels a character, 13 a line.
+    EXPECT_LE(label->Width(), 1280 * 3 / 4 - 80);
+    if (c.Lines > 0) {
+      EXPECT_EQ(label->Caption(), c.Shown);
+      EXPECT_EQ(label->Height(), static_cast<int>(c.Lines) * 13);
+    } else {
+      const std::string& shown = label->Caption();
+      ASSERT_GE(shown.size(), 3u);
+      EXPECT_LT(shown.size(), 200000u);
+      EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+      EXPECT_EQ(shown.substr(0, 100), huge.substr(0, 100));
+      // As many lines as the screen leaves: 1024 less the frame (27), the
+      // margin above (20) and the button's row (60).
+      EXPECT_EQ(label->Height(), (1024 - 27 - 20 - 60) / 13 * 13);
+    }
+    cl::TBitmap32 picture;
+    box->PaintTo(picture);
+    cl::Free(box);
+  }
+  // A one-line box is as wide as its text and its margins.
+  cl::TForm* box = cl::CreateMessageForm(cl::Application, "Error", std::string(100, 'x'));
+  EXPECT_EQ(box->ClientWidth(), 60 + 600 + 20);
+  cl::Free(box);
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // windows: a panel at 10,10 200x100 whose menu is "&Count" (counts its
 // clicks in the window's title, "Popups picked=N"), a separator and
 // "&More" with the sub-item "&Deep" (titles "Popups deep"); a button at
-// 10,120 75x25 with the hint "A hint". Each choice also writes its title
-// as a line on standard output, for a display whose titles no test can
-// read (Wayland).
+// 10,120 75x25 with the hint "A hint"; and a panel at 220,10 70x100 whose
+// menu is taller than any screen, items "Item 1" to "Item 200" (titles
+// "Popups item=N"), and whose hint is a megabyte of words ("alpha beta
+// gamma ..."). Each choice also writes its title as a line on standard
+// output, for a display whose titles no test can read (Wayland).
 #include <cstdio>
+#include <string>
 
 #include "base/SysUtils.h"
 #include "classlib/Application.h"
@@ -41,6 +44,21 @@ class TPopupForm : public TForm {
     button->SetCaption("Button");
     button->SetHint("A hint");
     button->SetShowHint(true);
+    auto* tall = new TPanel(this);
+    tall->SetParent(this);
+    tall->SetBounds(220, 10, 70, 100);
+    auto* long_menu = new TPopupMenu(this);
+    for (int i = 1; i <= 200; ++i) {
+      TMenuItem* item = Item(long_menu->Items(), ("Item " + IntToStr(i)).c_str());
+      item->SetOnClick(TNotifyEvent(nullptr, nullptr,
+                                    [this, i](TObject*) { Report("Popups item=" + IntToStr(i)); }));
+    }
+    tall->SetPopupMenu(long_menu);
+    std::string hint;
+    while (hint.size() < (1u << 20))
+      hint += "alpha beta gamma delta ";
+    tall->SetHint(hint);
+    tall->SetShowHint(true);
   }
 
   void CountClick(TObject*) { Report("Popups picked=" + IntToStr(++FPicked)); }

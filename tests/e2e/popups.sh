@@ -3,11 +3,15 @@
 # the pointer as a window of its own without a frame, the pointer and a
 # click choose an item, a sub-menu opens beside its item, Escape and a
 # click outside close the menu without choosing; a hint appears after the
-# pointer rests on a control with one.
+# pointer rests on a control with one. A menu taller than the screen is
+# as tall as the screen and scrolls: by the wheel, and to the item the
+# keyboard selects; a hint of a megabyte is no taller than the screen.
 #
 # The window (tests/e2e/PopupProgram.cpp): a panel at 10,10 200x100 with
 # the menu "&Count" (title "Popups picked=N"), "-", "&More" > "&Deep"
-# (title "Popups deep"); a button at 10,120 75x25 with the hint "A hint".
+# (title "Popups deep"); a button at 10,120 75x25 with the hint "A hint";
+# a panel at 220,10 70x100 with a menu of "Item 1" to "Item 200" (title
+# "Popups item=N") and a hint of a megabyte ("alpha beta gamma ...").
 #
 # With a window manager the form has a frame and the focus goes by clicks;
 # the menus and hints, which no window manager handles, must not care.
@@ -120,6 +124,38 @@ read -r n _ < <("$PROBE" dark "$hint" 2 2 $((hw - 2)) $((hh - 2)))
 xdotool click 1
 wait_until 5 eval '! window_of "$pid" "^A hint$"' || fail "a press did not hide the hint"
 note "menu at $mx,$my, sub-menu at $sx,$sy, hint after $elapsed ms"
+
+# The menu of 200 rows of 19 pixels on a screen 1024 high: as tall as the
+# screen. Two notches of the wheel towards the user scroll six rows, so
+# that a click on the first row chooses the seventh item; Up from no
+# selection wraps to the last, which scrolls into view for Enter.
+read -r _ sh < <(xdpyinfo | awk '/dimensions:/ {sub("x", " ", $2); print $2}')
+xdotool mousemove --window "$win" 250 40 click 3
+long=$(wait_window "$pid" '^Menu$')
+wait_until 5 pixel_is "$long" 0 0 DFDFDF || fail "the long menu shows no raised edge"
+read -r lw lh < <(client_size "$long")
+((lh == sh)) || fail "the menu of 200 items is ${lw}x$lh on a screen $sh high"
+xdotool mousemove --window "$long" 40 12 sleep 0.2 click 5 sleep 0.2 click 5 sleep 0.2 click 1
+wait_until 5 title_is "$win" "Popups item=7" || fail "two notches of the wheel did not scroll six rows ($(xdotool getwindowname "$win"))"
+wait_until 5 menu_gone || fail "the long menu stayed open after the choice"
+xdotool windowfocus "$win"
+xdotool mousemove --window "$win" 250 40 click 3
+wait_window "$pid" '^Menu$' >/dev/null
+xdotool key Up Return
+wait_until 5 title_is "$win" "Popups item=200" || fail "Up and Enter did not choose the last item"
+
+# The hint of a megabyte: cut to the screen's height, its title the text
+# that shows, ending with an ellipsis.
+xdotool mousemove --window "$win" 150 170
+sleep 0.2
+xdotool mousemove --window "$win" 250 60
+big=$(wait_window "$pid" '^alpha beta gamma delta ')
+read -r bw bh < <(client_size "$big")
+((bh <= sh && bw <= 300)) || fail "the hint of a megabyte is ${bw}x$bh"
+wait_until 5 pixel_is "$big" 0 0 000000 || fail "the hint of a megabyte shows no frame"
+xdotool click 1
+wait_until 5 eval '! window_of "$pid" "^alpha beta"' || fail "a press did not hide the long hint"
+note "the long menu is ${lw}x$lh, the long hint ${bw}x$bh"
 
 "$PROBE" close "$win"
 wait_exit "$pid" 10

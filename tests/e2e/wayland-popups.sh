@@ -8,7 +8,8 @@
 #    item (to the left of its menu at the window's right edge, which it
 #    cannot pass), Down and Enter choose the first item, Escape and a press
 #    outside close the menu without a choice; a hint appears below the pointer after it has
-#    rested half a second on a control with one; the window never moves
+#    rested half a second on a control with one; a menu taller than the
+#    window is as tall as it and scrolls by the wheel; the window never moves
 #    and stays in one piece (weston dropped the program for the popup
 #    windows SDL asks for, see SdlBackend.h); SIGINT ends it with 0;
 #  - the compositor drops the program for a protocol error while the
@@ -20,7 +21,8 @@
 #
 # The windows: tests/e2e/PopupProgram.cpp (a panel at 10,10 200x100 with
 # the menu "&Count" / "-" / "&More" > "&Deep", a button at 10,120 75x25
-# with the hint "A hint"; each choice a line on standard output) and
+# with the hint "A hint", a panel at 220,10 70x100 with a menu of "Item 1"
+# to "Item 200"; each choice a line on standard output) and
 # tests/e2e/ConnectionProgram.cpp (F5, F6).
 #
 # Usage: wayland-popups.sh POPUPPROGRAM CONNECTIONPROGRAM X11PROBE OUTDIR
@@ -179,6 +181,21 @@ check_in_place "with the hint"
 xdotool click 1
 wait_until 5 eval '! hint_shows' || fail "a press did not hide the hint"
 note "menus and a hint inside the window; the hint after $elapsed ms"
+
+# The tall panel's menu of 200 items: drawn as tall as the window, from
+# its top (it flips above the pointer and is kept inside), and left of the
+# pointer at 250 (it flips at the window's right edge). Two notches of the
+# wheel towards the user scroll six rows: a click on the first row then
+# chooses the seventh item.
+pointer_at 250 40
+xdotool click 3
+wait_until 5 at 240 0 DFDFDF || fail "a right click on the tall panel opened no menu at the window's top"
+at 240 199 000000 || fail "the tall menu does not reach the window's bottom"
+pointer_at 240 12
+xdotool click 5 sleep 0.2 click 5 sleep 0.2 click 1
+wait_until 5 picked 4 "Popups item=7" || fail "two notches of the wheel did not scroll six rows: $(sed -n 4p "$OUT/popups.out")"
+wait_until 5 eval '! at 240 0 DFDFDF' || fail "the tall menu stayed after the choice"
+check_in_place "after the tall menu"
 
 kill -INT "$pid"
 wait_exit "$pid" 10

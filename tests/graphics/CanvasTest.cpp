@@ -801,5 +801,54 @@ TEST_F(CanvasTextTest, AcceleratorUnderlineSpansItsCharacterAsTheFaceMeasuresIt)
   }
 }
 
+// Text placed at the left is laid out only as far as the clip reaches; what
+// shows must be what the whole text laid out shows: with the clip at the
+// text's start or far into it, embossed or not, underlined by the font or
+// at an accelerator inside or past the clip.
+TEST_F(CanvasTextTest, LeftPlacedTextCutAtTheClipShowsWhatTheWholeTextShows) {
+  std::string text;
+  while (text.size() < 100000)
+    text += "Wavy jolt AVA fix ";
+  struct TCase {
+    const char* Name;
+    int Scroll;  // how far left of the bitmap the text starts
+    TTextFlags Flags;
+    bool Underline;
+    std::size_t Accel;
+  };
+  const TCase cases[] = {
+      {"at the start", 0, tfLeft, false, std::string::npos},
+      {"far in", 700, tfLeft | tfVCenter, false, std::string::npos},
+      {"embossed, far in", 700, tfLeft | tfDisabled, false, std::string::npos},
+      {"underlined, far in", 700, tfLeft, true, std::string::npos},
+      {"accelerator in the clip", 700, tfLeft, false, 130},
+      {"accelerator past the clip", 0, tfLeft, false, 5000},
+      {"not clipped to the rectangle", 700, tfLeft | tfNoClip, false, 130},
+  };
+  TBitmap32 measure(1, 1);
+  TCanvas m(measure);
+  UseFont(m);
+  // The text's own width: centred in a rectangle of it, the text starts
+  // at the rectangle's left as the left-placed one does, and is laid out
+  // whole, as a centred text is placed by its width.
+  const TRect r = Rect(0, 2, m.TextWidth(text), 22);
+  for (const TCase& k : cases) {
+    TBitmap32 whole(120, 24, White), cut(120, 24, White);
+    for (TBitmap32* b : {&whole, &cut}) {
+      TCanvas c(*b);
+      UseFont(c);
+      c.Font().Underline = k.Underline;
+      c.Brush().Color = clWhite;
+      c.MoveOrigin(-k.Scroll, 0);
+      c.TextRectAccel(r, text, b == &whole ? (k.Flags & ~tfLeft) | tfCenter : k.Flags, k.Accel);
+    }
+    int wrong = 0;
+    for (int y = 0; y < cut.Height(); ++y)
+      for (int x = 0; x < cut.Width(); ++x)
+        wrong += cut.Pixel(x, y) != whole.Pixel(x, y);
+    EXPECT_EQ(wrong, 0) << k.Name;
+  }
+}
+
 }  // namespace
 }  // namespace cl

@@ -337,4 +337,45 @@ TEST(TextWrapTest, StepsThroughATextAFewTimesWhateverItsShape) {
   }
 }
 
+// A one-line text cut to a width, ten pixels a character and the ellipsis
+// one character too: the longest start that fits with the ellipsis, never
+// one that ends in a space, and the text itself when it fits.
+TEST(TextWrapTest, FitTextCutsAtWholeCharactersBeforeTheEllipsis) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    int Width;
+    bool Cut;
+    cl::TFittedText Fit;
+  };
+  const Case cases[] = {
+      {"fits", "abc", 30, false, {3, false}},
+      {"fits, a cut asked for", "abc", 40, true, {3, true}},
+      {"fits, but not with the ellipsis", "abc", 30, true, {2, true}},
+      {"one too many", "abcd", 30, false, {2, true}},
+      {"cut before a space", "ab cdef", 40, false, {2, true}},
+      {"trailing spaces, a cut asked for", "abc  ", 100, true, {3, true}},
+      {"two-byte characters stay whole", "\xC3\x9C\xC3\x9C\xC3\x9C\xC3\x9C", 30, false, {4, true}},
+      {"the ellipsis alone", "abc", 15, false, {0, true}},
+      {"not even the ellipsis", "abc", 5, false, {0, true}},
+      {"empty", "", 10, false, {0, false}},
+      {"empty, a cut asked for", "", 10, true, {0, true}},
+  };
+  for (const Case& c : cases) {
+    TPitchMetric metric;
+    EXPECT_EQ(cl::FitText(c.Text, c.Width, metric, c.Cut), c.Fit) << c.Name;
+  }
+  TPitchMetric metric;
+  EXPECT_EQ(cl::FittedText("abcd", cl::FitText("abcd", 30, metric)), "ab\xE2\x80\xA6");
+}
+
+// Cutting a megabyte to a line costs the characters of the line.
+TEST(TextWrapTest, FitTextStepsOnlyThroughWhatFits) {
+  const std::string text(1 << 20, 'x');
+  TCountingMetric metric;
+  const cl::TFittedText fit = cl::FitText(text, 300, metric);
+  EXPECT_EQ(fit, (cl::TFittedText{29, true}));
+  EXPECT_LE(metric.Steps, 4u * 31);
+}
+
 }  // namespace

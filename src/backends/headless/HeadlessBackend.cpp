@@ -268,6 +268,14 @@ void THeadlessBackend::ClickMouse(TNativeWindow window, int x, int y) {
   ReleaseMouse(window, x, y);
 }
 
+void THeadlessBackend::TurnWheel(TNativeWindow window, int x, int y, int notches) {
+  TBackendEvent e = Event(TBackendEventKind::MouseWheel, window);
+  e.X = x;
+  e.Y = y;
+  e.Wheel = notches;
+  Post(e);
+}
+
 void THeadlessBackend::DoubleClickMouse(TNativeWindow window, int x, int y) {
   // The first press starts a count of its own, whatever came before.
   FHasLastPress = false;

@@ -154,6 +154,9 @@ class THeadlessBackend : public TBackend {
   void ClickMouse(TNativeWindow window, int x, int y);
   // Two clicks at one point, the second press a double click.
   void DoubleClickMouse(TNativeWindow window, int x, int y);
+  // The wheel turned `notches` (positive away from the user) with the
+  // pointer at x, y of the window.
+  void TurnWheel(TNativeWindow window, int x, int y, int notches);
   void PressKey(TNativeWindow window, int key, std::uint32_t shift = 0);
   void ReleaseKey(TNativeWindow window, int key, std::uint32_t shift = 0);
   // Characters typed or committed by an input method: a Text event.

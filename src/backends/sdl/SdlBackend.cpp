@@ -566,6 +566,22 @@ void TSdlBackend::Translate(const SDL_Event& sdl) {
       e.Y = sdl.motion.y;
       e.Shift = ShiftMask();
       break;
+    case SDL_MOUSEWHEEL:
+      if (sdl.wheel.y == 0)
+        return;
+      e.Kind = TBackendEventKind::MouseWheel;
+      e.Window = sdl.wheel.windowID;
+      e.Wheel = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -sdl.wheel.y : sdl.wheel.y;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+      e.X = sdl.wheel.mouseX;
+      e.Y = sdl.wheel.mouseY;
+#else
+      // Older SDL does not say where the pointer was: where it is now, in
+      // the window that has it.
+      SDL_GetMouseState(&e.X, &e.Y);
+#endif
+      e.Shift = ShiftMask();
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       e.Kind = sdl.type == SDL_KEYDOWN ? TBackendEventKind::KeyDown : TBackendEventKind::KeyUp;
@@ -613,7 +629,7 @@ void TSdlBackend::Translate(const SDL_Event& sdl) {
     FInputWindow = e.Window;
   if (FDrawPopups &&
       (e.Kind == TBackendEventKind::MouseDown || e.Kind == TBackendEventKind::MouseUp ||
-       e.Kind == TBackendEventKind::MouseMove))
+       e.Kind == TBackendEventKind::MouseMove || e.Kind == TBackendEventKind::MouseWheel))
     RoutePointer(e, pressed);
   Post(std::move(e));
 }
