@@ -31,6 +31,10 @@ constexpr int AutoScrollMs = 50;
 // backend counts only double clicks; these are the usual desktop values.
 constexpr std::uint64_t TripleClickMs = 500;
 constexpr int TripleClickDistance = 4;
+// How far apart the known points of a line are, in bytes: a query walks at
+// most this far past the text it needs, and the marks cost a fortieth of
+// the text they cover.
+constexpr std::size_t MarkSpacing = 1024;
 
 // Line breaks (CR LF, LF, CR) become one space each, and every other
 // control character (C0, DEL, C1) is left out: a single line holds neither.
@@ -144,6 +148,7 @@ void TEdit::SetText(const std::string& value) {
   if (value == FModel.Text())
     return;
   FModel.SetText(value);
+  ForgetMarks(0);
   FScroll = 0;
   ScrollToCaret();
   Invalidate();
@@ -175,6 +180,7 @@ void TEdit::SetPasswordChar(const std::string& value) {
   if (value == FPasswordChar)
     return;
   FPasswordChar = value;
+  ForgetMarks(0);
   ScrollToCaret();
   Invalidate();
 }
@@ -189,6 +195,7 @@ void TEdit::SetCharCase(TEditCharCase value) {
       value == ecUpperCase ? Utf8ToUpper(FModel.Text()) : Utf8ToLower(FModel.Text());
   if (mapped == FModel.Text())
     return;
+  ForgetMarks(0);
   FModel.SelectAll();
   FModel.Replace(mapped, TTextEditKind::Paste);
   TextEdited();
@@ -229,6 +236,7 @@ void TEdit::SetSelLength(int value) {
 }
 
 void TEdit::SetSelText(const std::string& value) {
+  ForgetMarks(FModel.Selection().Start);
   FModel.Replace(value, TTextEditKind::Paste);
   TextEdited();
 }
@@ -239,7 +247,10 @@ void TEdit::SelectAll() {
 }
 
 void TEdit::ClearSelection() {
-  if (!FReadOnly && FModel.DeleteSelection())
+  if (FReadOnly)
+    return;
+  ForgetMarks(FModel.Selection().Start);
+  if (FModel.DeleteSelection())
     TextEdited();
 }
 
@@ -265,12 +276,18 @@ void TEdit::PasteFromClipboard() {
 }
 
 void TEdit::Undo() {
-  if (!FReadOnly && FModel.Undo())
+  if (FReadOnly)
+    return;
+  ForgetMarks(0);
+  if (FModel.Undo())
     TextEdited();
 }
 
 void TEdit::Redo() {
-  if (!FReadOnly && FModel.Redo())
+  if (FReadOnly)
+    return;
+  ForgetMarks(0);
+  if (FModel.Redo())
     TextEdited();
 }
 
@@ -300,6 +317,7 @@ void TEdit::InsertUserText(std::string_view text, TTextEditKind kind) {
   // the limit keeps the selection it would have replaced.
   if (insert.empty())
     return;
+  ForgetMarks(FModel.Selection().Start);
   FModel.Replace(insert, kind);
   TextEdited();
 }
@@ -366,76 +384,123 @@ void TEdit::CompositionChanged(const std::string& text, int cursor, int selectio
   Invalidate();
 }
 
-std::vector<TEdit::TStop> TEdit::Stops() const {
+template <class F>
+void TEdit::Walk(std::size_t from, F&& visit) const {
   // The pen's advance over the shown text, cluster by cluster, with the
   // metric's carry kept across, as the canvas lays the line out.
-  std::vector<TStop> stops;
+  if (FMarks.empty())
+    FMarks.push_back({0, 0, 0});
+  auto mark = std::upper_bound(FMarks.begin(), FMarks.end(), from,
+                               [](std::size_t o, const TStop& m) { return o < m.Offset; });
+  TStop stop = *std::prev(mark);
   const std::string& text = FModel.Text();
   const TTextBoundaries& b = FModel.Boundaries();
   TTextMetric& metric = TextMetric();
-  TTextMetric::TCarry carry = 0;
-  std::int64_t x = 0;
-  stops.push_back({0, 0});
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t next = b.NextCluster(at);
+  while (visit(stop) && stop.Offset < text.size()) {
+    const std::size_t at = stop.Offset;
+    // Two ASCII characters always have a boundary between them, but for
+    // CR LF; only the rest needs the platform's rules.
+    const auto c = static_cast<unsigned char>(text[at]);
+    std::size_t next;
+    if (c < 0x80 && (at + 1 == text.size() || (static_cast<unsigned char>(text[at + 1]) < 0x80 &&
+                                               !(c == '\r' && text[at + 1] == '\n'))))
+      next = at + 1;
+    else
+      next = b.NextCluster(at);
     if (FPasswordChar.empty()) {
       for (std::size_t pos = at; pos < next;)
-        x += metric.Step(text, pos, carry);
+        stop.X += metric.Step(text, pos, stop.Carry);
     } else {
       for (std::size_t pos = 0; pos < FPasswordChar.size();)
-        x += metric.Step(FPasswordChar, pos, carry);
+        stop.X += metric.Step(FPasswordChar, pos, stop.Carry);
     }
-    stops.push_back({next, static_cast<int>(std::min<std::int64_t>(x, INT32_MAX / 2))});
-    at = next;
+    stop.Offset = next;
+    if (next >= FMarks.back().Offset + MarkSpacing)
+      FMarks.push_back(stop);
   }
-  return stops;
+}
+
+template <class F>
+void TEdit::WalkFromX(std::int64_t x, F&& visit) const {
+  if (FMarks.empty())
+    FMarks.push_back({0, 0, 0});
+  auto mark = std::lower_bound(FMarks.begin(), FMarks.end(), x,
+                               [](const TStop& m, std::int64_t v) { return m.X < v; });
+  if (mark != FMarks.begin())
+    --mark;
+  // Among marks of one x (clusters of no width), the first, so that a tie
+  // goes to the earliest boundary as it would from the text's start.
+  while (mark != FMarks.begin() && std::prev(mark)->X == mark->X)
+    --mark;
+  Walk(mark->Offset, visit);
+}
+
+TEdit::TStop TEdit::StopAt(std::size_t offset) const {
+  TStop found{};
+  Walk(offset, [&](const TStop& s) {
+    found = s;
+    return s.Offset < offset;
+  });
+  return found;
+}
+
+void TEdit::ForgetMarks(std::size_t offset) {
+  // A mark stays valid while the text before it is unchanged: its x and
+  // carry come from that text alone, and a boundary depends only on what
+  // precedes it and the character it starts. The cluster before the
+  // offset goes too, as an edit may join its end.
+  const std::size_t keep = offset == 0 ? 0 : FModel.Boundaries().PrevCluster(offset);
+  while (!FMarks.empty() && FMarks.back().Offset > keep)
+    FMarks.pop_back();
+  // Offsets beyond the old text are no marks of the new one either.
+  if (FMarks.empty() || keep == 0)
+    FMarks.assign(1, {0, 0, 0});
 }
 
 int TEdit::OffsetToX(std::size_t offset) const {
-  const std::vector<TStop> stops = Stops();
-  auto it = std::lower_bound(stops.begin(), stops.end(), offset,
-                             [](const TStop& s, std::size_t o) { return s.Offset < o; });
-  const int x = it == stops.end() ? stops.back().X : it->X;
-  return TextArea().Left + x - FScroll;
+  const std::int64_t x = std::min<std::int64_t>(StopAt(offset).X, INT32_MAX / 2);
+  return TextArea().Left + static_cast<int>(x) - FScroll;
 }
 
 std::size_t TEdit::XToOffset(int x) const {
-  const std::vector<TStop> stops = Stops();
-  const int want = x - TextArea().Left + FScroll;
+  const std::int64_t want = std::int64_t{x} - TextArea().Left + FScroll;
   // The boundary nearest to the point: past a cluster's middle, its end.
-  std::size_t best = stops.front().Offset;
-  int bestDistance = std::abs(want - stops.front().X);
-  for (const TStop& s : stops) {
-    const int distance = std::abs(want - s.X);
-    if (distance < bestDistance) {
+  // The x only grows along the line, so the walk ends once it moves away.
+  std::size_t best = 0;
+  std::int64_t bestDistance = -1;
+  WalkFromX(want, [&](const TStop& s) {
+    const std::int64_t distance = std::abs(want - std::min<std::int64_t>(s.X, INT32_MAX / 2));
+    if (bestDistance < 0 || distance < bestDistance) {
       best = s.Offset;
       bestDistance = distance;
+      return true;
     }
-  }
+    return s.X <= want;
+  });
   return best;
 }
 
 void TEdit::ScrollToCaret() {
-  const std::vector<TStop> stops = Stops();
   const TRect area = TextArea();
   // The caret stands just right of its x, so the room is the area less
   // the caret's width.
   const int room = std::max(0, area.Width() - EdgeWidth());
-  int caretX = stops.back().X;
-  for (const TStop& s : stops)
-    if (s.Offset == FModel.Caret()) {
-      caretX = s.X;
-      break;
-    }
+  const TStop caret = StopAt(FModel.Caret());
+  const int caretX = static_cast<int>(std::min<std::int64_t>(caret.X, INT32_MAX / 2));
   if (caretX - FScroll > room)
     FScroll = caretX - room;
   if (caretX < FScroll)
     FScroll = caretX;
   // Settles back: no empty room at the right while text lies hidden at
-  // the left.
-  const int end = stops.back().X;
+  // the left. Only the end within the room matters, so the walk stops
+  // where the room does.
+  std::int64_t end = caret.X;
+  Walk(caret.Offset, [&](const TStop& s) {
+    end = s.X;
+    return s.X - FScroll < room;
+  });
   if (end - FScroll < room)
-    FScroll = std::max(0, end - room);
+    FScroll = std::max<int>(0, static_cast<int>(end) - room);
 }
 
 void TEdit::AdjustHeight() {
@@ -450,6 +515,7 @@ void TEdit::AdjustHeight() {
 }
 
 void TEdit::FontChanged() {
+  ForgetMarks(0);
   AdjustHeight();
   ScrollToCaret();
   TCustomControl::FontChanged();
@@ -457,6 +523,7 @@ void TEdit::FontChanged() {
 
 void TEdit::ChangeScale(int m, int d) {
   TCustomControl::ChangeScale(m, d);
+  ForgetMarks(0);
   AdjustHeight();
   ScrollToCaret();
 }
@@ -554,11 +621,14 @@ void TEdit::KeyDown(int& key, TShiftState shift) {
     case VK_DELETE:
       if (ext)
         CutToClipboard();
-      else if (edits && FModel.Delete())
+      else if (edits && (ForgetMarks(FModel.Selection().Start), FModel.Delete()))
         TextEdited();
       break;
     case VK_BACK:
-      if (edits && FModel.Backspace())
+      if (edits &&
+          (ForgetMarks(FModel.HasSelection() ? FModel.Selection().Start
+                                             : FModel.Boundaries().PrevCluster(FModel.Caret())),
+           FModel.Backspace()))
         TextEdited();
       break;
     case VK_INSERT:
@@ -739,18 +809,55 @@ void TEdit::Paint(TCanvas& canvas) {
   ApplyFont(canvas);
   if (!Enabled())
     canvas.Font().Color = clGrayText;
-  const std::string shown = DisplayText();
   const int line = TextExtent("Wg").cy;
   const int top = area.Top + (area.Height() - line) / 2;
   const int left = area.Left - FScroll;
   canvas.Brush().Style = TBrushStyle::Clear;
   if (!FComposition.empty()) {
-    PaintComposition(canvas, shown, left, top, line);
+    PaintComposition(canvas, DisplayText(), left, top, line);
     canvas.RestoreState(saved);
     canvas.Brush().Style = TBrushStyle::Solid;
     return;
   }
-  canvas.TextOut(left, top, shown);
+  // Only the part in view is laid out and drawn, from a line's height
+  // before it (for glyphs whose ink reaches past their cell) to a line's
+  // height after it, placed where it stands in the whole line.
+  TStop first{};
+  TStop last{};
+  std::size_t clusters = 0;
+  const std::int64_t from = std::int64_t{FScroll} - line;
+  const std::int64_t to = std::int64_t{FScroll} + area.Width() + line;
+  WalkFromX(from, [&](const TStop& s) {
+    if (s.X <= from || clusters == 0) {
+      first = s;
+      clusters = 0;
+    }
+    ++clusters;
+    last = s;
+    return s.X < to;
+  });
+  std::string masked;
+  std::string_view shown =
+      std::string_view(FModel.Text()).substr(first.Offset, last.Offset - first.Offset);
+  if (!FPasswordChar.empty()) {
+    for (std::size_t k = 1; k < clusters; ++k)
+      masked += FPasswordChar;
+    shown = masked;
+  }
+  // The first glyph drawn keeps the kerning it has after the one before it.
+  int kerning = 0;
+  if (!shown.empty() && first.Carry != 0) {
+    TTextMetric& metric = TextMetric();
+    std::size_t pos = 0;
+    TTextMetric::TCarry carry = first.Carry;
+    kerning = metric.Step(shown, pos, carry);
+    pos = 0;
+    carry = 0;
+    kerning -= metric.Step(shown, pos, carry);
+  }
+  const int shownLeft =
+      left + static_cast<int>(std::min<std::int64_t>(first.X, INT32_MAX / 2)) + kerning;
+  canvas.TextOut(shownLeft, top, shown);
   const bool focused = Focused();
   const TTextRange sel = FModel.Selection();
   if (sel.Length() > 0 && (focused || !FHideSelection)) {
@@ -764,7 +871,7 @@ void TEdit::Paint(TCanvas& canvas) {
     canvas.FillRect(band);
     canvas.Brush().Style = TBrushStyle::Clear;
     canvas.Font().Color = clHighlightText;
-    canvas.TextOut(left, top, shown);
+    canvas.TextOut(shownLeft, top, shown);
     canvas.RestoreState(saved);
     canvas.IntersectClipRect(area);
   }

@@ -12,11 +12,13 @@
 // ASCII), shown once per cluster.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "classlib/WinControl.h"
+#include "graphics/TextMetric.h"
 #include "text/TextEditModel.h"
 
 namespace cl {
@@ -163,13 +165,28 @@ class TEdit : public TCustomControl {
 
  private:
   class TEditTimer;
-  // The x of each cluster boundary of the display text from the text
-  // area's left edge, unscrolled: pairs of model offset and x.
+  // A cluster boundary of the display text with the pen's x there from the
+  // text area's left edge, unscrolled, and the metric's carry there.
   struct TStop {
     std::size_t Offset;
-    int X;
+    std::int64_t X;
+    TTextMetric::TCarry Carry;
   };
-  std::vector<TStop> Stops() const;
+  // Walks the shown line cluster by cluster, from the last mark at or
+  // before model offset `from` (the start of the text at worst), calling
+  // `visit` with every boundary from there on, that mark's first, until it
+  // returns false or the text ends. Marks are taken on the way.
+  template <class F>
+  void Walk(std::size_t from, F&& visit) const;
+  // As Walk, from the last mark whose x is below `x`.
+  template <class F>
+  void WalkFromX(std::int64_t x, F&& visit) const;
+  // The first boundary at or after model offset `offset` (the text's end
+  // past it).
+  TStop StopAt(std::size_t offset) const;
+  // Forgets the marks from the cluster before model offset `offset` on,
+  // as an edit there, a new text, font or PasswordChar calls for.
+  void ForgetMarks(std::size_t offset);
   // The user's insertion: filtered, mapped, cut to MaxLength, and put over
   // the selection as a step of `kind`.
   void InsertUserText(std::string_view text, TTextEditKind kind);
@@ -192,6 +209,12 @@ class TEdit : public TCustomControl {
   void PaintComposition(TCanvas& canvas, const std::string& shown, int left, int top, int line);
 
   TTextEditModel FModel;
+  // Known points of the shown line, about MarkSpacing bytes apart from the
+  // text's start, so that the x of an offset is measured from the mark
+  // before it rather than from the start: a key at the end of a long line
+  // costs what the part in view does. Taken as the line is walked, and
+  // forgotten past the place of an edit.
+  mutable std::vector<TStop> FMarks;
   int FMaxLength = 0;
   bool FReadOnly = false;
   std::string FPasswordChar;

@@ -726,3 +726,73 @@ TEST_F(EditTest, TextInputFollowsTheCaretAndACompositionShowsUntilCommitted) {
 }
 
 }  // namespace
+
+// The edit measures a long line from known points along it, which an edit
+// must forget from where it changed the text: after every step below, each
+// boundary's x, the hit of points along the line and (where the scroll is
+// the same) the pixels equal those of an edit given the same text afresh.
+TEST_F(EditTest, ALongLineMeasuresAsIfNewAfterEveryEdit) {
+  std::string text;
+  for (int i = 0; text.size() < 6000; ++i)
+    text += i % 3 == 0 ? Tricky[static_cast<std::size_t>(i) % Tricky.size()] : "word Wave ";
+  auto* fresh = new cl::TEdit(Form);
+  fresh->SetParent(Form);
+  fresh->SetBounds(Edit->Left(), Edit->Top() + 40, Edit->Width(), Edit->Height());
+  Edit->SetText(text);
+  const auto check = [&](const char* step) {
+    fresh->SetPasswordChar(Edit->PasswordChar());
+    fresh->SetText("");
+    fresh->SetText(Edit->Text());
+    fresh->SetSelStart(Edit->SelStart());
+    const cl::TTextBoundaries& b = Edit->Model().Boundaries();
+    const std::size_t size = Edit->Text().size();
+    for (std::size_t at = 0;; at = b.NextCluster(at)) {
+      ASSERT_EQ(Edit->OffsetToX(at) + Edit->ScrollOffset(),
+                fresh->OffsetToX(at) + fresh->ScrollOffset())
+          << step << " at " << at;
+      if (at == size)
+        break;
+    }
+    for (int x = -50; x < 260; x += 7)
+      ASSERT_EQ(Edit->XToOffset(x),
+                fresh->XToOffset(x + Edit->ScrollOffset() - fresh->ScrollOffset()))
+          << step << " x " << x;
+    if (Edit->ScrollOffset() == fresh->ScrollOffset()) {
+      cl::TBitmap32 picture;
+      Form->PaintTo(picture);
+      // All but the caret, which only the focused edit shows.
+      const int caret = Edit->OffsetToX(Edit->Model().Caret());
+      for (int y = 0; y < Edit->Height(); ++y)
+        for (int x = 0; x < Edit->Width(); ++x)
+          if (x < caret || x >= caret + Edit->EdgeWidth()) {
+            ASSERT_EQ(picture.Pixel(Edit->Left() + x, Edit->Top() + y),
+                      picture.Pixel(fresh->Left() + x, fresh->Top() + y))
+                << step << " pixel " << x << "," << y;
+          }
+    }
+  };
+  check("set");
+  Type("xyz");
+  check("typed at the end");
+  Edit->SetSelStart(static_cast<int>(text.size() / 2));
+  Type("\u00e9\u0301 Q");
+  check("typed in the middle");
+  Key(cl::VK_BACK);
+  Key(cl::VK_BACK);
+  check("backspace");
+  Key(cl::VK_DELETE);
+  check("delete");
+  Edit->SetSelStart(1500);
+  Edit->SetSelLength(3000);
+  Type("W");
+  check("typed over a selection");
+  Key('Z', Ctrl);
+  check("undo");
+  Key('Y', Ctrl);
+  check("redo");
+  Edit->SetPasswordChar("\u2022");
+  check("masked");
+  Edit->SetSelStart(10);
+  Type("ab");
+  check("masked, typed near the start");
+}
