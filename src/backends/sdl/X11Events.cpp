@@ -80,6 +80,46 @@ bool KeepRelease(std::bitset<256>& dropped, unsigned detail) {
   return false;
 }
 
+// Takes out of the queue of `d` an event that `event`, just read and not
+// queued yet, says all of (the same MergeKey), so that a program that
+// falls behind holds one of each kind however many came meanwhile: while
+// it waits for the answer to a request, Xlib reads everything the server
+// has sent before that answer, and the queue elements of so long a queue
+// stay with Xlib for as long as the connection lasts. Only the first one
+// found goes, as the queue holds at most one of each once this runs.
+void DropMerged(Display* d, const XEvent& event) {
+  const std::pair<int, Window> key = MergeKey(event);
+  if (key.first == 0)
+    return;
+  _XQEvent* prev = nullptr;
+  for (_XQEvent* q = d->head; q != nullptr; prev = q, q = q->next) {
+    if (q->event.type == GenericEvent || MergeKey(q->event) != key)
+      continue;
+    (prev != nullptr ? prev->next : d->head) = q->next;
+    if (d->tail == q)
+      d->tail = prev;
+    --d->qlen;
+    // Xlib's searches of the queue (XIfEvent, XCheckIfEvent) may have
+    // stopped at this element to read more; a changed serial number is what
+    // makes them start again from the front rather than follow it into the
+    // list of free elements. Serial numbers start at 1.
+    q->qserial_num = 0;
+    q->next = d->qfree;
+    d->qfree = q;
+    return;
+  }
+}
+
+// The conversion of the events that merge: as Xlib's own, after which an
+// earlier one that the new one says all of leaves the queue.
+Bool MergeAsRead(Display* d, XEvent* event, xEvent* wire) {
+  if (!GConvert[wire->u.u.type & 0x7F](d, event, wire))
+    return False;
+  if (d == GBounded)
+    DropMerged(d, *event);
+  return True;
+}
+
 // Whether the event just read goes into the queue (X11Events.h has the
 // rule). The queue's length is read from the display itself (QLength), as
 // XQLength would take the lock that Xlib may hold here.
@@ -151,12 +191,16 @@ void BoundX11Input(_XDisplay* display) {
   GBounded = d;
   GDroppedButtons.reset();
   GDroppedKeys.reset();
-  for (int type : {MotionNotify, ButtonPress, ButtonRelease, KeyPress, KeyRelease}) {
-    TWireToEvent previous = XESetWireToEvent(d, type, KeepInput);
+  const auto install = [d](int type, TWireToEvent convert) {
+    TWireToEvent previous = XESetWireToEvent(d, type, convert);
     // Installed twice on one display, the conversion before is this one.
-    if (previous != KeepInput)
+    if (previous != convert)
       GConvert[type] = previous;
-  }
+  };
+  for (int type : {MotionNotify, ButtonPress, ButtonRelease, KeyPress, KeyRelease})
+    install(type, KeepInput);
+  for (int type : {ConfigureNotify, EnterNotify, LeaveNotify, KeymapNotify, Expose})
+    install(type, MergeAsRead);
   StopRawInput(d);
 }
 

@@ -42,7 +42,12 @@ inline constexpr int MaxQueuedX11Events = 1024;
 // that Xlib reads from `display` while its queue holds MaxQueuedX11Events
 // events or more, together with what belongs to each dropped press: its
 // release, and a key's repeated presses before it. A release whose press
-// was queued is never dropped, and nothing but input is. These are the
+// was queued is never dropped, and nothing but input is. From now on as
+// well, each event of the kinds ThinX11Events merges takes the one of the
+// same kind that is queued already out of Xlib's queue as it is read, so
+// that a program that falls behind a storm of resizes holds one size and
+// one expose of a window however many the server sent (Xlib keeps the
+// memory of its longest queue for as long as the connection lasts). These are the
 // newest events, as Xlib can only refuse what it reads; a move dropped so
 // is set right by the pointer's next one. It also stops the XInput
 // extension's raw events, which SDL asks for on the root window and the
