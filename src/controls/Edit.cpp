@@ -144,6 +144,7 @@ void TEdit::SetText(const std::string& value) {
   if (value == FModel.Text())
     return;
   FModel.SetText(value);
+  InvalidateStops();
   FScroll = 0;
   ScrollToCaret();
   Invalidate();
@@ -175,6 +176,7 @@ void TEdit::SetPasswordChar(const std::string& value) {
   if (value == FPasswordChar)
     return;
   FPasswordChar = value;
+  InvalidateStops();
   ScrollToCaret();
   Invalidate();
 }
@@ -323,6 +325,7 @@ void TEdit::InsertUserText(std::string_view text, TTextEditKind kind) {
 }
 
 void TEdit::TextEdited() {
+  InvalidateStops();
   FModified = true;
   ScrollToCaret();
   RestartBlink();
@@ -384,10 +387,15 @@ void TEdit::CompositionChanged(const std::string& text, int cursor, int selectio
   Invalidate();
 }
 
-std::vector<TEdit::TStop> TEdit::Stops() const {
+const std::vector<TEdit::TStop>& TEdit::Stops() const {
+  // A change of the text that missed InvalidateStops still shows in the
+  // last boundary, which is the text's end.
+  if (FStopsValid && FStops.back().Offset == FModel.Text().size())
+    return FStops;
   // The pen's advance over the shown text, cluster by cluster, with the
   // metric's carry kept across, as the canvas lays the line out.
-  std::vector<TStop> stops;
+  std::vector<TStop>& stops = FStops;
+  stops.clear();
   const std::string& text = FModel.Text();
   const TTextBoundaries& b = FModel.Boundaries();
   TTextMetric& metric = TextMetric();
@@ -406,45 +414,48 @@ std::vector<TEdit::TStop> TEdit::Stops() const {
     stops.push_back({next, static_cast<int>(std::min<std::int64_t>(x, INT32_MAX / 2))});
     at = next;
   }
+  stops.shrink_to_fit();
+  FStopsValid = true;
   return stops;
 }
 
-int TEdit::OffsetToX(std::size_t offset) const {
-  const std::vector<TStop> stops = Stops();
+std::size_t TEdit::StopIndex(std::size_t offset) const {
+  const std::vector<TStop>& stops = Stops();
   auto it = std::lower_bound(stops.begin(), stops.end(), offset,
                              [](const TStop& s, std::size_t o) { return s.Offset < o; });
-  const int x = it == stops.end() ? stops.back().X : it->X;
-  return TextArea().Left + x - FScroll;
+  return std::min(static_cast<std::size_t>(it - stops.begin()), stops.size() - 1);
+}
+
+int TEdit::OffsetToX(std::size_t offset) const {
+  return TextArea().Left + Stops()[StopIndex(offset)].X - FScroll;
 }
 
 std::size_t TEdit::XToOffset(int x) const {
-  const std::vector<TStop> stops = Stops();
+  const std::vector<TStop>& stops = Stops();
   const int want = x - TextArea().Left + FScroll;
   // The boundary nearest to the point: past a cluster's middle, its end.
-  std::size_t best = stops.front().Offset;
-  int bestDistance = std::abs(want - stops.front().X);
-  for (const TStop& s : stops) {
-    const int distance = std::abs(want - s.X);
-    if (distance < bestDistance) {
-      best = s.Offset;
-      bestDistance = distance;
-    }
-  }
-  return best;
+  // The stops' x grows with their index (a cluster never moves the pen
+  // back), so the nearest is the first at or past the point or the one
+  // before it; of two as near, the earlier.
+  auto it = std::lower_bound(stops.begin(), stops.end(), want,
+                             [](const TStop& s, int w) { return s.X < w; });
+  if (it == stops.end())
+    return stops.back().Offset;
+  if (it != stops.begin() && want - std::prev(it)->X <= it->X - want)
+    --it;
+  // Clusters of no width share an x: the first of them is the nearest.
+  while (it != stops.begin() && std::prev(it)->X == it->X)
+    --it;
+  return it->Offset;
 }
 
 void TEdit::ScrollToCaret() {
-  const std::vector<TStop> stops = Stops();
+  const std::vector<TStop>& stops = Stops();
   const TRect area = TextArea();
   // The caret stands just right of its x, so the room is the area less
   // the caret's width.
   const int room = std::max(0, area.Width() - EdgeWidth());
-  int caretX = stops.back().X;
-  for (const TStop& s : stops)
-    if (s.Offset == FModel.Caret()) {
-      caretX = s.X;
-      break;
-    }
+  const int caretX = stops[StopIndex(FModel.Caret())].X;
   if (caretX - FScroll > room)
     FScroll = caretX - room;
   if (caretX < FScroll)
@@ -468,6 +479,7 @@ void TEdit::AdjustHeight() {
 }
 
 void TEdit::FontChanged() {
+  InvalidateStops();
   AdjustHeight();
   ScrollToCaret();
   TCustomControl::FontChanged();
@@ -475,6 +487,7 @@ void TEdit::FontChanged() {
 
 void TEdit::ChangeScale(int m, int d) {
   TCustomControl::ChangeScale(m, d);
+  InvalidateStops();
   AdjustHeight();
   ScrollToCaret();
 }
@@ -777,18 +790,38 @@ void TEdit::Paint(TCanvas& canvas) {
   ApplyFont(canvas);
   if (!Enabled())
     canvas.Font().Color = clGrayText;
-  const std::string shown = DisplayText();
   const int line = TextExtent("Wg").cy;
   const int top = area.Top + (area.Height() - line) / 2;
   const int left = area.Left - FScroll;
   canvas.Brush().Style = TBrushStyle::Clear;
   if (!FComposition.empty()) {
-    PaintComposition(canvas, shown, left, top, line);
+    PaintComposition(canvas, DisplayText(), left, top, line);
     canvas.RestoreState(saved);
     canvas.Brush().Style = TBrushStyle::Solid;
     return;
   }
-  canvas.TextOut(left, top, shown);
+  // Only the clusters that show are drawn, and one more on each side for
+  // a glyph that reaches past its own advance: a text of megabytes is
+  // painted as fast as a short one.
+  const std::vector<TStop>& stops = Stops();
+  const auto firstPast = [&stops](int x) {
+    return static_cast<std::size_t>(
+        std::upper_bound(stops.begin(), stops.end(), x,
+                         [](int w, const TStop& s) { return w < s.X; }) -
+        stops.begin());
+  };
+  const std::size_t from = firstPast(FScroll) >= 2 ? firstPast(FScroll) - 2 : 0;
+  const std::size_t to = std::min(firstPast(FScroll + area.Width()) + 1, stops.size() - 1);
+  std::string shown;
+  if (FPasswordChar.empty()) {
+    shown = FModel.Text().substr(stops[from].Offset, stops[to].Offset - stops[from].Offset);
+  } else {
+    shown.reserve((to - from) * FPasswordChar.size());
+    for (std::size_t i = from; i < to; ++i)
+      shown += FPasswordChar;
+  }
+  const int shownLeft = left + stops[from].X;
+  canvas.TextOut(shownLeft, top, shown);
   const bool focused = Focused();
   const TTextRange sel = FModel.Selection();
   if (sel.Length() > 0 && (focused || !FHideSelection)) {
@@ -802,7 +835,7 @@ void TEdit::Paint(TCanvas& canvas) {
     canvas.FillRect(band);
     canvas.Brush().Style = TBrushStyle::Clear;
     canvas.Font().Color = clHighlightText;
-    canvas.TextOut(left, top, shown);
+    canvas.TextOut(shownLeft, top, shown);
     canvas.RestoreState(saved);
     canvas.IntersectClipRect(area);
   }

@@ -173,7 +173,14 @@ class TEdit : public TCustomControl {
     std::size_t Offset;
     int X;
   };
-  std::vector<TStop> Stops() const;
+  // Laid out once for each text, font and mask, and kept until one of them
+  // changes (InvalidateStops): a text of megabytes takes long to lay out,
+  // and the caret's blink alone paints twice a second.
+  const std::vector<TStop>& Stops() const;
+  void InvalidateStops() { FStopsValid = false; }
+  // The index into Stops of the boundary at model offset `offset`, or of
+  // the first one after it.
+  std::size_t StopIndex(std::size_t offset) const;
   // The user's insertion: filtered, mapped, cut to MaxLength, and put over
   // the selection as a step of `kind`.
   void InsertUserText(std::string_view text, TTextEditKind kind);
@@ -203,6 +210,8 @@ class TEdit : public TCustomControl {
   void PaintComposition(TCanvas& canvas, const std::string& shown, int left, int top, int line);
 
   TTextEditModel FModel;
+  mutable std::vector<TStop> FStops;
+  mutable bool FStopsValid = false;
   int FMaxLength = 0;
   bool FReadOnly = false;
   std::string FPasswordChar;

@@ -28,6 +28,7 @@
 #include "controls/StandardControls.h"
 #include "formstream/TextForm.h"
 #include "graphics/Bitmap.h"
+#include "graphics/FontEngine.h"
 #include "support/HeadlessFixture.h"
 #include "text/TextEditModel.h"
 #include "text/TrickyText.h"
@@ -865,6 +866,72 @@ TEST_F(EditTest, TextInputFollowsTheCaretAndACompositionShowsUntilCommitted) {
   cl::Application->ProcessMessages();
   EXPECT_EQ(Edit->Composition(), "");
   EXPECT_EQ(Edit->Text(), "ab\u65E5\u672C");
+}
+
+}  // namespace
+
+namespace {
+
+// The headless backend with the font engine's own metric, the one the SDL
+// backend gives, which lays text out as the canvas draws it: the headless
+// metric's six pixels a code point do not.
+class TDrawnMetricBackend : public cl::THeadlessBackend {
+ public:
+  cl::TTextMetric& TextMetric(const cl::TFontDesc& font) override {
+    return cl::TFontEngine::Default().Face(font.Name, font.Height, font.Bold, font.Italic);
+  }
+};
+
+// Only the clusters that show are drawn, and what shows of a scrolled
+// text is what the whole text drawn unscrolled shows at those columns:
+// no cluster is missing at either edge, in password mode too. A font
+// change lays the text out anew.
+TEST(EditPaintTest, AScrolledTextShowsWhatTheWholeTextDrawnShows) {
+  testsupport::THeadlessScope<TDrawnMetricBackend> backend;
+  cl::TApplicationScope application;
+  auto* form = new cl::TForm(cl::Application);
+  form->SetBounds(0, 0, 4100, 120);
+  std::string text;
+  for (const std::string& t : Tricky)
+    text += t + " ";
+  auto* narrow = new cl::TEdit(form);
+  narrow->SetParent(form);
+  narrow->SetBounds(10, 10, 150, 21);
+  auto* wide = new cl::TEdit(form);
+  wide->SetParent(form);
+  wide->SetBounds(0, 50, 4000, 21);
+  // The focus elsewhere, so that neither shows a caret.
+  auto* focused = new cl::TEdit(form);
+  focused->SetParent(form);
+  focused->SetBounds(10, 90, 50, 21);
+  form->Show();
+  focused->SetFocus();
+  for (const char* mask : {"", "\u25CF"}) {
+    for (cl::TEdit* e : {narrow, wide}) {
+      e->SetPasswordChar(mask);
+      e->SetText(text);
+    }
+    ASSERT_EQ(wide->ScrollOffset(), 0);
+    ASSERT_LT(wide->OffsetToX(text.size()), wide->TextArea().Right) << "the wide edit shows it all";
+    const cl::TRect area = narrow->TextArea();
+    cl::TBitmap32 picture;
+    for (std::size_t at : {std::size_t{0}, text.size() / 3, text.size() / 2, text.size()}) {
+      narrow->SetSelStart(static_cast<int>(at));
+      form->PaintTo(picture);
+      const int scroll = narrow->ScrollOffset();
+      int differ = 0;
+      for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+          differ += picture.Pixel(narrow->Left() + x, narrow->Top() + y) !=
+                    picture.Pixel(wide->Left() + x + scroll, wide->Top() + y);
+      EXPECT_EQ(differ, 0) << "mask '" << mask << "' caret at " << at << " scrolled " << scroll;
+    }
+  }
+  narrow->SetPasswordChar("");
+  narrow->SetSelStart(0);
+  const int before = narrow->OffsetToX(10);
+  narrow->Font()->SetHeight(narrow->Font()->Height() * 2);
+  EXPECT_GT(narrow->OffsetToX(10), before) << "a font change lays the text out anew";
 }
 
 }  // namespace
