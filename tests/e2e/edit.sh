@@ -81,9 +81,9 @@ note "typed by xdotool: '$(cat "$DIR/edit1")'"
 # Ctrl+A selects it, which offers it as PRIMARY too; Ctrl+C copies it.
 keys ctrl+a ctrl+c
 dump
-xclip -o -selection clipboard >"$OUT/got"
+xclip -o -selection clipboard >"$OUT/got" || true
 cmp -s "$OUT/typed" "$OUT/got" || fail "xclip read '$(cat "$OUT/got")' from the CLIPBOARD"
-xclip -o -selection primary >"$OUT/got"
+xclip -o -selection primary >"$OUT/got" || true
 cmp -s "$OUT/typed" "$OUT/got" || fail "after Ctrl+A xclip read '$(cat "$OUT/got")' from PRIMARY"
 
 # A middle click in the second edit pastes PRIMARY held by xclip, where
@@ -155,7 +155,7 @@ keys F3 ctrl+a ctrl+c
 dump 60
 cmp -s "$DIR/in" "$DIR/edit1" || fail "F3 did not set the 32 MiB text"
 start=$(now_ms)
-xclip -o -selection clipboard >"$OUT/got"
+xclip -o -selection clipboard >"$OUT/got" || true
 copy_ms=$(($(now_ms) - start))
 cmp -s "$DIR/in" "$OUT/got" || fail "xclip read $(stat -c %s "$OUT/got") bytes of the 32 MiB copy"
 note "32 MiB copied from the edit, read by xclip in $copy_ms ms"
