@@ -275,6 +275,24 @@ void TEdit::PasteFromClipboard() {
     InsertUserText(text, TTextEditKind::Paste);
 }
 
+void TEdit::PasteFromPrimary() {
+  if (FReadOnly || !Clipboard().HasPrimarySelection())
+    return;
+  const std::string text = Clipboard().Text(TClipboardSelection::Primary).Text;
+  if (!text.empty())
+    InsertUserText(text, TTextEditKind::Paste);
+}
+
+void TEdit::SelectionToPrimary() {
+  if (!FPasswordChar.empty() || !FModel.HasSelection() || !Clipboard().HasPrimarySelection())
+    return;
+  try {
+    Clipboard().SetText(TClipboardSelection::Primary, FModel.SelectedText());
+  } catch (const EClipboardError&) {
+    // Too large, or refused by the platform: PRIMARY keeps what it had.
+  }
+}
+
 void TEdit::Undo() {
   if (FReadOnly)
     return;
@@ -614,6 +632,8 @@ void TEdit::KeyDown(int& key, TShiftState shift) {
   if (moved) {
     key = 0;
     CaretMoved();
+    if (ext)
+      SelectionToPrimary();
     return;
   }
   const bool edits = !FReadOnly;
@@ -647,9 +667,10 @@ void TEdit::KeyDown(int& key, TShiftState shift) {
     case 'Z':
       if (!ctrl)
         return;
-      if (key == 'A')
+      if (key == 'A') {
         SelectAll();
-      else if (key == 'C')
+        SelectionToPrimary();
+      } else if (key == 'C')
         CopyToClipboard();
       else if (key == 'X')
         CutToClipboard();
@@ -687,6 +708,7 @@ void TEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (shift.Contains(TShiftFlag::Double)) {
       FModel.SelectWordAt(XToOffset(x));
       CaretMoved();
+      SelectionToPrimary();
       FDoubleClicked = true;
       FDoubleClickTime = now;
       FDoubleClickAt = {x, y};
@@ -695,12 +717,20 @@ void TEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
                std::abs(y - FDoubleClickAt.Y) <= TripleClickDistance) {
       FDoubleClicked = false;
       SelectAll();
+      SelectionToPrimary();
     } else {
       FDoubleClicked = false;
       SelectTo(x, shift.Contains(TShiftFlag::Shift));
       FSelecting = true;
       FDragX = x;
     }
+  } else if (button == mbMiddle && !FReadOnly) {
+    // X11's paste of the PRIMARY selection, where the click is: the caret
+    // moves there first, so the edit's own selection is not replaced.
+    if (CanFocus() && !Focused())
+      SetFocus();
+    SelectTo(x, false);
+    PasteFromPrimary();
   }
   TCustomControl::MouseDown(button, shift, x, y);
 }
@@ -737,15 +767,20 @@ void TEdit::AutoScrollStep() {
 }
 
 void TEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (button == mbLeft) {
+  if (button == mbLeft && FSelecting) {
     FSelecting = false;
     FAutoScroll->SetEnabled(false);
+    // A drag's selection is offered once, when it is made, not at every
+    // move on the way.
+    SelectionToPrimary();
   }
   TCustomControl::MouseUp(button, shift, x, y);
 }
 
 void TEdit::CancelMode() {
   TCustomControl::CancelMode();
+  if (FSelecting)
+    SelectionToPrimary();
   FSelecting = false;
   FAutoScroll->SetEnabled(false);
 }
@@ -768,7 +803,10 @@ TPopupMenu& TEdit::StandardMenu() {
     add("&Paste", [](TEdit& e) { e.PasteFromClipboard(); });
     add("&Delete", [](TEdit& e) { e.ClearSelection(); });
     add("-", [](TEdit&) {});
-    add("Select &All", [](TEdit& e) { e.SelectAll(); });
+    add("Select &All", [](TEdit& e) {
+      e.SelectAll();
+      e.SelectionToPrimary();
+    });
   }
   const bool selection = FModel.HasSelection();
   const bool masked = !FPasswordChar.empty();

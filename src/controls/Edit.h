@@ -93,6 +93,10 @@ class TEdit : public TCustomControl {
   // line breaks become spaces, control characters are left out, CharCase
   // maps it and MaxLength cuts it at a cluster boundary.
   void PasteFromClipboard();
+  // As PasteFromClipboard, with the PRIMARY selection's text; nothing
+  // where the platform has no PRIMARY selection. A middle click moves the
+  // caret to the click (the selection collapses) and then calls it.
+  void PasteFromPrimary();
   void Undo();
   bool CanUndo() const { return FModel.CanUndo(); }
   void Redo();
@@ -204,6 +208,13 @@ class TEdit : public TCustomControl {
   void RestartBlinkTick();
   void AutoScrollStep();
   void SelectTo(int x, bool extend);
+  // After the user selected text (by the mouse, Shift with a key, Ctrl+A,
+  // the menu's Select All): the selected text goes to the PRIMARY
+  // selection, as X11 desktops do, except in password mode, where the
+  // platform has no PRIMARY selection, or when nothing is selected. A
+  // refusal (text over the clipboard's limit) leaves PRIMARY as it was and
+  // raises nothing: the selection is still the user's highlight.
+  void SelectionToPrimary();
   // Paint's part while a composition shows: `shown` is the display text,
   // drawn from (left, top), a line `line` high.
   void PaintComposition(TCanvas& canvas, const std::string& shown, int left, int top, int line);

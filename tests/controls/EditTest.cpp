@@ -28,6 +28,7 @@
 #include "controls/StandardControls.h"
 #include "formstream/TextForm.h"
 #include "graphics/Bitmap.h"
+#include "graphics/FontEngine.h"
 #include "support/HeadlessFixture.h"
 #include "text/TextEditModel.h"
 #include "text/TrickyText.h"
@@ -406,6 +407,148 @@ TEST_F(EditTest, AReadOnlyEditMovesSelectsAndCopiesButNeverChanges) {
   Key('Z', Ctrl);
   EXPECT_EQ(Edit->Text(), "fixed text");
   EXPECT_FALSE(Edit->Modified());
+}
+
+// A selection the user makes goes to the PRIMARY selection, as X11
+// desktops offer it, when it is made: a drag at its release, Shift with a
+// key, a double or triple click, Ctrl+A, the menu's Select All. Selections
+// made by code, collapsed ones and those of a password do not, and the
+// CLIPBOARD is never touched.
+TEST_F(EditTest, TheUsersSelectionGoesToPrimary) {
+  using Owner = cl::THeadlessBackend::TClipboardOwner;
+  Headless().TakeClipboard(Sel::Clipboard, "clip");
+  struct TCase {
+    const char* Name;
+    std::function<void()> Select;
+    const char* Want;  // null: PRIMARY stays the other program's
+  };
+  const auto drag = [this](std::size_t from, std::size_t to) {
+    Press(Edit->OffsetToX(from), 10);
+    cl::TBackendEvent move;
+    move.Kind = cl::TBackendEventKind::MouseMove;
+    move.Window = Form->NativeWindow();
+    move.X = Edit->Left() + Edit->OffsetToX(to);
+    move.Y = Edit->Top() + 10;
+    Headless().Post(move);
+    cl::Application->ProcessMessages();
+    EXPECT_EQ(Headless().ClipboardOwner(Sel::Primary), Owner::Other) << "not before the release";
+    Release(Edit->OffsetToX(to), 10);
+  };
+  const auto doubleClick = [this](std::size_t at) {
+    Headless().AdvanceTime(1000);
+    Headless().DoubleClickMouse(Form->NativeWindow(), Edit->Left() + Edit->OffsetToX(at) + 1,
+                                Edit->Top() + 10);
+    cl::Application->ProcessMessages();
+  };
+  const std::vector<TCase> cases = {
+      {"drag", [&] { drag(1, 7); }, "ne gr\u00fc"},
+      {"shift+click", [&] { Click(Edit->OffsetToX(4), Shift); }, "one "},
+      {"shift+keys", [&] { Key(cl::VK_RIGHT, Ctrl | Shift); }, "one "},
+      {"shift+end", [&] { Key(cl::VK_END, Shift); }, "one gr\u00fc\u00dfe \U0001F44D\U0001F3FD"},
+      {"double click", [&] { doubleClick(5); }, "gr\u00fc\u00dfe"},
+      {"triple click",
+       [&] {
+         doubleClick(5);
+         Click(Edit->OffsetToX(5) + 1);
+       },
+       "one gr\u00fc\u00dfe \U0001F44D\U0001F3FD"},
+      {"ctrl+a", [&] { Key('A', Ctrl); }, "one gr\u00fc\u00dfe \U0001F44D\U0001F3FD"},
+      {"menu select all", [&] { Edit->StandardMenu().Items()->Items(7)->Click(); },
+       "one gr\u00fc\u00dfe \U0001F44D\U0001F3FD"},
+      {"code", [&] { Edit->SelectAll(); }, nullptr},
+      {"code sellength", [&] { Edit->SetSelLength(3); }, nullptr},
+      {"collapsed drag", [&] { drag(3, 3); }, nullptr},
+      {"move without shift", [&] { Key(cl::VK_RIGHT); }, nullptr},
+      {"password",
+       [&] {
+         Edit->SetPasswordChar("*");
+         Key('A', Ctrl);
+       },
+       nullptr},
+  };
+  for (const TCase& c : cases) {
+    Edit->SetPasswordChar("");
+    Edit->SetText("one gr\u00fc\u00dfe \U0001F44D\U0001F3FD");
+    Edit->SetSelStart(0);
+    Headless().TakeClipboard(Sel::Primary, "other");
+    c.Select();
+    if (c.Want == nullptr) {
+      EXPECT_EQ(Headless().ClipboardOwner(Sel::Primary), Owner::Other) << c.Name;
+    } else {
+      EXPECT_EQ(Edit->SelText(), c.Want) << c.Name;
+      EXPECT_EQ(Headless().ClipboardOwner(Sel::Primary), Owner::Program) << c.Name;
+      EXPECT_EQ(Headless().ClipboardBytes(Sel::Primary), c.Want) << c.Name;
+    }
+    EXPECT_EQ(Clip(), "clip") << c.Name;
+  }
+}
+
+// A middle click pastes PRIMARY where it clicks: the caret goes there
+// first (the selection is not replaced), the text is made one line,
+// mapped and cut as a paste is, and it is one step of the undo history.
+TEST_F(EditTest, AMiddleClickPastesPrimaryAtTheClick) {
+  auto* other = new cl::TEdit(Form);
+  other->SetParent(Form);
+  other->SetBounds(10, 50, 200, 21);
+  other->SetFocus();
+  const auto middle = [this](std::size_t at) {
+    for (auto kind : {cl::TBackendEventKind::MouseDown, cl::TBackendEventKind::MouseUp}) {
+      cl::TBackendEvent e;
+      e.Kind = kind;
+      e.Window = Form->NativeWindow();
+      e.Button = cl::mbMiddle;
+      e.X = Edit->Left() + Edit->OffsetToX(at);
+      e.Y = Edit->Top() + 10;
+      Headless().Post(e);
+      cl::Application->ProcessMessages();
+    }
+  };
+  Edit->SetText("hello world");
+  Edit->SetSelStart(6);
+  Edit->SetSelLength(5);
+  Headless().TakeClipboard(Sel::Primary, "a\nb");
+  Headless().TakeClipboard(Sel::Clipboard, "clip");
+  middle(5);
+  EXPECT_EQ(Edit->Text(), "helloa b world");
+  EXPECT_TRUE(Edit->Focused());
+  EXPECT_EQ(Edit->SelStart(), 8);
+  EXPECT_EQ(Edit->SelLength(), 0);
+  EXPECT_TRUE(Edit->Modified());
+  Key('Z', Ctrl);
+  EXPECT_EQ(Edit->Text(), "hello world");
+
+  // CharCase maps it and MaxLength cuts it to the room left.
+  Edit->SetCharCase(cl::ecUpperCase);
+  Edit->SetMaxLength(13);
+  Headless().TakeClipboard(Sel::Primary, "stra\u00dfe");
+  middle(0);
+  EXPECT_EQ(Edit->Text(), "STHELLO WORLD");
+  Edit->SetCharCase(cl::ecNormal);
+  Edit->SetMaxLength(0);
+
+  // The program's own PRIMARY: the word a double click selected.
+  Edit->SetText("one two");
+  Headless().DoubleClickMouse(Form->NativeWindow(), Edit->Left() + Edit->OffsetToX(1),
+                              Edit->Top() + 10);
+  cl::Application->ProcessMessages();
+  middle(7);
+  EXPECT_EQ(Edit->Text(), "one twoone");
+
+  // Nothing from an owner that never answers, or with no text, and
+  // nothing at all, not even a move of the caret, when ReadOnly.
+  Headless().TakeClipboardSilently(Sel::Primary);
+  middle(3);
+  EXPECT_EQ(Edit->Text(), "one twoone");
+  EXPECT_EQ(Edit->SelStart(), 3);
+  Headless().TakeClipboardWithoutText(Sel::Primary);
+  middle(4);
+  EXPECT_EQ(Edit->Text(), "one twoone");
+  Headless().TakeClipboard(Sel::Primary, "x");
+  Edit->SetReadOnly(true);
+  middle(0);
+  EXPECT_EQ(Edit->Text(), "one twoone");
+  EXPECT_EQ(Edit->SelStart(), 4);
+  EXPECT_EQ(Clip(), "clip");
 }
 
 // Text longer than the field scrolls so that the caret shows, and settles
@@ -796,3 +939,69 @@ TEST_F(EditTest, ALongLineMeasuresAsIfNewAfterEveryEdit) {
   Type("ab");
   check("masked, typed near the start");
 }
+
+namespace {
+
+// The headless backend with the font engine's own metric, the one the SDL
+// backend gives, which lays text out as the canvas draws it: the headless
+// metric's six pixels a code point do not.
+class TDrawnMetricBackend : public cl::THeadlessBackend {
+ public:
+  cl::TTextMetric& TextMetric(const cl::TFontDesc& font) override {
+    return cl::TFontEngine::Default().Face(font.Name, font.Height, font.Bold, font.Italic);
+  }
+};
+
+// Only the clusters that show are drawn, and what shows of a scrolled
+// text is what the whole text drawn unscrolled shows at those columns:
+// no cluster is missing at either edge, in password mode too. A font
+// change lays the text out anew.
+TEST(EditPaintTest, AScrolledTextShowsWhatTheWholeTextDrawnShows) {
+  testsupport::THeadlessScope<TDrawnMetricBackend> backend;
+  cl::TApplicationScope application;
+  auto* form = new cl::TForm(cl::Application);
+  form->SetBounds(0, 0, 4100, 120);
+  std::string text;
+  for (const std::string& t : Tricky)
+    text += t + " ";
+  auto* narrow = new cl::TEdit(form);
+  narrow->SetParent(form);
+  narrow->SetBounds(10, 10, 150, 21);
+  auto* wide = new cl::TEdit(form);
+  wide->SetParent(form);
+  wide->SetBounds(0, 50, 4000, 21);
+  // The focus elsewhere, so that neither shows a caret.
+  auto* focused = new cl::TEdit(form);
+  focused->SetParent(form);
+  focused->SetBounds(10, 90, 50, 21);
+  form->Show();
+  focused->SetFocus();
+  for (const char* mask : {"", "\u25CF"}) {
+    for (cl::TEdit* e : {narrow, wide}) {
+      e->SetPasswordChar(mask);
+      e->SetText(text);
+    }
+    ASSERT_EQ(wide->ScrollOffset(), 0);
+    ASSERT_LT(wide->OffsetToX(text.size()), wide->TextArea().Right) << "the wide edit shows it all";
+    const cl::TRect area = narrow->TextArea();
+    cl::TBitmap32 picture;
+    for (std::size_t at : {std::size_t{0}, text.size() / 3, text.size() / 2, text.size()}) {
+      narrow->SetSelStart(static_cast<int>(at));
+      form->PaintTo(picture);
+      const int scroll = narrow->ScrollOffset();
+      int differ = 0;
+      for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+          differ += picture.Pixel(narrow->Left() + x, narrow->Top() + y) !=
+                    picture.Pixel(wide->Left() + x + scroll, wide->Top() + y);
+      EXPECT_EQ(differ, 0) << "mask '" << mask << "' caret at " << at << " scrolled " << scroll;
+    }
+  }
+  narrow->SetPasswordChar("");
+  narrow->SetSelStart(0);
+  const int before = narrow->OffsetToX(10);
+  narrow->Font()->SetHeight(narrow->Font()->Height() * 2);
+  EXPECT_GT(narrow->OffsetToX(10), before) << "a font change lays the text out anew";
+}
+
+}  // namespace
