@@ -36,24 +36,50 @@ constexpr int TripleClickDistance = 4;
 // the text they cover.
 constexpr std::size_t MarkSpacing = 1024;
 
-// Line breaks (CR LF, LF, CR) become one space each, and every other
-// control character (C0, DEL, C1) is left out: a single line holds neither.
-std::string FilterLine(std::string_view text) {
-  const std::string repaired = Utf8Repair(text);
-  std::string out;
-  out.reserve(repaired.size());
-  for (std::size_t i = 0; i < repaired.size();) {
-    const TUtf8Char c = Utf8Decode(repaired, i);
-    if (c.CodePoint == '\r' || c.CodePoint == '\n') {
-      out += ' ';
-      if (c.CodePoint == '\r' && i + 1 < repaired.size() && repaired[i + 1] == '\n')
+// Whether a single line takes the code point as it is.
+bool KeptInLine(char32_t c) {
+  return c >= 0x20 && !(c >= 0x7F && c <= 0x9F);
+}
+
+// Line breaks (CR LF, LF, CR) become one space each, every other control
+// character (C0, DEL, C1) is left out, and each ill-formed unit becomes
+// U+FFFD: a single line holds neither breaks nor controls. A text that
+// needs none of that, as nearly every paste, comes back as the view it
+// was, with no copy; otherwise the result is built in `storage` in one
+// pass, repair and filter together, and the view is of it.
+std::string_view FilterLine(std::string_view text, std::string& storage) {
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte >= 0x7F)
+      break;
+  }
+  // Past the plain ASCII, only a decode tells whether anything changes.
+  for (std::size_t j = i; j < text.size();) {
+    const TUtf8Char c = Utf8Decode(text, j);
+    if (!c.Valid || !KeptInLine(c.CodePoint))
+      break;
+    j += c.Length;
+    i = j;
+  }
+  if (i == text.size())
+    return text;
+  storage.reserve(text.size());
+  storage.assign(text, 0, i);
+  while (i < text.size()) {
+    const TUtf8Char c = Utf8Decode(text, i);
+    if (!c.Valid) {
+      Utf8Append(storage, ReplacementCharacter);
+    } else if (c.CodePoint == '\r' || c.CodePoint == '\n') {
+      storage += ' ';
+      if (c.CodePoint == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
         ++i;
-    } else if (c.CodePoint >= 0x20 && !(c.CodePoint >= 0x7F && c.CodePoint <= 0x9F)) {
-      out.append(repaired, i, c.Length);
+    } else if (KeptInLine(c.CodePoint)) {
+      storage.append(text, i, c.Length);
     }
     i += c.Length;
   }
-  return out;
+  return storage;
 }
 
 }  // namespace
@@ -318,11 +344,15 @@ void TEdit::TypeText(const std::string& text) {
 }
 
 void TEdit::InsertUserText(std::string_view text, TTextEditKind kind) {
-  std::string line = FilterLine(text);
-  if (FCharCase == ecUpperCase)
-    line = Utf8ToUpper(line);
-  else if (FCharCase == ecLowerCase)
-    line = Utf8ToLower(line);
+  std::string storage;
+  std::string_view line = FilterLine(text, storage);
+  if (FCharCase == ecUpperCase) {
+    storage = Utf8ToUpper(line);
+    line = storage;
+  } else if (FCharCase == ecLowerCase) {
+    storage = Utf8ToLower(line);
+    line = storage;
+  }
   std::string_view insert = line;
   if (FMaxLength > 0) {
     // The room left once the selection is gone, in code points.

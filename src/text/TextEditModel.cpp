@@ -146,21 +146,35 @@ void TTextEditModel::SelectWordAt(std::size_t offset) {
   Place(word.Start, word.End);
 }
 
-void TTextEditModel::Record(std::size_t start, std::string removed, std::string inserted,
+void TTextEditModel::Record(std::size_t start, std::string removed, std::size_t insertedLength,
                             std::size_t anchor, std::size_t caret) {
-  FUndo.push_back({start, std::move(removed), std::move(inserted), anchor, caret, FAnchor, FCaret});
+  const std::size_t removedLength = removed.size();
+  FUndo.push_back(
+      {start, removedLength, insertedLength, std::move(removed), anchor, caret, FAnchor, FCaret});
   FRedo.clear();
 }
 
 TTextRange TTextEditModel::Replace(std::string_view text, TTextEditKind kind) {
-  std::string inserted = Repaired(text);
+  // Well-formed text, which is nearly all of it, goes into the text as it
+  // is given, without a copy on the way.
+  std::string repaired;
+  std::string_view inserted = text;
+  if (!Utf8IsValid(text)) {
+    repaired = Utf8Repair(text);
+    inserted = repaired;
+  }
   const TTextRange selection = Selection();
   if (inserted.empty() && selection.Empty())
     return {FCaret, FCaret};
   const bool typing = kind == TTextEditKind::Typing;
-  const bool merge = typing && FRun == TRun::Typing && selection.Empty() && !FUndo.empty() &&
-                     FUndo.back().Start + FUndo.back().Inserted.size() == FCaret &&
-                     !(EndsWithSpace(FUndo.back().Inserted) && !StartsWithSpace(inserted));
+  bool merge = false;
+  if (typing && FRun == TRun::Typing && selection.Empty() && !FUndo.empty()) {
+    const TStep& last = FUndo.back();
+    // The step's insertion is still in the text, where the caret ends it.
+    merge = last.Start + last.InsertedLength == FCaret &&
+            !(EndsWithSpace(std::string_view(FText).substr(last.Start, last.InsertedLength)) &&
+              !StartsWithSpace(inserted));
+  }
   const std::size_t anchorBefore = FAnchor;
   const std::size_t caretBefore = FCaret;
   std::string removed = FText.substr(selection.Start, selection.Length());
@@ -170,10 +184,10 @@ TTextRange TTextEditModel::Replace(std::string_view text, TTextEditKind kind) {
   FAnchor = FCaret = caret;
   if (merge) {
     TStep& step = FUndo.back();
-    step.Inserted += inserted;
+    step.InsertedLength += inserted.size();
     step.AnchorAfter = step.CaretAfter = caret;
   } else {
-    Record(selection.Start, std::move(removed), std::move(inserted), anchorBefore, caretBefore);
+    Record(selection.Start, std::move(removed), inserted.size(), anchorBefore, caretBefore);
   }
   FRun = typing ? TRun::Typing : TRun::None;
   return result;
@@ -182,9 +196,10 @@ TTextRange TTextEditModel::Replace(std::string_view text, TTextEditKind kind) {
 bool TTextEditModel::Remove(TTextRange range, TRun run) {
   if (range.Empty())
     return false;
-  TStep* step = FRun == run && run != TRun::None && !FUndo.empty() && FUndo.back().Inserted.empty()
-                    ? &FUndo.back()
-                    : nullptr;
+  TStep* step =
+      FRun == run && run != TRun::None && !FUndo.empty() && FUndo.back().InsertedLength == 0
+          ? &FUndo.back()
+          : nullptr;
   // A Delete run removes forward from where it began, a Backspace run
   // backward to where it stands; anything else is a step of its own.
   if (step && !(run == TRun::Delete ? step->Start == range.Start : step->Start == range.End))
@@ -198,14 +213,15 @@ bool TTextEditModel::Remove(TTextRange range, TRun run) {
   FAnchor = FCaret = FBoundaries.ClusterStartAt(range.Start);
   if (step) {
     if (run == TRun::Delete) {
-      step->Removed += removed;
+      step->Saved += removed;
     } else {
-      step->Removed.insert(0, removed);
+      step->Saved.insert(0, removed);
       step->Start = range.Start;
     }
+    step->RemovedLength = step->Saved.size();
     step->AnchorAfter = step->CaretAfter = FCaret;
   } else {
-    Record(range.Start, std::move(removed), {}, anchorBefore, caretBefore);
+    Record(range.Start, std::move(removed), 0, anchorBefore, caretBefore);
   }
   FRun = run;
   return true;
@@ -238,7 +254,7 @@ bool TTextEditModel::Undo() {
     return false;
   TStep step = std::move(FUndo.back());
   FUndo.pop_back();
-  Splice(step.Start, step.Inserted.size(), step.Removed);
+  Swap(step, step.InsertedLength);
   FAnchor = step.AnchorBefore;
   FCaret = step.CaretBefore;
   FRun = TRun::None;
@@ -251,12 +267,29 @@ bool TTextEditModel::Redo() {
     return false;
   TStep step = std::move(FRedo.back());
   FRedo.pop_back();
-  Splice(step.Start, step.Removed.size(), step.Inserted);
+  Swap(step, step.RemovedLength);
   FAnchor = step.AnchorAfter;
   FCaret = step.CaretAfter;
   FRun = TRun::None;
   FUndo.push_back(std::move(step));
   return true;
+}
+
+void TTextEditModel::Swap(TStep& step, std::size_t length) {
+  // Copied out before the splice, which overwrites the bytes; the copy's
+  // capacity is its size. Swapped in rather than assigned, since a short
+  // string assigned to a long one would keep the long one's buffer.
+  std::string out = FText.substr(step.Start, length);
+  Splice(step.Start, length, step.Saved);
+  step.Saved.swap(out);
+}
+
+std::size_t TTextEditModel::UndoBytes() const {
+  std::size_t bytes = 0;
+  for (const std::vector<TStep>* list : {&FUndo, &FRedo})
+    for (const TStep& step : *list)
+      bytes += step.Saved.capacity();
+  return bytes;
 }
 
 void TTextEditModel::ClearUndo() {

@@ -32,6 +32,12 @@
 // the text, the caret and the selection as they were before the step; a
 // redo restores them as they were after it; a new step drops what could
 // be redone. SetText starts a new history.
+//
+// A step keeps only the text that is not in the model: while it can be
+// undone, what it replaced (what it put in is in the text, at a range the
+// step knows); while it can be redone, what it put in (what it replaced is
+// back in the text). An undo or a redo moves the one into the step and the
+// other out, so that a paste of N bytes costs N bytes of text, not 2N.
 #pragma once
 
 #include <cstddef>
@@ -137,13 +143,22 @@ class TTextEditModel {
   bool Redo();
   // Forgets every step, done and undone.
   void ClearUndo();
+  // The bytes the history holds, done and undone: the capacity of the text
+  // its steps keep outside the model, so it grows with what edits replaced
+  // and with what undone steps would put back, never with the text that
+  // steps still to be undone inserted (which the model's text holds).
+  std::size_t UndoBytes() const;
 
  private:
-  // One step: the bytes Removed at Start were replaced by Inserted.
+  // One step: the RemovedLength bytes at Start were replaced by the
+  // InsertedLength bytes now there. Saved holds the side the text does not:
+  // the removed bytes while the step is on the undo list, the inserted
+  // bytes while it is on the redo list.
   struct TStep {
     std::size_t Start = 0;
-    std::string Removed;
-    std::string Inserted;
+    std::size_t RemovedLength = 0;
+    std::size_t InsertedLength = 0;
+    std::string Saved;
     std::size_t AnchorBefore = 0;
     std::size_t CaretBefore = 0;
     std::size_t AnchorAfter = 0;
@@ -154,10 +169,13 @@ class TTextEditModel {
 
   void Splice(std::size_t start, std::size_t length, std::string_view inserted);
   void Place(std::size_t anchor, std::size_t caret);
-  // Records an edit that changed [start, start + removed) into `inserted`,
-  // the caret and the anchor having been `anchor` and `caret`.
-  void Record(std::size_t start, std::string removed, std::string inserted, std::size_t anchor,
-              std::size_t caret);
+  // Records an edit that replaced `removed` at `start` by `insertedLength`
+  // bytes, the caret and the anchor having been `anchor` and `caret`.
+  void Record(std::size_t start, std::string removed, std::size_t insertedLength,
+              std::size_t anchor, std::size_t caret);
+  // Moves `step` between the lists: puts its Saved bytes in the text in
+  // place of the `length` bytes at its Start, and keeps those instead.
+  void Swap(TStep& step, std::size_t length);
   bool Remove(TTextRange range, TRun run);
 
   std::string FText;

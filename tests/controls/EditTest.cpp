@@ -333,6 +333,25 @@ TEST_F(EditTest, APasteIsMadeOneLineMappedAndCutToTheRoomLeft) {
   }
 }
 
+// The line filter repairs and filters in one pass, and hands a text that
+// needs neither through untouched: whatever is cut, replaced or kept must
+// sit exactly where it stood, past multi-byte characters too.
+TEST_F(EditTest, TypedTextIsRepairedAndFilteredInOnePass) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"caf\u00e9 \U0001F44D", "caf\u00e9 \U0001F44D"},
+      {"\u00e9\r\n\u00e9\x01!", "\u00e9 \u00e9!"},
+      {"a\xFF"
+       "b\xE2\x82",
+       "a\uFFFDb\uFFFD"},
+      {"\xC3\n\u0085\u00e9", "\uFFFD \u00e9"},
+  };
+  for (const auto& [typed, want] : cases) {
+    Edit->SetText("");
+    Type(typed);
+    EXPECT_EQ(Edit->Text(), want) << typed;
+  }
+}
+
 TEST_F(EditTest, MaxLengthLimitsTypingAndPastingButNotCode) {
   Edit->SetMaxLength(4);
   Edit->SetText("abcdef");  // code may set more

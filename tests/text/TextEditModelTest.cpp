@@ -361,6 +361,73 @@ TEST(TextEditModelTest, TheCaretStaysOnAClusterBoundaryWhenAnEditJoinsClusters) 
   EXPECT_TRUE(words.HasSelection());
 }
 
+// What an undo or a redo must bring back exactly.
+struct TSnapshot {
+  std::string Text;
+  std::size_t Anchor = 0;
+  std::size_t Caret = 0;
+  friend bool operator==(const TSnapshot&, const TSnapshot&) = default;
+};
+
+TSnapshot Snap(const TTextEditModel& m) {
+  return {m.Text(), m.Anchor(), m.Caret()};
+}
+
+// A step keeps the text out of the model, not the text in it: a big paste
+// over a selection costs the history the selection until it is undone,
+// and the walk back and forth through a mixed history (a typing run whose
+// range grows, a Delete run, typing over a selection) lands on every state
+// exactly, the pasted text and the selection it replaced included.
+TEST(TextEditModelTest, UndoAndRedoRestoreExactlyAndTheHistoryHoldsOnlyWhatTheTextDoesNot) {
+  const std::string big(1 << 16, 'p');
+  TTextEditModel m("one two three");
+  // What each step's undo and redo must give back.
+  std::vector<TSnapshot> before, after;
+  const auto step = [&](auto edit) {
+    before.push_back(Snap(m));
+    edit();
+    after.push_back(Snap(m));
+  };
+  m.SetSelection(8, 4);  // "two " selected backward
+  step([&] { m.Replace(big + "\u00e9"); });
+  // The paste is in the text: its step holds only the four bytes it replaced.
+  EXPECT_LT(m.UndoBytes(), 64u);
+  step([&] { Type(m, "ab "); });
+  step([&] { Type(m, "cd"); });
+  m.MoveTo(2, false);
+  step([&] {
+    m.Delete();
+    m.Delete();
+  });
+  m.SetSelection(0, 1);
+  step([&] { m.Replace("\u0301", TTextEditKind::Typing); });  // a mark over a selection
+  EXPECT_EQ(after.back().Text, "\u0301n" + big + "\u00e9ab cdthree");
+  EXPECT_LT(m.UndoBytes(), 256u);
+
+  for (std::size_t i = before.size(); i-- > 0;) {
+    ASSERT_TRUE(m.Undo());
+    EXPECT_EQ(Snap(m), before[i]) << "undo of step " << i;
+  }
+  EXPECT_FALSE(m.CanUndo());
+  // The pasted text is out of the model now, and the redo list holds it.
+  EXPECT_GE(m.UndoBytes(), big.size());
+  EXPECT_LT(m.UndoBytes(), big.size() + 256);
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    ASSERT_TRUE(m.Redo());
+    EXPECT_EQ(Snap(m), after[i]) << "redo of step " << i;
+  }
+  EXPECT_FALSE(m.CanRedo());
+  // Back in the text, the pasted bytes leave the history again.
+  EXPECT_LT(m.UndoBytes(), 256u);
+  // Half way back and forth again: the moves in and out keep every byte.
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(m.Undo());
+  EXPECT_EQ(Snap(m), before[2]);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(m.Redo());
+  EXPECT_EQ(Snap(m), after.back());
+}
+
 // The boundaries read the model's own bytes; a moved model must read its
 // new home, not what the string it came from leaves behind.
 TEST(TextEditModelTest, AMovedModelReadsItsOwnText) {
