@@ -79,6 +79,14 @@
 //                                    BYTES" or "TARGET refused" (exit code
 //                                    1 when the whole request is refused
 //                                    or not answered within 5 s)
+//   x11probe stamp SELECTION         prints the owner's answer to TIMESTAMP:
+//                                    the server time it took the selection
+//                                    with (exit code 1 when it refuses or
+//                                    does not answer within 5 s)
+//   x11probe keytimes WINDOW         prints "ready" once it listens to the
+//                                    window's keys too, then the server
+//                                    time of each key press and release in
+//                                    it, a line each; runs until ended
 //   x11probe manager                 a clipboard manager: takes
 //                                    CLIPBOARD_MANAGER, answers SAVE_TARGETS
 //                                    by reading the CLIPBOARD's UTF8_STRING
@@ -797,6 +805,61 @@ int Multiple(const char* name, int count, char** names) {
   return 0;
 }
 
+int Stamp(const char* name) {
+  Display* d = Open();
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Atom property = XInternAtom(d, "_X11PROBE_STAMP", False);
+  XConvertSelection(d, XInternAtom(d, name, False), XInternAtom(d, "TIMESTAMP", False), property, w,
+                    ServerTime(d, w));
+  XFlush(d);
+  double start = Seconds();
+  XEvent e{};
+  bool answered = false;
+  while (!answered && Seconds() - start < 5) {
+    while (!answered && XPending(d) > 0) {
+      XNextEvent(d, &e);
+      answered = e.type == SelectionNotify;
+    }
+    if (!answered)
+      usleep(2000);
+  }
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (answered && e.xselection.property != None)
+    XGetWindowProperty(d, w, property, 0, 1, False, AnyPropertyType, &type, &format, &n, &after,
+                       &data);
+  const bool got = data != nullptr && format == 32 && n == 1;
+  if (got)
+    std::printf("%lu\n", static_cast<unsigned long>(*reinterpret_cast<long*>(data)));
+  else
+    std::fprintf(stderr, "x11probe: TIMESTAMP of %s was %s\n", name,
+                 answered ? "refused" : "not answered");
+  if (data != nullptr)
+    XFree(data);
+  XCloseDisplay(d);
+  return got ? 0 : 1;
+}
+
+int KeyTimes(const char* window) {
+  Display* d = Open();
+  Window w = std::strtoul(window, nullptr, 0);
+  // Any number of clients may listen to a window's keys.
+  XSelectInput(d, w, KeyPressMask | KeyReleaseMask);
+  XSync(d, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == KeyPress || e.type == KeyRelease) {
+      std::printf("%lu\n", static_cast<unsigned long>(e.xkey.time));
+      std::fflush(stdout);
+    }
+  }
+}
+
 int Manager() {
   Display* d = Open();
   Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -925,6 +988,10 @@ int main(int argc, char** argv) {
     return SilentOwner(argv[2]);
   if (cmd == "multiple" && argc >= 4)
     return Multiple(argv[2], argc - 3, argv + 3);
+  if (cmd == "stamp" && argc == 3)
+    return Stamp(argv[2]);
+  if (cmd == "keytimes" && argc == 3)
+    return KeyTimes(argv[2]);
   if (cmd == "manager" && argc == 2)
     return Manager();
   if (cmd == "silent" && argc == 3)
@@ -937,6 +1004,7 @@ int main(int argc, char** argv) {
                "       clickstorm WINDOW X Y COUNT PID W H TITLE |\n"
                "       resizetime WINDOW W1 H1 W2 H2 ROUNDS RRGGBB | frameready | minimal |\n"
                "       cursor | selowner SELECTION | silentowner SELECTION |\n"
-               "       multiple SELECTION TARGET... | manager | silent (tcp | PATH)\n");
+               "       multiple SELECTION TARGET... | stamp SELECTION | keytimes WINDOW | manager "
+               "| silent (tcp | PATH)\n");
   return 2;
 }

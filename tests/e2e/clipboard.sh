@@ -9,7 +9,8 @@
 # owner that never answers leaves the paste empty after the 2 s bound,
 # keeps the selection, and a key pressed meanwhile is handled after the
 # paste, not inside it; and a copy outlives the program in a clipboard
-# manager (the probe's, which follows the SAVE_TARGETS handshake).
+# manager (the probe's, which follows the SAVE_TARGETS handshake). A copy
+# is taken with the server time of the key that made it.
 #
 # The window (tests/e2e/ClipProgram.cpp) copies FOLDER/in on C and P and
 # pastes into FOLDER/out on V and M, logging each key in FOLDER/log.
@@ -83,6 +84,32 @@ targets=$(xclip -o -selection clipboard -t TARGETS | sort | tr '\n' ' ')
   fail "the CLIPBOARD offers: $targets"
 xclip -o -selection clipboard -t STRING >"$OUT/got" 2>/dev/null || true
 [ ! -s "$OUT/got" ] || fail "STRING gave '$(cat "$OUT/got")' for text outside Latin-1"
+
+# The copy was taken with the server time of the key that made it (its
+# press, or its release when the program read both before it copied): the
+# time the owner answers for TIMESTAMP is one of the key's own times, as a
+# client that listens to the window's keys too sees them, not the server's
+# time at the copy or an older key's.
+"$PROBE" keytimes "$win" >"$OUT/keytimes" &
+keytimes=$!
+E2E_PIDS+=("$keytimes")
+wait_until 10 grep -q ready "$OUT/keytimes" || fail "the probe does not listen to the window's keys"
+# The program is stopped while the key comes, so that the server's time
+# at the copy is well past the key's.
+xdotool windowfocus --sync "$win"
+kill -STOP "$pid"
+xdotool key c
+sleep 0.2
+kill -CONT "$pid"
+keys=$((keys + 1))
+wait_until 20 title_is "$win" "Clip $keys" || fail "the program did not handle key $keys (c)"
+read_line "$keys"
+expect_status ok "the copy to be stamped"
+wait_until 10 eval '[ "$(wc -l <"$OUT/keytimes")" -ge 3 ]' || fail "the probe saw no press and release of the key"
+kill "$keytimes"
+stamp=$("$PROBE" stamp CLIPBOARD)
+sed 1d "$OUT/keytimes" | grep -qx "$stamp" ||
+  fail "the CLIPBOARD was taken at $stamp, not at a time of the key ($(sed 1d "$OUT/keytimes" | tr '\n' ' '))"
 
 # The PRIMARY selection is its own.
 printf 'primary ✓' >"$DIR/in"

@@ -174,11 +174,13 @@ TSdlBackend::TSdlBackend() {
   FDrawPopups = driver == TVideoDriver::Wayland;
   FPixelsPerInch = ScreenDensity(driver);
   // On X11 the selections are the backend's own (X11Clipboard.h says
-  // why); SDL's system events carry the server times of the user's input,
-  // which it takes them with.
+  // why); the server times of the user's input, which it takes them with,
+  // are read as Xlib reads the input (LastX11InputTime), so SDL's system
+  // events stay off: each would cost a push through SDL's queue and the
+  // filter for every event of the connection.
   FSdlClipboard = driver != TVideoDriver::X11;
-  if (driver == TVideoDriver::X11 && (FClipboard = TX11Clipboard::Open()) != nullptr)
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  if (driver == TVideoDriver::X11)
+    FClipboard = TX11Clipboard::Open();
   FWakeEvent = SDL_RegisterEvents(1);
   SDL_AddEventWatch(&TSdlBackend::EventWatch, this);
   FResizeProbe = std::getenv("ALIGN_RESIZE_PROBE") != nullptr;
@@ -530,10 +532,6 @@ void TSdlBackend::Translate(const SDL_Event& sdl) {
       break;
     case SDL_WINDOWEVENT:
       TranslateWindowEvent(sdl);
-      return;
-    case SDL_SYSWMEVENT:
-      if (FClipboard != nullptr)
-        FClipboard->NoteSdlEvent(sdl);
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

@@ -13,6 +13,7 @@
 
 #include "backend/Utf8Repair.h"
 #include "backends/sdl/SdlBackend.h"
+#include "backends/sdl/X11Events.h"
 
 namespace cl {
 
@@ -23,8 +24,10 @@ bool TSdlBackend::HasClipboardSelection(TClipboardSelection) const {
 TClipboardStatus TSdlBackend::SetClipboardText(TClipboardSelection which, std::string_view text) {
   if (text.size() > ClipboardByteLimit)
     return TClipboardStatus::TooLarge;
-  if (FClipboard != nullptr)
+  if (FClipboard != nullptr) {
+    FClipboard->NoteInputTime(LastX11InputTime());
     return FClipboard->SetText(which, text);
+  }
   if (!FSdlClipboard)
     return TClipboardStatus::Unavailable;
   const std::string repaired = RepairUtf8(text);
@@ -35,8 +38,10 @@ TClipboardStatus TSdlBackend::SetClipboardText(TClipboardSelection which, std::s
 }
 
 TClipboardText TSdlBackend::GetClipboardText(TClipboardSelection which) {
-  if (FClipboard != nullptr)
+  if (FClipboard != nullptr) {
+    FClipboard->NoteInputTime(LastX11InputTime());
     return FClipboard->GetText(which);
+  }
   if (!FSdlClipboard)
     return {TClipboardStatus::Unavailable, {}};
   const bool primary = which == TClipboardSelection::Primary;
@@ -55,8 +60,10 @@ TClipboardText TSdlBackend::GetClipboardText(TClipboardSelection which) {
 }
 
 bool TSdlBackend::ClipboardHasText(TClipboardSelection which) {
-  if (FClipboard != nullptr)
+  if (FClipboard != nullptr) {
+    FClipboard->NoteInputTime(LastX11InputTime());
     return FClipboard->HasText(which);
+  }
   if (!FSdlClipboard)
     return false;
   return which == TClipboardSelection::Primary ? SDL_HasPrimarySelectionText() == SDL_TRUE

@@ -1,7 +1,5 @@
 #include "backends/sdl/X11Clipboard.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -217,26 +215,9 @@ int TX11Clipboard::Connection() const {
   return ConnectionNumber(FDisplay);
 }
 
-void TX11Clipboard::NoteSdlEvent(const SDL_Event& event) {
-  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
-      event.syswm.msg->subsystem != SDL_SYSWM_X11)
-    return;
-  const XEvent& e = event.syswm.msg->msg.x11.event;
-  switch (e.type) {
-    case KeyPress:
-    case KeyRelease:
-      FInputTime = e.xkey.time;
-      break;
-    case ButtonPress:
-    case ButtonRelease:
-      FInputTime = e.xbutton.time;
-      break;
-    case MotionNotify:
-      FInputTime = e.xmotion.time;
-      break;
-    default:
-      break;
-  }
+void TX11Clipboard::NoteInputTime(unsigned long time) {
+  if (time != 0)
+    FInputTime = time;
 }
 
 void TX11Clipboard::Serve() {

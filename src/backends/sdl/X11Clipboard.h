@@ -40,7 +40,7 @@
 //
 // Time stamps: a selection is taken, and asked for, with the server time
 // of the last key, button or pointer event of the program's windows
-// (NoteSdlEvent), as the ICCCM asks (never CurrentTime); before the first
+// (NoteInputTime), as the ICCCM asks (never CurrentTime); before the first
 // one, with the server's time now, read from a property change. A take
 // whose time is older than the current owner's is refused by the server,
 // and SetText says Unavailable.
@@ -66,7 +66,6 @@
 
 #include "backend/Backend.h"
 
-union SDL_Event;
 struct _XDisplay;
 union _XEvent;
 
@@ -96,9 +95,10 @@ class TX11Clipboard {
   // requestors that went quiet; returns with nothing left queued, so that
   // a wait on Connection sees what comes next.
   void Serve();
-  // Notes the server time of a key, button or pointer event in SDL's
-  // system event, for the next take or request.
-  void NoteSdlEvent(const SDL_Event& event);
+  // Notes `time`, the server time of the newest key, button or pointer
+  // event of the program's windows, for the next take or request; 0 (no
+  // input yet) leaves the time noted before.
+  void NoteInputTime(unsigned long time);
 
   // The contract's calls (Backend.h).
   TClipboardStatus SetText(TClipboardSelection which, std::string_view text);

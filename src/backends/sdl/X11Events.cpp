@@ -7,6 +7,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <utility>
 #include <vector>
@@ -64,6 +65,33 @@ TWireToEvent GConvert[LASTEvent] = {};
 std::bitset<256> GDroppedButtons;
 std::bitset<256> GDroppedKeys;
 
+// The server times of the input events queued, oldest first, as they were
+// read (some may have left the queue since), and the time of the newest
+// one known to have left it. The list is bounded for a program that never
+// asks (LastX11InputTime trims it); past the bound the oldest are taken to
+// have left.
+constexpr std::size_t MaxNotedTimes = 4 * MaxQueuedX11Events;
+std::deque<Time> GQueuedTimes;
+Time GTakenTime = 0;
+
+bool IsInput(int type) {
+  return type == MotionNotify || type == ButtonPress || type == ButtonRelease || type == KeyPress ||
+         type == KeyRelease;
+}
+
+Time InputTime(const XEvent& e) {
+  switch (e.type) {
+    case KeyPress:
+    case KeyRelease:
+      return e.xkey.time;
+    case ButtonPress:
+    case ButtonRelease:
+      return e.xbutton.time;
+    default:
+      return e.xmotion.time;
+  }
+}
+
 // Whether a press goes into the queue: not when the queue is long, and then
 // its release will not either.
 bool KeepPress(std::bitset<256>& dropped, unsigned detail, bool full) {
@@ -120,37 +148,49 @@ Bool MergeAsRead(Display* d, XEvent* event, xEvent* wire) {
   return True;
 }
 
-// Whether the event just read goes into the queue (X11Events.h has the
-// rule). The queue's length is read from the display itself (QLength), as
-// XQLength would take the lock that Xlib may hold here.
-Bool KeepInput(Display* d, XEvent* event, xEvent* wire) {
-  if (!GConvert[wire->u.u.type & 0x7F](d, event, wire))
-    return False;
-  if (d != GBounded)
-    return True;
-  const bool full = QLength(d) >= MaxQueuedX11Events;
-  switch (event->type) {
+// Whether an input event just read goes into a queue that is `full` or not
+// (X11Events.h has the rule).
+bool KeepInputQueued(const XEvent& event, bool full) {
+  switch (event.type) {
     case MotionNotify:
       return !full;
     case ButtonPress:
       // A button pressed again while a dropped press of it waits for its
       // release: that release was made where this program does not see
       // it, and this press is one of its own.
-      GDroppedButtons.reset(event->xbutton.button & 0xFF);
-      return KeepPress(GDroppedButtons, event->xbutton.button, full);
+      GDroppedButtons.reset(event.xbutton.button & 0xFF);
+      return KeepPress(GDroppedButtons, event.xbutton.button, full);
     case ButtonRelease:
-      return KeepRelease(GDroppedButtons, event->xbutton.button);
+      return KeepRelease(GDroppedButtons, event.xbutton.button);
     case KeyPress:
       // A key held down repeats its press; the repeats of a dropped press
       // go with it.
-      if (GDroppedKeys.test(event->xkey.keycode & 0xFF))
-        return False;
-      return KeepPress(GDroppedKeys, event->xkey.keycode, full);
+      if (GDroppedKeys.test(event.xkey.keycode & 0xFF))
+        return false;
+      return KeepPress(GDroppedKeys, event.xkey.keycode, full);
     case KeyRelease:
-      return KeepRelease(GDroppedKeys, event->xkey.keycode);
+      return KeepRelease(GDroppedKeys, event.xkey.keycode);
     default:
-      return True;
+      return true;
   }
+}
+
+// The conversion of input: as Xlib's own, and then the rule of
+// KeepInputQueued. The queue's length is read from the display itself
+// (QLength), as XQLength would take the lock that Xlib may hold here.
+Bool KeepInput(Display* d, XEvent* event, xEvent* wire) {
+  if (!GConvert[wire->u.u.type & 0x7F](d, event, wire))
+    return False;
+  if (d != GBounded)
+    return True;
+  if (!KeepInputQueued(*event, QLength(d) >= MaxQueuedX11Events))
+    return False;
+  GQueuedTimes.push_back(InputTime(*event));
+  if (GQueuedTimes.size() > MaxNotedTimes) {
+    GTakenTime = GQueuedTimes.front();
+    GQueuedTimes.pop_front();
+  }
+  return True;
 }
 
 // SDL asks for the XInput extension's raw events on the root window: every
@@ -191,6 +231,8 @@ void BoundX11Input(_XDisplay* display) {
   GBounded = d;
   GDroppedButtons.reset();
   GDroppedKeys.reset();
+  GQueuedTimes.clear();
+  GTakenTime = 0;
   const auto install = [d](int type, TWireToEvent convert) {
     TWireToEvent previous = XESetWireToEvent(d, type, convert);
     // Installed twice on one display, the conversion before is this one.
@@ -202,6 +244,28 @@ void BoundX11Input(_XDisplay* display) {
   for (int type : {ConfigureNotify, EnterNotify, LeaveNotify, KeymapNotify, Expose})
     install(type, MergeAsRead);
   StopRawInput(d);
+}
+
+unsigned long LastX11InputTime() {
+  Display* d = GBounded;
+  if (d == nullptr)
+    return 0;
+  // Xlib's queue is in the order events were read, and input leaves it only
+  // from the program's side (nothing here drops it once queued): the
+  // newest `queued` times noted are those of the input still in it.
+  std::size_t queued = 0;
+  LockDisplay(d);
+  for (_XQEvent* q = d->head; q != nullptr; q = q->next)
+    if (IsInput(q->event.type))
+      ++queued;
+  UnlockDisplay(d);
+  if (GQueuedTimes.size() > queued) {
+    const std::size_t taken = GQueuedTimes.size() - queued;
+    GTakenTime = GQueuedTimes[taken - 1];
+    GQueuedTimes.erase(GQueuedTimes.begin(),
+                       GQueuedTimes.begin() + static_cast<std::ptrdiff_t>(taken));
+  }
+  return GTakenTime;
 }
 
 void ThinX11Events(_XDisplay* display) {

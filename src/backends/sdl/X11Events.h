@@ -52,9 +52,19 @@ inline constexpr int MaxQueuedX11Events = 1024;
 // is set right by the pointer's next one. It also stops the XInput
 // extension's raw events, which SDL asks for on the root window and the
 // backend never reads, and which Xlib would queue whatever is done as it
-// reads them. One display at a time: installing on another one forgets
-// the first.
+// reads them. The server time of each input event queued is noted for
+// LastX11InputTime. One display at a time: installing on another one
+// forgets the first.
 void BoundX11Input(_XDisplay* display);
+
+// The server time of the newest key, button or pointer event of the
+// display BoundX11Input bounds that has left Xlib's queue (SDL has read
+// it), or 0 before the first one. The program's handlers run on what SDL
+// has read, so this is the time of the input they answer; what is still
+// queued came after it. The selections are taken and asked for with it
+// (X11Clipboard.h), which SDL's system events would carry at a cost for
+// every event of the connection.
+unsigned long LastX11InputTime();
 
 // Reads what the connection has received (when Xlib holds no event yet;
 // otherwise it takes what Xlib holds, which SDL's requests keep filling
