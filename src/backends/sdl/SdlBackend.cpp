@@ -114,6 +114,13 @@ std::int64_t NowNs() {
       .count();
 }
 
+// The whole milliseconds a wait may still take before `deadline` (in
+// NowNs's time), rounded up; 0 once it has passed.
+int MsUntil(std::int64_t deadline) {
+  const std::int64_t ns = deadline - NowNs();
+  return ns <= 0 ? 0 : static_cast<int>((ns + 999999) / 1000000);
+}
+
 }  // namespace
 
 TSdlBackend::TSdlBackend() {
@@ -695,12 +702,8 @@ bool TSdlBackend::Take(int timeoutMs) {
   const std::int64_t deadline = NowNs() + std::int64_t{timeoutMs} * 1000000;
   while (FPending.Empty() && wait) {
     int left = -1;
-    if (timeoutMs > 0) {
-      const std::int64_t ns = deadline - NowNs();
-      if (ns <= 0)
-        break;
-      left = static_cast<int>((ns + 999999) / 1000000);
-    }
+    if (timeoutMs > 0 && (left = MsUntil(deadline)) == 0)
+      break;
     TX11Loop::TWakeReason reason = FX11.Wait(left);
     if (reason == TX11Loop::TWakeReason::Timeout)
       break;
@@ -741,12 +744,8 @@ bool TSdlBackend::TakeWayland(int timeoutMs) {
   const std::int64_t deadline = NowNs() + std::int64_t{timeoutMs} * 1000000;
   while (FPending.Empty() && wait) {
     int left = -1;
-    if (timeoutMs > 0) {
-      const std::int64_t ns = deadline - NowNs();
-      if (ns <= 0)
-        break;
-      left = static_cast<int>((ns + 999999) / 1000000);
-    }
+    if (timeoutMs > 0 && (left = MsUntil(deadline)) == 0)
+      break;
     // SDL repeats a held key in its pump, as time passes.
     int keys = 0;
     const Uint8* state = SDL_GetKeyboardState(&keys);
