@@ -143,8 +143,13 @@ std::string DefaultText(const TPropInfo& p) {
       for (std::size_t bit = 0; bit < 64; ++bit)
         if ((static_cast<std::uint64_t>(value) >> bit) & 1)
           members.push_back(bit < p.Enum->Names.size() ? p.Enum->Names[bit]
-                                                       : "member " + cl::IntToStr(bit));
-      return "[" + Joined(members) + "]";
+                                                       : cl::IntToStr(bit) + " (no member)");
+      // Appended in steps: g++ 12's -Wrestrict misreads "[" + a temporary
+      // at -O3.
+      std::string text = "[";
+      text += Joined(members);
+      text += "]";
+      return text;
     }
     default:
       if (p.Idents != nullptr && p.Idents->ToIdent(value, ident))
