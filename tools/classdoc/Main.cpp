@@ -12,7 +12,8 @@
 //
 // OUT is replaced only by the complete new reference (cl::TOutputFile, as
 // formconv and formview write). Exit status: 0 on success, 1 when OUT cannot
-// be written, 2 for a wrong command line; --help (or -h) prints the usage.
+// be written or two events give one type name to two shapes (below), 2 for
+// a wrong command line; --help (or -h) prints the usage.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
