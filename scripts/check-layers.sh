@@ -36,6 +36,9 @@ declare -A allowed=(
   # formview shows any stored form as the program would, TForm1 among them,
   # on either backend: it stands above the program's unit and both backends.
   [tools/formview]="base graphics formstream text backend classlib controls alpanel demo backends/headless backends/sdl"
+  # classdoc reads the class registry of the library, the controls and the
+  # panel, and needs no window.
+  [tools/classdoc]="base classlib controls alpanel"
 )
 
 # Known exceptions, as "file include"; there are none. An entry needs a
@@ -58,6 +61,7 @@ for file in "${files[@]}"; do
   case "$file" in
     src/*) folder_of "${file#src/}" ;;
     tools/formview/*) folder=tools/formview ;;
+    tools/classdoc/*) folder=tools/classdoc ;;
     tools/*) folder=tools ;;
   esac
   if [ -z "$folder" ] || [ -z "${allowed[$folder]+set}" ]; then
@@ -77,6 +81,7 @@ while IFS= read -r hit; do
   case "$file" in
     src/*) folder_of "${file#src/}" ;;
     tools/formview/*) folder=tools/formview ;;
+    tools/classdoc/*) folder=tools/classdoc ;;
     tools/*) folder=tools ;;
   esac
   own=$folder

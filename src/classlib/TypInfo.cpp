@@ -130,6 +130,14 @@ const TClassInfo* FindClass(std::string_view name) {
   return it == Registry().end() ? nullptr : it->second;
 }
 
+std::vector<const TClassInfo*> RegisteredClasses() {
+  std::vector<const TClassInfo*> classes;
+  classes.reserve(Registry().size());
+  for (const auto& entry : Registry())
+    classes.push_back(entry.second);
+  return classes;
+}
+
 const TPropInfo& GetPropInfo(const TObject& instance, std::string_view name) {
   const TPropInfo* p = instance.ClassInfo().FindProperty(name);
   if (p == nullptr)

@@ -93,6 +93,10 @@ struct TPropInfo {
   std::int64_t MaxValue = INT32_MAX;
   std::type_index Signature = typeid(void);    // Method: the closure's std::function type
   std::function<bool(const TObject&)> Stored;  // null = stored
+  // The stored test in words, for references of the classes: empty without
+  // a test, "never" for NotStored, else the condition StoredIf was given
+  // ("ParentColor is False").
+  std::string StoredWhen;
 
   std::function<std::int64_t(const TObject&)> GetOrd;
   std::function<void(TObject&, std::int64_t)> SetOrd;
@@ -164,6 +168,9 @@ bool SameText(std::string_view a, std::string_view b);
 // nothing) but refuses a different class of the same name.
 void RegisterClass(const TClassInfo& info);
 const TClassInfo* FindClass(std::string_view name);
+// Every registered class, in the order of their names without regard to
+// ASCII case: what a reference of the classes lists.
+std::vector<const TClassInfo*> RegisteredClasses();
 // Registers the classes of the class library itself: the base classes of
 // components and controls, forms, menus and timers. The standard controls'
 // RegisterStandardClasses (controls/StandardControls.h) registers these
@@ -316,15 +323,28 @@ class TClassBuilder {
   template <class G, class S>
   TClassBuilder& Component(std::string name, G getter, S setter, const TClassInfo& refClass);
 
-  // An event; the getter returns the TEvent, the setter takes one.
+  // An event of type TNotifyEvent; the getter returns the TEvent, the
+  // setter takes one. Events of any other type name their type with the
+  // overload below, since types of the same shape (TDragDropEvent,
+  // TEndDragEvent) are one C++ type and cannot be told apart.
   template <class G, class S>
   TClassBuilder& Event(std::string name, G getter, S setter) {
+    static_assert(std::is_same_v<std::decay_t<std::invoke_result_t<G, const C&>>, TNotifyEvent>,
+                  "an event of another type than TNotifyEvent names its type: "
+                  "Event(name, \"TMouseEvent\", getter, setter)");
+    return Event(std::move(name), "TNotifyEvent", getter, setter);
+  }
+
+  // An event whose type is called `typeName` (the alias its getter
+  // returns), as the reference of the classes shows it.
+  template <class G, class S>
+  TClassBuilder& Event(std::string name, std::string typeName, G getter, S setter) {
     using EventType = std::decay_t<std::invoke_result_t<G, const C&>>;
     using Function = typename EventType::TFunction;
     TPropInfo p;
     p.Name = std::move(name);
     p.Kind = TTypeKind::Method;
-    p.TypeName = "event";
+    p.TypeName = std::move(typeName);
     p.Signature = typeid(Function);
     p.GetMethod = [getter](const TObject& o) -> std::pair<TObject*, const TMethodInfo*> {
       const EventType& e = (static_cast<const C&>(o).*getter)();
@@ -343,13 +363,17 @@ class TClassBuilder {
     return Add(std::move(p));
   }
 
-  // Sets the stored test of the property added last.
-  TClassBuilder& StoredIf(bool (C::*test)() const) {
+  // Sets the stored test of the property added last; `when` says in words
+  // when the test stores it ("ParentColor is False"), for the reference of
+  // the classes.
+  TClassBuilder& StoredIf(bool (C::*test)() const, std::string when) {
     FProps.back().Stored = [test](const TObject& o) { return (static_cast<const C&>(o).*test)(); };
+    FProps.back().StoredWhen = std::move(when);
     return *this;
   }
   TClassBuilder& NotStored() {
     FProps.back().Stored = [](const TObject&) { return false; };
+    FProps.back().StoredWhen = "never";
     return *this;
   }
   // Sets the default of the property added last; nullopt means none.

@@ -16,7 +16,7 @@ const TClassInfo& TWinControl::StaticClassInfo() {
       TClassBuilder<C>("TWinControl", &TControl::StaticClassInfo())
           .NoCreator()
           .Boolean("Ctl3D", &C::Ctl3D, &C::SetCtl3D, std::nullopt)
-          .StoredIf(&C::IsCtl3DStored)
+          .StoredIf(&C::IsCtl3DStored, "ParentCtl3D is False")
           .Protect()
           .Boolean("ParentCtl3D", &C::ParentCtl3D, &C::SetParentCtl3D, true)
           .Protect()

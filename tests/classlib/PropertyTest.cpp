@@ -76,7 +76,7 @@ const TClassInfo& TSample::StaticClassInfo() {
           .Enumeration("Fruit", &C::Fruit, &C::SetFruit, FruitInfo, std::optional(frBanana))
           .Set("Basket", &C::Basket, &C::SetBasket, FruitInfo, TFruits{frApple}.Mask())
           .String("Title", &C::Title, &C::SetTitle)
-          .StoredIf(&C::IsTitleStored)
+          .StoredIf(&C::IsTitleStored, "Active is True")
           .Object("Font", &C::Font, cl::TFont::StaticClassInfo())
           .Component("Buddy", &C::Buddy, &C::SetBuddy, cl::TControl::StaticClassInfo())
           .Event("OnPing", &C::OnPing, &C::SetOnPing)
@@ -140,7 +140,7 @@ TEST(PropertyTest, EachKindDescribesItsType) {
         Expect{"Basket", TTypeKind::Set, "set of TFruit"},
         Expect{"Title", TTypeKind::String, "string"}, Expect{"Font", TTypeKind::Class, "TFont"},
         Expect{"Buddy", TTypeKind::Component, "TControl"},
-        Expect{"OnPing", TTypeKind::Method, "event"}}) {
+        Expect{"OnPing", TTypeKind::Method, "TNotifyEvent"}}) {
     SCOPED_TRACE(e.Name);
     const TPropInfo* p = info.FindProperty(e.Name);
     ASSERT_NE(p, nullptr);
