@@ -399,6 +399,91 @@ TEST_F(ScrollBarTest, PropertiesRoundTripInBothStoredForms) {
     EXPECT_EQ(stored.find(name), std::string::npos) << name << " in\n" << stored;
 }
 
+// A form whose stored definition holds a scroll bar and names its
+// handlers.
+class TBarForm : public cl::TForm {
+  CL_CLASS(TBarForm)
+ public:
+  explicit TBarForm(cl::TComponent* owner) : cl::TForm(owner) {}
+  void BarScroll(cl::TObject*, cl::TScrollCode code, int& position) {
+    Log.push_back(std::to_string(code) + ":" + std::to_string(position));
+  }
+  void BarChange(cl::TObject*) { Log.push_back("change"); }
+  std::vector<std::string> Log;
+};
+
+const cl::TClassInfo& TBarForm::StaticClassInfo() {
+  using C = TBarForm;
+  static const cl::TClassInfo* info =
+      cl::TClassBuilder<C>("TBarForm", &cl::TForm::StaticClassInfo())
+          .Method("BarScroll", &C::BarScroll)
+          .Method("BarChange", &C::BarChange)
+          .Build();
+  return *info;
+}
+
+// A form with a scroll bar read from its text, written as a binary stream,
+// turned into text and read again: the same bar each time, its handlers
+// bound by name.
+TEST_F(ScrollBarTest, AStoredFormWithAScrollBarRoundTripsThroughBothFormats) {
+  cl::RegisterStandardClasses();
+  const std::string source = R"(object BarForm: TBarForm
+  Left = 0
+  Top = 0
+  Width = 300
+  Height = 200
+  object Zoom: TScrollBar
+    Left = 8
+    Top = 8
+    Width = 17
+    Height = 150
+    Kind = sbVertical
+    LargeChange = 25
+    Max = 400
+    Min = 10
+    PageSize = 50
+    Position = 120
+    SmallChange = 3
+    TabOrder = 0
+    OnChange = BarChange
+    OnScroll = BarScroll
+  end
+end
+)";
+  std::vector<std::uint8_t> stored = cl::ObjectTextToBinary(source);
+  for (int pass = 0; pass < 2; ++pass) {
+    auto* form = new TBarForm(cl::Application);
+    cl::ReadComponent(*form, stored.data(), stored.size());
+    form->Loaded();
+    auto* bar = dynamic_cast<cl::TScrollBar*>(form->FindComponent("Zoom"));
+    ASSERT_NE(bar, nullptr) << pass;
+    EXPECT_EQ(bar->Parent(), form);
+    EXPECT_EQ(bar->Kind(), cl::sbVertical) << pass;
+    EXPECT_EQ(bar->Height(), 150) << pass;
+    EXPECT_EQ(bar->Min(), 10) << pass;
+    EXPECT_EQ(bar->Max(), 400) << pass;
+    EXPECT_EQ(bar->PageSize(), 50) << pass;
+    EXPECT_EQ(bar->Position(), 120) << pass;
+    EXPECT_EQ(bar->SmallChange(), 3) << pass;
+    EXPECT_EQ(bar->LargeChange(), 25) << pass;
+    form->Show();
+    bar->SetFocus();
+    Headless().PressKey(form->NativeWindow(), cl::VK_NEXT);
+    cl::Application->ProcessMessages();
+    EXPECT_EQ(form->Log, (std::vector<std::string>{"3:145", "change"})) << pass;
+    EXPECT_EQ(bar->Position(), 145) << pass;
+    bar->SetPosition(120);
+    // Written back as it was read; the next pass reads the text of it.
+    const std::vector<std::uint8_t> written = cl::WriteComponent(*form);
+    const std::string text = cl::ObjectBinaryToText(written.data(), written.size());
+    EXPECT_NE(text.find("OnScroll = BarScroll"), std::string::npos) << text;
+    EXPECT_NE(text.find("Position = 120"), std::string::npos) << text;
+    stored = cl::ObjectTextToBinary(text);
+    EXPECT_EQ(stored, written) << pass;
+    cl::Free(form);
+  }
+}
+
 std::uint32_t Rgb(cl::TColor c) {
   return cl::ColorToRGB(c) & 0xFFFFFF;
 }
