@@ -350,7 +350,7 @@ void TScrollBarArea::EndPress(bool report) {
 }
 
 bool TScrollBarArea::KeyDown(int key) {
-  TScrollCode code;
+  TScrollCode code = scEndScroll;
   switch (key) {
     case VK_UP:
     case VK_LEFT:

@@ -117,9 +117,9 @@ class TScrollingControl : public TCustomControl, private TScrollBarArea::THost {
   virtual void ViewMouseMove(TShiftState shift, int x, int y);
   virtual void ViewMouseUp(TMouseButton button, TShiftState shift, int x, int y);
   // Scrolls for a key as a view without a caret does: Up and Down a line,
-  // PgUp and PgDn a page, Left and Right a line sideways, Home and End (or
-  // Ctrl+Home, Ctrl+End) to the top and the bottom. Answers whether the
-  // key was one of them.
+  // PgUp and PgDn a page, Left and Right a line sideways, Home to the top
+  // (Ctrl+Home to the top-left corner) and End to the bottom. Answers
+  // whether the key was one of them.
   bool ScrollKey(int key, TShiftState shift);
   // The wheel: WheelLines lines a notch, up and down, or sideways with
   // Shift or when only the horizontal bar shows. Taken whenever the
