@@ -60,8 +60,11 @@ class TScrollBar : public TCustomControl, private TScrollBarArea::THost {
   // The bar's area, for reading where its parts lie and what is held.
   const TScrollBarArea& Area() const { return FArea; }
 
+  // Draws the area over the whole bounds, the focus on the thumb.
   void Paint(TCanvas& canvas) override;
+  // The bar sets every pixel of its bounds.
   bool IsOpaque() const override { return true; }
+  // Brings the Position read from a stored form into the range read.
   void Loaded() override;
 
  protected:

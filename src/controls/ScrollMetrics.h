@@ -28,6 +28,7 @@ class TScrollMetrics {
   // shortest thumb. Negative lengths count as 0, a negative page as 0.
   TScrollMetrics(int min, int max, int pageSize, int length, int arrow, int minThumb);
 
+  // The first position.
   int Min() const { return FMin; }
   // The last position the bar can take (see above); never below Min.
   int MaxPosition() const { return FMaxPosition; }
@@ -39,6 +40,7 @@ class TScrollMetrics {
   // Each arrow's length: the one asked for, or half the bar when the bar
   // is shorter than two of them (then there is no track).
   int ArrowLength() const { return FArrow; }
+  // The track between the arrows: where it starts and how long it is.
   int TrackStart() const { return FArrow; }
   int TrackLength() const { return FTrack; }
   // The thumb's length: in proportion to the page (the track times

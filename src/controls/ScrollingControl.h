@@ -16,8 +16,9 @@
 //   content's top-left (so the content is drawn where it lies in the whole,
 //   without subtracting the scroll offset) and its clip is the view; the
 //   rectangle passed is the part of the content in view, which is all it
-//   need paint. The border, the bars and the corner between them are the
-//   base's.
+//   need paint, and every pixel of which it must set (the control tells
+//   the form it is opaque). The border, the bars and the corner between
+//   them are the base's.
 // - Its mouse handling goes in ViewMouseDown/ViewMouseMove/ViewMouseUp,
 //   which get every press that is not on a bar and the moves and release
 //   that follow it, in the control's own coordinates (ViewToContent turns
@@ -102,7 +103,11 @@ class TScrollingControl : public TCustomControl, private TScrollBarArea::THost {
   const TNotifyEvent& OnScroll() const { return FOnScroll; }
   void SetOnScroll(TNotifyEvent e) { FOnScroll = std::move(e); }
 
+  // Draws the border, the bars and the corner between them, and has
+  // PaintView draw the view; a derived control paints in PaintView.
   void Paint(TCanvas& canvas) final;
+  // Every pixel is set: PaintView's default fills the view, and a derived
+  // control's PaintView must set every pixel of what it is given.
   bool IsOpaque() const override { return true; }
 
  protected:
