@@ -490,11 +490,15 @@ std::uint32_t Rgb(cl::TColor c) {
 
 // The classic look, read from the form's picture at 96, 144 and 192 dpi:
 // raised arrow buttons with their arrows, each ring EdgeWidth deep; the
-// dithered track in cells of EdgeWidth; the raised thumb; an arrow pushed
-// in while held; grey arrows and no thumb when the range is empty.
+// dithered track in cells of EdgeWidth; the raised thumb, with the focus
+// on it when focused; an arrow pushed in while held; grey arrows and no
+// thumb when the range is empty.
 TEST_F(ScrollBarTest, TheLookAtThreeDensities) {
   Bar->SetKind(cl::sbHorizontal);
   Form->SetBounds(0, 0, 640, 400);
+  auto* other = new cl::TScrollBar(Form);  // to take the focus away
+  other->SetParent(Form);
+  other->SetBounds(10, 300, 100, 17);
   for (int dpi : {96, 144, 192}) {
     // The bar as a form designed at 96 dpi scales it.
     Form->SetPixelsPerInch(dpi);
@@ -538,6 +542,15 @@ TEST_F(ScrollBarTest, TheLookAtThreeDensities) {
     EXPECT_EQ(at(l + a, mid), Rgb(cl::clBtnHighlight)) << dpi << " thumb's left";
     EXPECT_EQ(at(l + 2 * a - 1, mid), Rgb(cl::cl3DDkShadow)) << dpi << " thumb's right";
     EXPECT_EQ(at(l + a + a / 2, mid), Rgb(cl::clBtnFace)) << dpi << " thumb's face";
+    // Focused, the thumb wears the dotted focus rectangle inside its edge.
+    const int fx = l + a + 2 * e, fy = t + 2 * e;
+    other->SetFocus();
+    Form->PaintTo(picture);
+    EXPECT_EQ(at(fx, fy), Rgb(cl::clBtnFace)) << dpi << " unfocused";
+    Bar->SetFocus();
+    Form->PaintTo(picture);
+    EXPECT_EQ(at(fx, fy), Rgb(cl::clBtnFace) ^ 0xFFFFFF) << dpi << " the focus's dot";
+    EXPECT_EQ(at(fx + 1, fy), Rgb(cl::clBtnFace)) << dpi << " between dots";
     // The track: highlight and face in cells of EdgeWidth, alternating.
     const int tx = l + 3 * a / e * e;  // on a cell's edge
     for (int y = t; y < t + 4 * e; y += e) {
