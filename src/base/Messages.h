@@ -35,6 +35,9 @@ inline constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
 inline constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
 inline constexpr std::uint32_t WM_MBUTTONDOWN = 0x0207;
 inline constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
+// The wheel turned: WParam holds the shift state's mask, LParam the
+// notches (positive away from the user); Result 1 when the control took it.
+inline constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;
 inline constexpr std::uint32_t WM_PARENTNOTIFY = 0x0210;
 
 // Size types carried in WParam of WM_SIZE.

@@ -409,6 +409,12 @@ void TControl::Dispatch(TMessage& message) {
   // Only the mouse messages below carry a position; every other message
   // (the moves and sizes of a re-layout, thousands a pass) goes on at once.
   if (message.Msg < WM_MOUSEMOVE || message.Msg > WM_MBUTTONUP) {
+    if (message.Msg == WM_MOUSEWHEEL) {
+      message.Result =
+          MouseWheel(TShiftState::FromMask(message.WParam), static_cast<int>(message.LParam)) ? 1
+                                                                                              : 0;
+      return;
+    }
     TComponent::Dispatch(message);
     return;
   }
@@ -459,6 +465,12 @@ void TControl::Dispatch(TMessage& message) {
     default:
       TComponent::Dispatch(message);
   }
+}
+
+bool TControl::MouseWheel(TShiftState shift, int notches) {
+  (void)shift;
+  (void)notches;
+  return false;
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

@@ -364,6 +364,12 @@ class TControl : public TComponent {
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseMove(TShiftState shift, int x, int y);
+  // The wheel turned `notches` (positive away from the user) with the
+  // pointer over the control, or over a child of it that did not take it
+  // (the form offers the wheel to the control under the pointer and then
+  // to its parents in turn, up to the form, until one takes it). Answers
+  // whether the control took it; the default takes none.
+  virtual bool MouseWheel(TShiftState shift, int notches);
   // The drag's calls (DragManager.h), each raising its event: the drag
   // from this control starts, with `dragObject` for the handler to set; a
   // drag is over this control (`accept` comes in true when OnDragOver is

@@ -938,10 +938,23 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
       return;
     case TBackendEventKind::Quit:
       return;
-    case TBackendEventKind::MouseWheel:
-      // No control of the library scrolls yet; an open menu takes the wheel
-      // before it reaches a form (RouteToOpenMenu).
+    case TBackendEventKind::MouseWheel: {
+      // An open menu took the wheel before it reached a form
+      // (RouteToOpenMenu). Here it goes to the control under the pointer
+      // and, while none takes it, to its parents in turn (a scrolling
+      // control takes it). A form that takes no presses (disabled, or
+      // behind a modal form) takes no wheel either.
+      const TForm* active = Screen().ActiveForm();
+      if (!Enabled() ||
+          (active != nullptr && active != this && active->IsModal() && !IsPopupWindow()))
+        return;
+      FPointer = {event.X, event.Y};
+      FPointerSeen = true;
+      for (TControl* c = ControlAtPos(FPointer); c != nullptr; c = c->Parent())
+        if (c->Perform(WM_MOUSEWHEEL, event.Shift, event.Wheel) != 0)
+          return;
       return;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "controls/Label.h"
 #include "controls/MessageForm.h"
 #include "controls/Panel.h"
+#include "controls/ScrollBar.h"
 
 namespace cl {
 
@@ -18,6 +19,7 @@ void RegisterStandardClasses() {
        {&TCustomPanel::StaticClassInfo(), &TPanel::StaticClassInfo(), &TBevel::StaticClassInfo(),
         &TLabel::StaticClassInfo(), &TButton::StaticClassInfo(), &TEdit::StaticClassInfo()})
     RegisterClass(*info);
+  RegisterClass(TScrollBar::StaticClassInfo());
   TApplication::SetMessageBoxFactory(&CreateMessageForm);
 }
 

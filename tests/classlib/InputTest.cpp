@@ -146,6 +146,65 @@ TEST_F(InputTest, TwoQuickClicksOnAButtonClickItTwice) {
 
 // --- The pointer's shape --------------------------------------------------
 
+// A panel that takes the wheel or passes it on, and records each offer.
+class TWheelPanel : public cl::TPanel {
+ public:
+  TWheelPanel(cl::TComponent* owner, std::vector<std::string>& log, std::string name, bool takes)
+      : cl::TPanel(owner), FLog(log), FName(std::move(name)), FTakes(takes) {}
+
+ protected:
+  bool MouseWheel(cl::TShiftState shift, int notches) override {
+    FLog.push_back(FName + ":" + std::to_string(notches) +
+                   (shift.Contains(cl::TShiftFlag::Shift) ? "+shift" : ""));
+    return FTakes;
+  }
+
+ private:
+  std::vector<std::string>& FLog;
+  std::string FName;
+  bool FTakes;
+};
+
+// The wheel goes to the control under the pointer and on up its parents
+// until one takes it; the other controls and a disabled form hear nothing
+// of it.
+TEST_F(InputTest, TheWheelGoesUpFromTheControlUnderThePointerUntilTaken) {
+  auto* outer = new TWheelPanel(Form, Log, "outer", true);
+  outer->SetParent(Form);
+  outer->SetBounds(10, 100, 200, 150);
+  auto* inner = new TWheelPanel(Form, Log, "inner", false);
+  inner->SetParent(outer);
+  inner->SetBounds(10, 10, 50, 50);
+  auto* taker = new TWheelPanel(Form, Log, "taker", true);
+  taker->SetParent(outer);
+  taker->SetBounds(100, 10, 50, 50);
+  Headless().TurnWheel(Window(), 30, 130, -2);
+  Handle();
+  EXPECT_EQ(Log, (std::vector<std::string>{"inner:-2", "outer:-2"}));
+  Log.clear();
+  cl::TBackendEvent e;
+  e.Kind = TBackendEventKind::MouseWheel;
+  e.Window = Window();
+  e.X = 120;
+  e.Y = 130;
+  e.Wheel = 1;
+  e.Shift = 1u << static_cast<int>(cl::TShiftFlag::Shift);
+  Headless().Post(e);
+  Handle();
+  EXPECT_EQ(Log, (std::vector<std::string>{"taker:1+shift"}));
+  Log.clear();
+  // A disabled control is passed over, as for a press.
+  inner->SetEnabled(false);
+  Headless().TurnWheel(Window(), 30, 130, 1);
+  Handle();
+  EXPECT_EQ(Log, (std::vector<std::string>{"outer:1"}));
+  Log.clear();
+  Form->SetEnabled(false);
+  Headless().TurnWheel(Window(), 120, 130, 1);
+  Handle();
+  EXPECT_TRUE(Log.empty());
+}
+
 TEST_F(InputTest, EachCursorShowsItsSystemShape) {
   using S = cl::TCursorShape;
   const std::pair<cl::TCursor, S> table[] = {{cl::crDefault, S::Arrow},
