@@ -38,7 +38,7 @@ const TClassInfo& TScrollBar::StaticClassInfo() {
           .Publish("OnEndDrag")
           .Publish("OnEnter")
           .Publish("OnExit")
-          .Event("OnScroll", &C::OnScroll, &C::SetOnScroll)
+          .Event("OnScroll", "TScrollEvent", &C::OnScroll, &C::SetOnScroll)
           .Publish("OnStartDrag")
           .Build();
   return *info;
