@@ -12,8 +12,7 @@ namespace cl {
 
 namespace {
 
-// The mark's side and the gap between it and the caption at 96 dpi.
-constexpr int MarkSide96 = 13;
+// The gap between the mark and the caption at 96 dpi.
 constexpr int Gap96 = 4;
 
 int DensityOf(const TControl& c) {
@@ -69,7 +68,7 @@ void TButtonControl::SetWordWrap(bool value) {
 }
 
 int TButtonControl::MarkSize() const {
-  return ScaleCoordinate(MarkSide96, DensityOf(*this), 96);
+  return ScaleCoordinate(MarkSize96(), DensityOf(*this), 96);
 }
 
 TRect TButtonControl::MarkRect() const {

@@ -10,9 +10,9 @@
 // control and acts. The control stops Tab and takes the focus when
 // pressed; focused, it draws the focus rectangle around its caption.
 //
-// The mark is 13 pixels square at 96 dpi and scales with the density of
-// the form (20 at 144, 26 at 192), its lines EdgeWidth deep as every
-// other control's.
+// The mark (13 pixels square for a box, 12 for a radio button's circle, at
+// 96 dpi) scales with the density of the form (a box is 20 at 144, 26 at
+// 192), its lines EdgeWidth deep as every other control's.
 #pragma once
 
 #include <string>
@@ -77,6 +77,10 @@ class TButtonControl : public TCustomControl {
   // Draws the mark in `mark` (MarkRect), pressed or not, in the look of
   // the control's state.
   virtual void PaintMark(TCanvas& canvas, const TRect& mark) = 0;
+  // The side of the mark at 96 dpi: 13 for the box. Even for a round mark,
+  // whose centre then lies between pixels at every density, so that it
+  // scales by whole pixels.
+  virtual int MarkSize96() const { return 13; }
   // The side of the mark at the density the control is painted at.
   int MarkSize() const;
 

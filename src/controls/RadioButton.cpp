@@ -82,19 +82,19 @@ void TRadioButton::KeyDown(int& key, TShiftState shift) {
 
 void TRadioButton::PaintMark(TCanvas& canvas, const TRect& mark) {
   // Drawn pixel by pixel from the distance of each pixel's centre to the
-  // mark's centre, in units of a quarter pixel squared so that it stays in
-  // integers: the outer ring, the inner ring, the well and the dot, each
-  // ring split into a dark upper left and a light lower right half along
-  // the diagonal, as the box's edges are.
+  // mark's centre, all doubled so that it stays in whole numbers: the
+  // outer ring, the inner ring (each EdgeWidth deep), the well and the
+  // dot, each ring split along the diagonal into a dark upper left and a
+  // light lower right half, as the box's edges are. The side is even, so
+  // the centre lies between pixels and the circle scales by whole pixels.
   const int side = mark.Width();
   const int e = EdgeWidth();
   const bool dim = Pressed() || !Enabled();
   const TColor well = dim ? clBtnFace : clWindow;
   const TColor ink = Enabled() ? clWindowText : clBtnShadow;
-  // Radii doubled: the centre lies at side / 2, on a half pixel for an odd
-  // side, which doubled is whole.
   const long long outer = side, ring1 = side - 2LL * e, ring2 = side - 4LL * e;
-  const long long dot = std::max<long long>(2, (side * 4 + 6) / 13);  // 4 of 13 at 96 dpi
+  // A dot 4 pixels across in the 12 of 96 dpi.
+  const long long dot = std::max<long long>(2, side / 3);
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x) {
       const long long dx = 2LL * x + 1 - side, dy = 2LL * y + 1 - side;

@@ -43,6 +43,7 @@ class TRadioButton : public TButtonControl {
 
  protected:
   void Activate() override { SetChecked(true); }
+  int MarkSize96() const override { return 12; }
   // The arrow keys (see above), after OnKeyDown.
   void KeyDown(int& key, TShiftState shift) override;
   // A round sunken white well (the face colour while pressed or disabled)

@@ -56,7 +56,7 @@ void TRadioGroup::SetColumns(int value) {
   ArrangeButtons();
 }
 
-void TRadioGroup::ApplyItemIndex(int value) {
+void TRadioGroup::ApplyItemIndex(int value, bool notify) {
   const bool changed = value != FItemIndex;
   FItemIndex = value;
   FCheckingButtons = true;
@@ -66,7 +66,7 @@ void TRadioGroup::ApplyItemIndex(int value) {
     else if (value < 0)
       FButtons[i]->SetChecked(false);
   FCheckingButtons = false;
-  if (changed && !IsLoading())
+  if (changed && notify && !IsLoading())
     Click();
 }
 
@@ -122,7 +122,7 @@ void TRadioGroup::ArrangeButtons() {
 void TRadioGroup::Loaded() {
   TGroupBox::Loaded();
   ArrangeButtons();
-  ApplyItemIndex(FItemIndex >= -1 && FItemIndex < ButtonCount() ? FItemIndex : -1);
+  ApplyItemIndex(FItemIndex >= -1 && FItemIndex < ButtonCount() ? FItemIndex : -1, false);
 }
 
 void TRadioGroup::EnabledChanged() {

@@ -75,8 +75,10 @@ class TRadioGroup : public TGroupBox {
   // ignores while it checks them itself).
   void ButtonClick(TObject* sender);
   // Stores `value`, checks its button and clears the others, and raises
-  // OnClick when it changed (and no form is being read).
-  void ApplyItemIndex(int value);
+  // OnClick when it changed, `notify` is set and no form is being read
+  // (Loaded, which applies the stored index, clears the loading flag
+  // first and so passes false).
+  void ApplyItemIndex(int value, bool notify = true);
 
   std::unique_ptr<TStringList> FItems;
   std::vector<TRadioButton*> FButtons;
