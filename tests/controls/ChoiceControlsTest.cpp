@@ -285,6 +285,9 @@ TEST_F(ChoiceTest, OnClickFollowsChangesFromCodeButNotTheReadingOfAStoredForm) {
   read(*box, "object Box: TCheckBox\n  State = cbChecked\nend\n");
   read(*first, "object First: TRadioButton\n  Checked = True\nend\n");
   read(*group, "object Group: TRadioGroup\n  ItemIndex = 0\nend\n");
+  box->SetChecked(false);
+  boxClicks = 0;
+  read(*box, "object Box: TCheckBox\n  Checked = True\nend\n");  // read, not stored
   group->Loaded();  // as a form's second phase finishes its root
   EXPECT_TRUE(box->Checked());
   EXPECT_TRUE(first->Checked());
@@ -503,6 +506,23 @@ class ChoiceLookTest : public ChoiceTest {
   }
 };
 
+// The marks scale with the form's density as edges do (halves up), their
+// lines EdgeWidth deep; the radio button's stays even.
+TEST_F(ChoiceLookTest, TheMarksScaleWithTheDensity) {
+  auto* box = Add<cl::TCheckBox>(Form, 10, 10, "Check");
+  auto* radio = Add<cl::TRadioButton>(Form, 10, 40, "Radio");
+  struct TCase {
+    int Dpi, Box, Radio, Edge;
+  };
+  for (const TCase& c : {TCase{96, 13, 12, 1}, TCase{144, 20, 18, 2}, TCase{192, 26, 24, 2}}) {
+    Form->SetPixelsPerInch(c.Dpi);
+    EXPECT_EQ(box->MarkRect().Width(), c.Box) << c.Dpi;
+    EXPECT_EQ(box->MarkRect().Height(), c.Box) << c.Dpi;
+    EXPECT_EQ(radio->MarkRect().Width(), c.Radio) << c.Dpi;
+    EXPECT_EQ(box->EdgeWidth(), c.Edge) << c.Dpi;
+  }
+}
+
 // The check mark in the 9 by 9 pixels inside the box's rings at 96 dpi.
 const char* const CheckMark[9] = {
     ".........", ".......#.", "......##.", ".#...###.", ".##.###..",
@@ -692,6 +712,12 @@ TEST_F(ChoiceLookTest, TheGroupBoxAtNinetySixAndAHundredNinetyTwoDpi) {
     EXPECT_EQ(at(2 * e, h / 2), face) << "inside the frame";
     EXPECT_EQ(at(w / 2, y0 - 1), face) << "above the frame";
   }
+  // An aligned child goes inside the frame and below the caption's line:
+  // at 192 dpi two lines of 2 pixels and 4 more, and a 24-pixel line and
+  // 4 more.
+  auto* panel = Add<cl::TPanel>(box, 0, 0);
+  panel->SetAlign(cl::alClient);
+  EXPECT_EQ(panel->BoundsRect(), (cl::TRect{8, 28, 370 - 8, 210 - 8}));
 }
 
 }  // namespace
