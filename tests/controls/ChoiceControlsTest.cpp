@@ -149,10 +149,10 @@ TEST_F(ChoiceTest, BothKindsActOnAReleaseInsideOnSpaceAndOnTheirAccelerator) {
       {box, [&] { return box->Checked(); }, [&] { box->SetChecked(false); }, 'C'},
       {radio, [&] { return radio->Checked(); }, [&] { sibling->SetChecked(true); }, 'R'},
   };
+  int clicks = 0;
   for (const TKind& k : kinds) {
     cl::TButtonControl* c = k.Control;
     SCOPED_TRACE(c->ClassName());
-    int clicks = 0;
     CountClicks(c, clicks);
     const int right = c->Width() - 3;  // over the caption's end
     struct TGesture {
@@ -223,8 +223,19 @@ TEST_F(ChoiceTest, BothKindsActOnAReleaseInsideOnSpaceAndOnTheirAccelerator) {
       EXPECT_FALSE(c->Pressed());
     }
   }
-  // A disabled one takes no click.
+  // OnKeyDown sees the key first, and may keep it from the control.
   box->SetChecked(false);
+  box->SetFocus();
+  int seen = 0;
+  box->SetOnKeyDown(cltest::On<cl::TKeyEvent>([&](cl::TObject*, int& key, cl::TShiftState) {
+    seen = key;
+    key = 0;
+  }));
+  Key(cl::VK_SPACE);
+  EXPECT_EQ(seen, cl::VK_SPACE);
+  EXPECT_FALSE(box->Checked());
+  box->SetOnKeyDown(nullptr);
+  // A disabled one takes no click.
   box->SetEnabled(false);
   Click(box, 6, 8);
   EXPECT_FALSE(box->Checked());
