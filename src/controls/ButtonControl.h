@@ -45,6 +45,9 @@ class TButtonControl : public TCustomControl {
   // Whether the mark is drawn pressed (the left button or Space is held).
   bool Pressed() const { return FPressed; }
 
+  // Raised with each key press and release that reaches the focused
+  // control, before the control looks at the key: a handler that sets it
+  // to 0 keeps it from the control (Space then neither presses nor acts).
   const TKeyEvent& OnKeyDown() const { return FOnKeyDown; }
   void SetOnKeyDown(TKeyEvent e) { FOnKeyDown = std::move(e); }
   const TKeyEvent& OnKeyUp() const { return FOnKeyUp; }
@@ -65,7 +68,11 @@ class TButtonControl : public TCustomControl {
 
   // The caption's accelerator focuses the control and acts as a click.
   bool DialogChar(char c) override;
+  // A release of the left button over the control after a press on it
+  // acts; a double press counts as a press of its own.
   void Dispatch(TMessage& message) override;
+  // The fill in the control's colour, the mark, the caption (engraved when
+  // disabled) and, focused, the focus rectangle.
   void Paint(TCanvas& canvas) override;
   // The control fills its bounds in its colour before it draws, unless
   // that colour draws nothing.
@@ -84,6 +91,9 @@ class TButtonControl : public TCustomControl {
   // The side of the mark at the density the control is painted at.
   int MarkSize() const;
 
+  // The left button's press shows the mark pressed, a move shows whether a
+  // release would act, and the release lets it spring back; each raises
+  // its event after.
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;

@@ -43,6 +43,7 @@ class TCheckBox : public TButtonControl {
   void Toggle();
 
  protected:
+  // A click, Space and the accelerator step the state.
   void Activate() override { Toggle(); }
   // A sunken white box (the face colour while pressed or disabled, or
   // grayed) with the check mark for cbChecked, in the window text colour,

@@ -30,6 +30,8 @@ class TGroupBox : public TCustomControl {
 
   // Its caption's accelerator focuses its first focusable child.
   bool DialogChar(char c) override;
+  // The fill in its colour, the etched frame and the caption in its gap
+  // (engraved when disabled).
   void Paint(TCanvas& canvas) override;
   // A group box fills its bounds in its colour, unless that colour draws
   // nothing.
@@ -40,6 +42,8 @@ class TGroupBox : public TCustomControl {
   TRect AdjustClientRect(TRect rect) const override;
   // The caption's line, and so the room inside, follows the font.
   void FontChanged() override;
+  // A new caption is painted; the room inside stays, as it follows the
+  // font alone.
   void TextChanged() override { Invalidate(); }
   // The height of the caption's line, from the font (also without a
   // caption, so that the frame stays where it is when one is set).

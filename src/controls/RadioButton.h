@@ -42,6 +42,7 @@ class TRadioButton : public TButtonControl {
   bool TabGroupEntry() const override { return FChecked; }
 
  protected:
+  // A click, Space and the accelerator check the button.
   void Activate() override { SetChecked(true); }
   int MarkSize96() const override { return 12; }
   // The arrow keys (see above), after OnKeyDown.

@@ -53,6 +53,8 @@ class TRadioGroup : public TGroupBox {
   int ButtonCount() const { return static_cast<int>(FButtons.size()); }
   TRadioButton* Buttons(int index) const;
 
+  // Lays the buttons out and checks the one the stored ItemIndex names,
+  // without OnClick.
   void Loaded() override;
 
  protected:
