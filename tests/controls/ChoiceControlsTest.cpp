@@ -534,6 +534,29 @@ TEST_F(ChoiceLookTest, TheMarksScaleWithTheDensity) {
   }
 }
 
+// With WordWrap the caption breaks into lines that fit beside the mark
+// (six pixels a character, 13 a line), centred as a block in the height,
+// each line drawn in its own row.
+TEST_F(ChoiceLookTest, AWrappedCaptionBreaksIntoLinesBesideTheMark) {
+  auto* box = Add<cl::TCheckBox>(Form, 10, 10, "one two three");
+  box->SetBounds(10, 10, 60, 45);
+  // 60 less the mark, its gap and the focus band: 41 pixels, in which
+  // "one two" (42) does not fit.
+  EXPECT_EQ(box->CaptionArea(), (cl::TRect{18, 1, 59, 44}));
+  EXPECT_EQ(box->CaptionExtent(), (cl::TSize{78, 13}));  // one line, wider than its room
+  box->SetWordWrap(true);
+  EXPECT_EQ(box->CaptionExtent(), (cl::TSize{30, 39}));
+  const cl::TBitmap32 picture = Paint(96);
+  const int top = 1 + (43 - 39) / 2;
+  for (int line = 0; line < 3; ++line) {
+    int ink = 0;
+    for (int y = top + 13 * line; y < top + 13 * (line + 1); ++y)
+      for (int x = 18; x < 59; ++x)
+        ink += Pixel(picture, box, x, y) != Rgb(cl::clBtnFace);
+    EXPECT_GT(ink, 10) << "line " << line;
+  }
+}
+
 // The check mark in the 9 by 9 pixels inside the box's rings at 96 dpi.
 const char* const CheckMark[9] = {
     ".........", ".......#.", "......##.", ".#...###.", ".##.###..",
