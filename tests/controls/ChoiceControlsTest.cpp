@@ -746,6 +746,14 @@ TEST_F(ChoiceLookTest, TheGroupBoxAtNinetySixAndAHundredNinetyTwoDpi) {
     EXPECT_EQ(at(2 * e, h / 2), face) << "inside the frame";
     EXPECT_EQ(at(w / 2, y0 - 1), face) << "above the frame";
   }
+  // A child that runs past the box is cut at its edge.
+  auto* wide = Add<cl::TPanel>(box, 370 - 20, 100, "");
+  wide->SetBevelOuter(cl::bvNone);
+  wide->SetColor(cl::clWhite);
+  const cl::TBitmap32 picture = Paint(192);
+  EXPECT_EQ(Pixel(picture, wide, 15, 30), 0xFFFFFFu) << "inside the box";
+  EXPECT_EQ(Pixel(picture, wide, 25, 30), Rgb(cl::clBtnFace)) << "past its right edge";
+  cl::Free(wide);
   // An aligned child goes inside the frame and below the caption's line:
   // at 192 dpi two lines of 2 pixels and 4 more, and a 24-pixel line and
   // 4 more.
