@@ -370,24 +370,12 @@ void TForm::RouteComposition(const TBackendEvent& event) {
 
 namespace {
 
-// Where a control stands in its parent's tab order: its TabOrder, and one
-// that was never given one (-1) after all that were, in the order they got
-// the parent, as a control added on the classic desktop takes the next
-// place in the order.
-unsigned TabPlace(const TWinControl* c) {
-  return c->TabOrder() < 0 ? std::numeric_limits<unsigned>::max()
-                           : static_cast<unsigned>(c->TabOrder());
-}
-
-// The windowed controls of a form in tab order: by TabPlace within each
+// The windowed controls of a form in tab order: by TabOrder within each
 // parent, depth first.
-void CollectTabOrder(TWinControl* parent, std::vector<TWinControl*>& out) {
-  std::vector<TWinControl*> children = parent->WinControls();
-  std::stable_sort(children.begin(), children.end(),
-                   [](TWinControl* a, TWinControl* b) { return TabPlace(a) < TabPlace(b); });
-  for (TWinControl* c : children) {
+void CollectTabOrder(const TWinControl& parent, std::vector<TWinControl*>& out) {
+  for (TWinControl* c : parent.TabOrderedChildren()) {
     out.push_back(c);
-    CollectTabOrder(c, out);
+    CollectTabOrder(*c, out);
   }
 }
 
@@ -395,19 +383,44 @@ void CollectTabOrder(TWinControl* parent, std::vector<TWinControl*>& out) {
 
 void TForm::SelectNext(bool forward) {
   std::vector<TWinControl*> order;
-  CollectTabOrder(this, order);
-  std::erase_if(order, [](TWinControl* c) { return !c->TabStop() || !c->CanFocus(); });
-  if (order.empty())
+  CollectTabOrder(*this, order);
+  const auto stops = [](const TWinControl* c) { return c->TabStop() && c->CanFocus(); };
+  const std::size_t n = order.size();
+  // Where the walk starts: at the focused control, wherever it stands
+  // (also when it is no stop itself, as a radio button the arrow keys
+  // reached may be); before the first or after the last without one.
+  const auto at = std::find(order.begin(), order.end(), FActiveControl);
+  const bool found = at != order.end();
+  const std::size_t from = found ? static_cast<std::size_t>(at - order.begin()) : 0;
+  const void* leaving = found ? FActiveControl->TabGroup() : nullptr;
+  for (std::size_t k = 1; k <= n; ++k) {
+    const std::size_t i =
+        found ? (forward ? (from + k) % n : (from + n - k) % n) : (forward ? k - 1 : n - k);
+    TWinControl* c = order[i];
+    if (!stops(c))
+      continue;
+    const void* group = c->TabGroup();
+    if (group == nullptr) {
+      SetActiveControl(c);
+      return;
+    }
+    // The members of the group being left are passed; another group is
+    // entered at its entry, else at its end the walk comes from.
+    if (group == leaving)
+      continue;
+    TWinControl* entry = nullptr;
+    for (TWinControl* m : order)
+      if (m->TabGroup() == group && stops(m)) {
+        if (m->TabGroupEntry()) {
+          entry = m;
+          break;
+        }
+        if (entry == nullptr || !forward)
+          entry = m;
+      }
+    SetActiveControl(entry);
     return;
-  auto it = std::find(order.begin(), order.end(), FActiveControl);
-  std::size_t i;
-  if (it == order.end())
-    i = forward ? 0 : order.size() - 1;
-  else if (forward)
-    i = (static_cast<std::size_t>(it - order.begin()) + 1) % order.size();
-  else
-    i = (static_cast<std::size_t>(it - order.begin()) + order.size() - 1) % order.size();
-  SetActiveControl(order[i]);
+  }
 }
 
 void TForm::Close() {

@@ -1,6 +1,7 @@
 #include "classlib/WinControl.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/Keys.h"
 #include "classlib/Form.h"
@@ -417,6 +418,20 @@ void TWinControl::SetTabOrder(int value) {
   if (value < -1 || value > 32767)
     throw EPropertyError("TabOrder " + IntToStr(value) + " is out of range");
   FTabOrder = value;
+}
+
+std::vector<TWinControl*> TWinControl::TabOrderedChildren() const {
+  // A control that was never given a TabOrder (-1) comes after all that
+  // were, in the order they got the parent, as a control added on the
+  // classic desktop takes the next place in the order.
+  const auto place = [](const TWinControl* c) {
+    return c->TabOrder() < 0 ? std::numeric_limits<unsigned>::max()
+                             : static_cast<unsigned>(c->TabOrder());
+  };
+  std::vector<TWinControl*> children = FWinControls;
+  std::stable_sort(children.begin(), children.end(),
+                   [&](TWinControl* a, TWinControl* b) { return place(a) < place(b); });
+  return children;
 }
 
 bool TWinControl::Focused() const {

@@ -106,6 +106,21 @@ class TWinControl : public TControl {
   // it gives it the focus.
   bool TabStop() const { return FTabStop; }
   void SetTabStop(bool value) { FTabStop = value; }
+  // The windowed children in the order Tab visits them (see TabOrder).
+  std::vector<TWinControl*> TabOrderedChildren() const;
+  // Tab groups: controls that Tab and Shift+Tab pass as one stop, as the
+  // radio buttons of one parent, of which Tab enters one and the arrow
+  // keys reach the others. Controls that answer the same key (not null)
+  // are one group, whatever their place in the tab order; null, the
+  // default, makes the control a stop of its own. Tab enters a group at
+  // the member that is its entry (TabGroupEntry), or, where none is, at
+  // its first member in tab order (Shift+Tab at its last), and leaves it
+  // for the next stop that is not a member. Only members with TabStop
+  // that can take the focus count.
+  virtual const void* TabGroup() const { return nullptr; }
+  // Whether Tab enters the control's group at this control (the checked
+  // radio button). Asked only of members of a group.
+  virtual bool TabGroupEntry() const { return false; }
 
   // Keyboard focus.
   // Whether the control takes typed characters (an edit box would): while

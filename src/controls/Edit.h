@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "classlib/WinControl.h"
+#include "controls/KeyEvents.h"
 #include "graphics/TextMetric.h"
 #include "text/TextEditModel.h"
 
@@ -28,13 +29,6 @@ class TTimer;
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 extern const TEnumInfo EditCharCaseInfo;
-
-// A key event: the handler may change the key, or set it to 0 to keep it
-// from the control.
-using TKeyEvent = TEvent<TObject*, int&, TShiftState>;
-// Typed text (UTF-8) before the edit takes it: the handler may change it,
-// or empty it to keep it out.
-using TKeyPressEvent = TEvent<TObject*, std::string&>;
 
 class TEdit : public TCustomControl {
   CL_CLASS(TEdit)

@@ -4,11 +4,15 @@
 #include "classlib/TypInfo.h"
 #include "controls/Bevel.h"
 #include "controls/Button.h"
+#include "controls/CheckBox.h"
 #include "controls/CustomPanel.h"
 #include "controls/Edit.h"
+#include "controls/GroupBox.h"
 #include "controls/Label.h"
 #include "controls/MessageForm.h"
 #include "controls/Panel.h"
+#include "controls/RadioButton.h"
+#include "controls/RadioGroup.h"
 #include "controls/ScrollBar.h"
 
 namespace cl {
@@ -17,7 +21,9 @@ void RegisterStandardClasses() {
   RegisterLibraryClasses();
   for (const TClassInfo* info :
        {&TCustomPanel::StaticClassInfo(), &TPanel::StaticClassInfo(), &TBevel::StaticClassInfo(),
-        &TLabel::StaticClassInfo(), &TButton::StaticClassInfo(), &TEdit::StaticClassInfo()})
+        &TLabel::StaticClassInfo(), &TButton::StaticClassInfo(), &TEdit::StaticClassInfo(),
+        &TCheckBox::StaticClassInfo(), &TRadioButton::StaticClassInfo(),
+        &TGroupBox::StaticClassInfo(), &TRadioGroup::StaticClassInfo()})
     RegisterClass(*info);
   RegisterClass(TScrollBar::StaticClassInfo());
   TApplication::SetMessageBoxFactory(&CreateMessageForm);

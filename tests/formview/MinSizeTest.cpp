@@ -1,6 +1,7 @@
 // minsize: the smallest sound size of a hand-made form whose two bevels
 // meet at a known width, what fails a pixel below it, and the JSON report.
 #include "FormviewSupport.h"
+#include "controls/ButtonControl.h"
 #include "formview/FormLoader.h"
 #include "formview/MinSize.h"
 #include "formview/RenderBackend.h"
@@ -75,9 +76,62 @@ TEST(MinSizeTest, CaptionsThatDoNotFitAndTheJsonReport) {
   EXPECT_NE(run.Out.find("\"the caption of B needs "), std::string::npos) << run.Out;
 }
 
+// A check box and a radio button in a group box, each caption with room
+// to spare.
+constexpr const char* Choices =
+    "object F: TForm\n"
+    "  Width = 408\n"
+    "  Height = 227\n"
+    "  object C: TCheckBox\n"
+    "    Left = 10\n"
+    "    Top = 10\n"
+    "    Width = 150\n"
+    "    Caption = '&Check box'\n"
+    "  end\n"
+    "  object G: TGroupBox\n"
+    "    Left = 180\n"
+    "    Top = 10\n"
+    "    object R: TRadioButton\n"
+    "      Left = 8\n"
+    "      Top = 20\n"
+    "      Width = 150\n"
+    "      Caption = 'Radio button'\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
+
+// The caption must fit beside the mark, not merely in the control's width:
+// one wide enough for its text alone is reported, one with room for the
+// mark, its gap and the focus rectangle is not.
+TEST(MinSizeTest, ACheckBoxsOrRadioButtonsCaptionMustFitBesideItsMark) {
+  TFormSession session(PrepareForm("choices.dfm", Choices), std::make_unique<TRenderBackend>());
+  const cl::TSize design = session.DesignSize();
+  EXPECT_EQ(LayoutProblems(session, design), std::vector<std::string>{});
+  for (const char* name : {"C", "R"}) {
+    SCOPED_TRACE(name);
+    auto* c = dynamic_cast<cl::TButtonControl*>(session.Form().FindComponent(name));
+    ASSERT_NE(c, nullptr);
+    const cl::TSize text = c->CaptionExtent();
+    ASSERT_GT(text.cx, 0);
+    c->SetWidth(text.cx + 2);
+    const std::vector<std::string> problems = LayoutProblems(session, design);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind(std::string("the caption of ") + name + " needs " +
+                                    std::to_string(text.cx) + "x" + std::to_string(text.cy),
+                                0),
+              0u)
+        << problems[0];
+    c->SetWidth(c->Width() + text.cx - c->CaptionArea().Width());
+    EXPECT_EQ(LayoutProblems(session, design), std::vector<std::string>{});
+    c->SetWidth(c->Width() - 1);
+    EXPECT_EQ(LayoutProblems(session, design).size(), 1u);
+    c->SetWidth(150);
+  }
+}
+
 TEST(MinSizeTest, TheExamplesHaveASoundSizeBelowTheirDesign) {
   TScratch scratch;
-  for (const char* example : {"address-dialog", "bevel-grid", "toolbar"}) {
+  for (const char* example : {"address-dialog", "bevel-grid", "toolbar", "preferences"}) {
     SCOPED_TRACE(example);
     const TRun run =
         RunTool({"minsize", SourceDir + "/examples/forms/" + example + ".dfm"}, scratch);
@@ -90,6 +144,9 @@ TEST(MinSizeTest, TheExamplesHaveASoundSizeBelowTheirDesign) {
     // The figure the README gives.
     if (std::string(example) == "address-dialog") {
       EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "428 183");
+    }
+    if (std::string(example) == "preferences") {
+      EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "415 229");
     }
   }
 }

@@ -91,7 +91,8 @@ TEST(RenderTest, TheProgramsFormGivesTheProgramsPixelsAtTheSizesItsTestsCheck) {
 // shows.
 TEST(RenderTest, BandsMakeThePictureTheFormsFrameShows) {
   for (const std::string form : {"src/demo/TestUnit.dfm", "examples/forms/address-dialog.dfm",
-                                 "examples/forms/bevel-grid.dfm", "examples/forms/toolbar.dfm"}) {
+                                 "examples/forms/bevel-grid.dfm", "examples/forms/toolbar.dfm",
+                                 "examples/forms/preferences.dfm"}) {
     formview::TFormSession session(formview::LoadFormFile(SourceDir + "/" + form),
                                    std::make_unique<formview::TRenderBackend>());
     formview::ShowForRender(session);
@@ -175,7 +176,7 @@ TEST(RenderTest, ASheetHoldsThePicturesOfItsSizes) {
 // to look at.
 TEST(RenderTest, EveryExampleRendersAsASheet) {
   TScratch scratch;
-  for (const char* example : {"address-dialog", "bevel-grid", "toolbar"}) {
+  for (const char* example : {"address-dialog", "bevel-grid", "toolbar", "preferences"}) {
     SCOPED_TRACE(example);
     const std::string out = std::string(BINARY_DIR) + "/" + example + "-sheet.png";
     const TRun run =
@@ -185,6 +186,34 @@ TEST(RenderTest, EveryExampleRendersAsASheet) {
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(LoadPng(out).Width(), 12 + 320 + 12 + 640 + 12 + 480 + 12);
   }
+}
+
+// The choice controls of the preferences example as the tool draws them
+// at the design size: a check box's sunken box with its mark, the etched
+// frame of a radio group, and its checked button's dot beside an empty
+// well (each control where the stored form and the group's columns put
+// it: the group's second button, Centimetres, is the lower one of its
+// first column).
+TEST(RenderTest, TheChoiceControlsOfThePreferencesExample) {
+  TScratch scratch;
+  const TRun run = RunTool({"render", SourceDir + "/examples/forms/preferences.dfm", "--size",
+                            "440x260", "--out", scratch / "preferences.png"},
+                           scratch);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const TBitmap32 picture = LoadPng(formview::PictureName(scratch / "preferences.png", {440, 260}));
+  // WrapLines at (12, 120), 17 high: its 13-pixel box from row 122.
+  EXPECT_EQ(Rgb(picture, 18, 122), Shadow);
+  EXPECT_EQ(Rgb(picture, 18, 134), Highlight);
+  EXPECT_EQ(Rgb(picture, 17, 129), 0x000000u) << "the check mark";
+  EXPECT_EQ(Rgb(picture, 22, 129), 0xFFFFFFu) << "beside the check mark";
+  // Units at (228, 10): the frame's top through the middle of the
+  // caption's 13-pixel line, right of the caption.
+  EXPECT_EQ(Rgb(picture, 228 + 150, 16), Shadow);
+  EXPECT_EQ(Rgb(picture, 228 + 150, 17), Highlight);
+  // Its buttons fill 192 by 78 inside the frame from (232, 25), two rows:
+  // each 39 high, the 12-pixel well 13 down.
+  EXPECT_EQ(Rgb(picture, 237, 25 + 39 + 13 + 5), 0x000000u) << "Centimetres' dot";
+  EXPECT_EQ(Rgb(picture, 237, 25 + 13 + 5), 0xFFFFFFu) << "Millimetres' empty well";
 }
 
 // The word wrap measures with a backend's metric and sizing with its

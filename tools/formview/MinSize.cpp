@@ -7,6 +7,7 @@
 #include "classlib/Accelerators.h"
 #include "classlib/Font.h"
 #include "controls/Button.h"
+#include "controls/ButtonControl.h"
 #include "controls/Label.h"
 #include "formview/Controls.h"
 
@@ -87,6 +88,16 @@ std::vector<std::string> LayoutProblems(TFormSession& session, TSize size) {
     if (b.Left < client.Left || b.Top < client.Top || b.Right > client.Right ||
         b.Bottom > client.Bottom)
       problems.push_back(n.Name + " leaves the client area of " + nameOf(n.Parent));
+    // A check box's or radio button's caption must fit the room beside its
+    // mark, as it is drawn there (wrapped, with WordWrap).
+    if (const auto* choice = dynamic_cast<const TButtonControl*>(&c);
+        choice != nullptr && !choice->DisplayText().empty()) {
+      const TSize text = choice->CaptionExtent();
+      const TRect room = choice->CaptionArea();
+      if (text.cx > room.Width() || text.cy > room.Height())
+        problems.push_back("the caption of " + n.Name + " needs " + SizeText(text) + " in " +
+                           SizeText({room.Width(), room.Height()}));
+    }
     const bool label = dynamic_cast<const TLabel*>(&c) != nullptr;
     const bool button = dynamic_cast<const TButton*>(&c) != nullptr;
     if ((label || button) && !c.Caption().empty()) {

@@ -1,7 +1,8 @@
 // The smallest sound client size of a form: the smallest width and height
 // at which, after the re-layout from the design size, no two visible sibling
 // controls overlap, no visible control leaves its parent's client area, and
-// every label's and button's caption fits its bounds at its font.
+// every label's and button's caption fits its bounds at its font (a check
+// box's and a radio button's the room beside its mark).
 //
 // Each axis is scanned down from the design size, with the other axis at
 // the design size, to the last size before the first unsound one; the pair
