@@ -222,10 +222,12 @@ void TApplication::DispatchEvent(const TBackendEvent& event, bool report) {
   // While a form is modal, the others take no input, only what keeps
   // their windows right; a form whose Enabled is off takes none either, as
   // a disabled window on the classic desktop.
-  bool input = event.Kind == TBackendEventKind::MouseDown ||
-               event.Kind == TBackendEventKind::MouseUp ||
-               event.Kind == TBackendEventKind::KeyDown || event.Kind == TBackendEventKind::KeyUp ||
-               event.Kind == TBackendEventKind::CloseRequested;
+  bool input =
+      event.Kind == TBackendEventKind::MouseDown || event.Kind == TBackendEventKind::MouseUp ||
+      event.Kind == TBackendEventKind::MouseWheel || event.Kind == TBackendEventKind::KeyDown ||
+      event.Kind == TBackendEventKind::KeyUp || event.Kind == TBackendEventKind::Text ||
+      event.Kind == TBackendEventKind::Composition ||
+      event.Kind == TBackendEventKind::CloseRequested;
   if (input && !form->IsPopupWindow() && modal != nullptr && form != modal) {
     // A press or a close on a window behind the modal form is the user
     // looking for it: it comes to the front (and takes the focus, where

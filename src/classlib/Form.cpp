@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "base/Keys.h"
 #include "classlib/Accelerators.h"
@@ -1035,6 +1036,11 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
       // (accelerators, Enter) came as key events. Text that comes while text
       // input is off is for no control: an input method on a bus commits
       // the composition that the focus took away just after it left.
+      // The text of a key that was an accelerator (a platform that makes
+      // text of Alt with a letter, as SDL on X11 does) is not typed: the
+      // key did its work, perhaps moving the focus into an edit.
+      if (std::exchange(FKeyTextTaken, false))
+        return;
       if (FActiveControl != nullptr && !event.Text.empty() && FTextInputOn)
         FActiveControl->TypeText(event.Text);
       return;
@@ -1187,6 +1193,8 @@ bool OfferDialogKey(TWinControl& parent, int key) {
 
 void TForm::RouteKey(const TBackendEvent& event) {
   std::uint32_t msg = event.Kind == TBackendEventKind::KeyDown ? WM_KEYDOWN : WM_KEYUP;
+  if (msg == WM_KEYDOWN)
+    FKeyTextTaken = false;
   auto shift = TShiftState::FromMask(event.Shift);
   if (Application != nullptr)
     Application->HintMouseMessage(nullptr, event);
@@ -1202,9 +1210,14 @@ void TForm::RouteKey(const TBackendEvent& event) {
   // Asked now: the key's handler may destroy the control.
   const bool takesChars = target->TakesChars();
   // Alt with a letter is the accelerators' before the focused control's.
-  if (msg == WM_KEYDOWN && shift.Contains(TShiftFlag::Alt) &&
-      HandleAccelerator(*this, event.Key, shift, takesChars))
-    return;
+  // The key counts as taken before the accelerator acts, since what it
+  // does may raise or run a modal loop, in which the key's text arrives.
+  if (msg == WM_KEYDOWN && shift.Contains(TShiftFlag::Alt)) {
+    FKeyTextTaken = true;
+    if (HandleAccelerator(*this, event.Key, shift, takesChars))
+      return;
+    FKeyTextTaken = false;
+  }
   // Enter and Escape that the focused control takes itself (WantsKey) are
   // its alone; otherwise the form's buttons have them once it leaves them.
   const bool dialogKey = msg == WM_KEYDOWN && (event.Key == VK_RETURN || event.Key == VK_ESCAPE) &&
@@ -1213,9 +1226,12 @@ void TForm::RouteKey(const TBackendEvent& event) {
                                        static_cast<std::intptr_t>(event.Shift));
   // A letter alone that the focused control left alone, where it takes no
   // characters, is an accelerator too.
-  if (msg == WM_KEYDOWN && used == 0 && !shift.Contains(TShiftFlag::Alt) &&
-      HandleAccelerator(*this, event.Key, shift, takesChars))
-    return;
+  if (msg == WM_KEYDOWN && used == 0 && !shift.Contains(TShiftFlag::Alt)) {
+    FKeyTextTaken = true;
+    if (HandleAccelerator(*this, event.Key, shift, takesChars))
+      return;
+    FKeyTextTaken = false;
+  }
   // Enter and Escape that the focused control leaves alone click the form's
   // default and cancel buttons.
   if (dialogKey && used == 0)

@@ -8,8 +8,9 @@
 // name and raises OnCreate — work that reaches the derived class and so
 // cannot run inside TForm's constructor.
 //
-// A form whose Enabled is off takes no presses, releases, keys or close
-// requests, as a disabled window on the classic desktop. Pointer moves
+// A form whose Enabled is off takes no presses, releases, wheel turns,
+// keys, typed text or close requests, as a disabled window on the classic
+// desktop. Pointer moves
 // still reach it (its cursor, hints, OnMouseMove), as they reach the forms
 // behind a modal one, and it keeps its window right.
 #pragma once
@@ -377,6 +378,9 @@ class TForm : public TCustomControl {
   bool FCursorAsked = false;
   int FModalResult = mrNone;
   bool FModal = false;
+  // Set when a key was taken as an accelerator, until the next key: the
+  // text the platform makes of that key is for nobody.
+  bool FKeyTextTaken = false;
   TNativeWindow FNative = 0;
   TFrameExtents FNativeFrame;  // the frame of FNative while it exists
   bool FFollowingNative = false;

@@ -202,6 +202,26 @@ TEST_F(DialogTest, EnterAndEscapeGoWhereTheFocusLetsThem) {
   EXPECT_TRUE(Dialog->Clicked.empty());
 }
 
+// An accelerator typed with Alt in the edit clicks its button, and the
+// text the platform makes of the same key (SDL on X11 does) is not typed
+// into the edit; the next key's text is.
+TEST_F(DialogTest, AnAcceleratorsTextIsNotTyped) {
+  Dialog->Other->SetCaption("&Other");
+  Dialog->Show();
+  Dialog->Edit->SetFocus();
+  const std::uint32_t alt = 1u << static_cast<int>(cl::TShiftFlag::Alt);
+  const cl::TNativeWindow w = Dialog->NativeWindow();
+  Headless().PressKey(w, 'O', alt);
+  Headless().TypeText(w, "o");
+  Headless().ReleaseKey(w, 'O', alt);
+  Headless().PressKey(w, 'P');
+  Headless().TypeText(w, "p");
+  Headless().ReleaseKey(w, 'P');
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(Dialog->Clicked, std::vector<std::string>{"Other"});
+  EXPECT_EQ(Dialog->Edit->Text(), "p");
+}
+
 // What ends a modal dialog and what ShowModal gives: a button's
 // ModalResult (by the mouse, by Enter typed into the edit, by Escape), a
 // result set by code (any number, a timer's handler), Close and the window
@@ -397,7 +417,10 @@ TEST_F(DialogTest, TheErrorBoxShowsOverAModalDialog) {
             for (int i = 0; i < box->ControlCount(); ++i)
               if (auto* l = dynamic_cast<cl::TLabel*>(box->Controls(i)))
                 text = l->Caption();
-            Key(*Dialog, cl::VK_RETURN);  // not the dialog's: dropped
+            // Neither a key nor typed text is the dialog's now: dropped.
+            Key(*Dialog, cl::VK_RETURN);
+            Dialog->Edit->SetFocus();
+            Headless().TypeText(Dialog->NativeWindow(), "zz");
           },
           [&] { Key(*box, cl::VK_ESCAPE); },  // the box's OK is its cancel too
           [&] {
@@ -407,6 +430,7 @@ TEST_F(DialogTest, TheErrorBoxShowsOverAModalDialog) {
           }});
   EXPECT_EQ(Dialog->ShowModal(), cl::mrOk);
   EXPECT_EQ(text, "The settings cannot be saved.");
+  EXPECT_EQ(Dialog->Edit->Text(), "");
   EXPECT_EQ(Dialog->Clicked, (std::vector<std::string>{"Other", "OK"}));
   EXPECT_EQ(cl::Application->ExceptionsReported(), 1);
 }
