@@ -6,7 +6,9 @@
 // error when FORM cannot be read; 2 for a wrong command line.
 //
 // Whatever class FORM names at its top, the dialog is made as
-// TModalDialog, which publishes handlers that a form's buttons may name:
+// TModalDialog, which publishes handlers that a form's buttons may name
+// (an event naming any other method is left empty, and said so on
+// standard error):
 //   ShowNested  shows another dialog from the same file, modally on top;
 //               its lines come first, each starting with "nested."
 //   RaiseError  raises an error with the sender's Hint as its message, which
@@ -14,6 +16,7 @@
 // A control's value is its published Text, Checked, State, ItemIndex or
 // Position, the first of these it has; controls with none of them (labels,
 // buttons) are left out.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -50,7 +53,28 @@ std::vector<std::uint8_t> DialogStream(const std::string& path) {
   static const std::regex head(R"(^(\s*(object|inherited|inline)\s+[A-Za-z_0-9]*\s*:\s*)\w+)");
   content =
       std::regex_replace(content, head, "$1TModalDialog", std::regex_constants::format_first_only);
-  return ObjectTextToBinary(content);
+  // Events that name a method the dialog does not have (a form made for
+  // another program) are left out, each told once, so that the form shows
+  // all the same.
+  static const std::regex event(R"(^[ \t]*On\w+[ \t]*=[ \t]*(\w+)[ \t]*\r?\n)",
+                                std::regex::ECMAScript | std::regex::multiline);
+  std::string kept;
+  std::vector<std::string> told;
+  auto from = content.cbegin();
+  for (std::sregex_iterator it(content.begin(), content.end(), event), end; it != end; ++it) {
+    const std::string method = (*it)[1];
+    if (method == "ShowNested" || method == "RaiseError")
+      continue;
+    kept.append(from, (*it)[0].first);
+    from = (*it)[0].second;
+    if (std::find(told.begin(), told.end(), method) == told.end()) {
+      told.push_back(method);
+      std::fprintf(stderr, "modal-dialog: %s: no handler %s here; its events stay empty\n",
+                   path.c_str(), method.c_str());
+    }
+  }
+  kept.append(from, content.cend());
+  return ObjectTextToBinary(kept);
 }
 
 // What a published property holds, as the report prints it.

@@ -12,11 +12,13 @@
 #    SIGTERM while the dialog runs: mrCancel and exit code 0;
 #  - a dialog opened from the dialog (nested, transient for it) ends first
 #    with its own result, and the error box shows on top of the dialog,
-#    transient for it, and gives it back the input once answered.
+#    transient for it, and gives it back the input once answered;
+#  - a richer form made for another program (the address dialog, on an
+#    aligning panel, its handlers left empty): the values of its four edits.
 #
-# Usage: modal.sh PROGRAM X11PROBE DIALOG.dfm NESTED.dfm OUTDIR
+# Usage: modal.sh PROGRAM X11PROBE DIALOG.dfm NESTED.dfm ADDRESS.dfm OUTDIR
 set -euo pipefail
-PROGRAM=$1 PROBE=$2 DIALOG=$3 NESTED=$4 OUT=$5
+PROGRAM=$1 PROBE=$2 DIALOG=$3 NESTED=$4 ADDRESS=$5 OUT=$6
 mkdir -p "$OUT"
 source "$(dirname "$0")/lib.sh"
 trap 'echo "line $LINENO failed" >&2' ERR
@@ -120,3 +122,15 @@ wait_until 5 focused "$dlg" || fail "the dialog did not get the focus back from 
 xdotool key Return
 finish "nested, then the error box" \
   $'nested.NameEdit=inner\nnested.ModalResult=mrOk\nNameEdit=outer\nModalResult=mrOk'
+
+start "$ADDRESS" '^Address$'
+wait_until 5 focused "$dlg" || fail "the address dialog does not have the focus"
+xdotool type --delay 30 'Ada'
+xdotool key Tab
+xdotool type --delay 30 'Street 1'
+xdotool key alt+p
+xdotool type --delay 30 'N1'
+xdotool key Return
+finish "the address dialog" \
+  $'NameEdit=Ada\nStreetEdit=Street 1\nTownEdit=\nPostcodeEdit=N1\nModalResult=mrOk'
+grep -q 'no handler FormCreate' "$OUT/err-$run" || fail "the empty handlers were not told"
