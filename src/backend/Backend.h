@@ -205,6 +205,15 @@ class TBackend {
   // Unknown ids are ignored, and so, on a real display, is an icon of no
   // pixels or one whose pixels do not fill its width by its height.
   virtual void SetNativeIcon(TNativeWindow window, const TIconImage& icon) = 0;
+  // Makes `window` a modal dialog of `owner` (0: of no window any more):
+  // the window manager keeps it above its owner, may centre it there and
+  // may pass the owner's focus on to it (on X11 WM_TRANSIENT_FOR and
+  // _NET_WM_STATE_MODAL). Called while the window is hidden, before it is
+  // shown modally and after it was hidden again. Unknown ids are ignored,
+  // and a platform that has no such relation ignores the call; the class
+  // library keeps input from the other windows itself either way. The
+  // default does nothing.
+  virtual void SetNativeModalFor(TNativeWindow /*window*/, TNativeWindow /*owner*/) {}
   // The frame around the client area; all zero where nothing draws one.
   // For window 0 (or one that does not exist), the frame a new window is
   // expected to get.

@@ -52,6 +52,10 @@ inline constexpr std::uint32_t CM_VISIBLECHANGED = CM_BASE + 4;
 inline constexpr std::uint32_t CM_COLORCHANGED = CM_BASE + 5;
 inline constexpr std::uint32_t CM_MOUSEENTER = CM_BASE + 6;
 inline constexpr std::uint32_t CM_MOUSELEAVE = CM_BASE + 7;
+// Sent by a form to every windowed control on it after its focus moved
+// (TForm::SetActiveControl); LParam is the newly focused control (a
+// TWinControl*, or 0 for none). A default button repaints on it.
+inline constexpr std::uint32_t CM_FOCUSCHANGED = CM_BASE + 8;
 
 constexpr std::intptr_t MakeLParam(std::uint32_t low, std::uint32_t high) {
   return static_cast<std::intptr_t>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));

@@ -205,9 +205,7 @@ void TApplication::DispatchEvent(const TBackendEvent& event, bool report) {
       Terminate();
     return;
   }
-  TForm* modal = Screen().ActiveForm();
-  if (modal != nullptr && !modal->IsModal())
-    modal = nullptr;
+  TForm* modal = Screen().ModalForm();
   // An open menu takes the input first (Menus.h).
   try {
     if (RouteToOpenMenu(event))
@@ -224,11 +222,22 @@ void TApplication::DispatchEvent(const TBackendEvent& event, bool report) {
   // While a form is modal, the others take no input, only what keeps
   // their windows right; a form whose Enabled is off takes none either, as
   // a disabled window on the classic desktop.
-  bool input = event.Kind == TBackendEventKind::MouseDown ||
-               event.Kind == TBackendEventKind::MouseUp ||
-               event.Kind == TBackendEventKind::KeyDown || event.Kind == TBackendEventKind::KeyUp ||
-               event.Kind == TBackendEventKind::CloseRequested;
-  if (input && !form->IsPopupWindow() && ((modal != nullptr && form != modal) || !form->Enabled()))
+  bool input =
+      event.Kind == TBackendEventKind::MouseDown || event.Kind == TBackendEventKind::MouseUp ||
+      event.Kind == TBackendEventKind::MouseWheel || event.Kind == TBackendEventKind::KeyDown ||
+      event.Kind == TBackendEventKind::KeyUp || event.Kind == TBackendEventKind::Text ||
+      event.Kind == TBackendEventKind::Composition ||
+      event.Kind == TBackendEventKind::CloseRequested;
+  if (input && !form->IsPopupWindow() && modal != nullptr && form != modal) {
+    // A press or a close on a window behind the modal form is the user
+    // looking for it: it comes to the front (and takes the focus, where
+    // the window manager lets it) rather than a beep.
+    if (event.Kind == TBackendEventKind::MouseDown ||
+        event.Kind == TBackendEventKind::CloseRequested)
+      modal->BringToFront();
+    return;
+  }
+  if (input && !form->IsPopupWindow() && !form->Enabled())
     return;
   try {
     form->HandleBackendEvent(event);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "base/Keys.h"
 #include "classlib/Accelerators.h"
@@ -45,6 +47,8 @@ const TClassInfo& TForm::StaticClassInfo() {
           .Publish("Visible")
           .DefaultIs(0)
           .Publish("OnClick")
+          .Event("OnClose", "TCloseEvent", &C::OnClose, &C::SetOnClose)
+          .Event("OnCloseQuery", "TCloseQueryEvent", &C::OnCloseQuery, &C::SetOnCloseQuery)
           .Event("OnCreate", &C::OnCreate, &C::SetOnCreate)
           .Publish("OnDblClick")
           .Event("OnDestroy", &C::OnDestroy, &C::SetOnDestroy)
@@ -288,6 +292,23 @@ void TForm::VisibleChanged() {
   }
 }
 
+namespace {
+
+// Sends CM_FOCUSCHANGED to every windowed control under `parent`, depth
+// first. The list is copied at each level: a handler may add or remove
+// controls.
+void BroadcastFocusChanged(TWinControl& parent, TWinControl* focus) {
+  const std::vector<TWinControl*> children = parent.WinControls();
+  for (TWinControl* c : children) {
+    if (!parent.ContainsControl(c))
+      continue;
+    c->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<std::intptr_t>(focus));
+    BroadcastFocusChanged(*c, focus);
+  }
+}
+
+}  // namespace
+
 void TForm::SetActiveControl(TWinControl* control) {
   if (control == FActiveControl)
     return;
@@ -313,6 +334,9 @@ void TForm::SetActiveControl(TWinControl* control) {
   if (control != nullptr && FActiveControl == control)
     control->Perform(WM_SETFOCUS);
   UpdateTextInput();
+  // Told after the control's own messages, so that what a control shows
+  // for the focus (a default button's outline) follows where it ended.
+  BroadcastFocusChanged(*this, FActiveControl);
 }
 
 TWinControl* TForm::TextInputTarget() const {
@@ -423,35 +447,112 @@ void TForm::SelectNext(bool forward) {
   }
 }
 
+std::string ModalResultName(int value) {
+  static const char* const names[] = {"mrNone",  "mrOk",      "mrCancel",   "mrAbort",
+                                      "mrRetry", "mrIgnore",  "mrYes",      "mrNo",
+                                      "mrAll",   "mrNoToAll", "mrYesToAll", "mrClose"};
+  if (value >= 0 && value < static_cast<int>(std::size(names)))
+    return names[value];
+  return std::to_string(value);
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (FOnCloseQuery)
+    FOnCloseQuery(this, canClose);
+  return canClose;
+}
+
 void TForm::Close() {
   if (FModal) {
+    // The loop asks CloseQuery and raises OnClose once it sees the result.
     if (FModalResult == mrNone)
       FModalResult = mrCancel;
     return;
   }
+  if (!CloseQuery())
+    return;
+  TCloseAction action = caHide;
+  if (FOnClose)
+    FOnClose(this, action);
+  if (action == caNone)
+    return;
   Hide();
   if (Application != nullptr && Application->MainForm() == this)
     Application->Terminate();
 }
 
+bool TForm::MayEndModal() {
+  bool may = CloseQuery();
+  if (may) {
+    TCloseAction action = caHide;
+    if (FOnClose)
+      FOnClose(this, action);
+    may = action != caNone;
+  }
+  if (!may)
+    FModalResult = mrNone;
+  return may;
+}
+
+void TForm::BringToFront() {
+  if (FNative != 0 && Visible())
+    Backend().ShowNativeWindow(FNative, true);
+}
+
 int TForm::ShowModal() {
   if (FModal)
     throw EInvalidOperation("Cannot make a modal form modal again");
+  if (Visible())
+    throw EInvalidOperation("Cannot make a visible form modal");
+  // The owner is the form the user was working in: the innermost modal
+  // one, else the one shown last; a popup or a hidden form is none.
+  TForm* previous = Screen().ActiveForm();
+  TForm* owner = Screen().ModalForm() != nullptr ? Screen().ModalForm() : previous;
+  if (owner == this || (owner != nullptr && (owner->IsPopupWindow() || !owner->Visible())))
+    owner = nullptr;
+  if (owner == nullptr && Application != nullptr && Application->MainForm() != this &&
+      Application->MainForm() != nullptr && Application->MainForm()->Visible())
+    owner = Application->MainForm();
   FModal = true;
   FModalResult = mrNone;
-  TForm* previous = Screen().ActiveForm();
+  Screen().PushModalForm(this);
   {
     // Showing and painting can fail (a handler of the first size message
     // raises, say); the modal state ends with the exception, or the form
     // could never be shown modally again.
     TScopeExit finish([&] {
+      Screen().PopModalForm(this);
       FModal = false;
       Hide();
-      if (previous != nullptr && previous != this)
+      if (FNative != 0)
+        Backend().SetNativeModalFor(FNative, 0);
+      if (previous != nullptr && previous != this && Screen().HasForm(previous)) {
         Screen().SetActiveForm(previous);
+        previous->BringToFront();
+      }
     });
+    HandleNeeded();
+    if (owner != nullptr && owner->NativeWindow() != 0)
+      Backend().SetNativeModalFor(FNative, owner->NativeWindow());
     Show();
-    while (FModalResult == mrNone) {
+    // Whether a result that was set ends the loop: the questions of any
+    // close are asked, and what their handlers raise is reported as a
+    // handler's fault, which keeps the form open.
+    auto ended = [this] {
+      if (FModalResult == mrNone)
+        return false;
+      try {
+        return MayEndModal();
+      } catch (...) {
+        FModalResult = mrNone;
+        if (Application == nullptr)
+          throw;
+        Application->HandleException(this);
+        return false;
+      }
+    };
+    for (;;) {
       // Every form paints, not only this one: the windows behind a modal
       // form are still on the screen. Their faults are reported, as in the
       // main loop; without an application there is no loop to run.
@@ -460,12 +561,15 @@ int TForm::ShowModal() {
       else
         PaintPending();
       // Painting can end the modal state (a box that cannot be shown).
-      if (FModalResult != mrNone)
+      if (ended())
         break;
-      if (Application == nullptr || Application->Terminated() || !Application->HandleMessage()) {
+      if (Application == nullptr || Application->Terminated() || !Application->HandleMessage() ||
+          Application->Terminated()) {
         FModalResult = mrCancel;
         break;
       }
+      if (ended())
+        break;
     }
   }
   return FModalResult;
@@ -946,6 +1050,11 @@ void TForm::HandleBackendEvent(const TBackendEvent& event) {
       // (accelerators, Enter) came as key events. Text that comes while text
       // input is off is for no control: an input method on a bus commits
       // the composition that the focus took away just after it left.
+      // The text of a key that was an accelerator (a platform that makes
+      // text of Alt with a letter, as SDL on X11 does) is not typed: the
+      // key did its work, perhaps moving the focus into an edit.
+      if (std::exchange(FKeyTextTaken, false))
+        return;
       if (FActiveControl != nullptr && !event.Text.empty() && FTextInputOn)
         FActiveControl->TypeText(event.Text);
       return;
@@ -1111,6 +1220,8 @@ bool OfferDialogKey(TWinControl& parent, int key) {
 
 void TForm::RouteKey(const TBackendEvent& event) {
   std::uint32_t msg = event.Kind == TBackendEventKind::KeyDown ? WM_KEYDOWN : WM_KEYUP;
+  if (msg == WM_KEYDOWN)
+    FKeyTextTaken = false;
   auto shift = TShiftState::FromMask(event.Shift);
   if (Application != nullptr)
     Application->HintMouseMessage(nullptr, event);
@@ -1126,19 +1237,31 @@ void TForm::RouteKey(const TBackendEvent& event) {
   // Asked now: the key's handler may destroy the control.
   const bool takesChars = target->TakesChars();
   // Alt with a letter is the accelerators' before the focused control's.
-  if (msg == WM_KEYDOWN && shift.Contains(TShiftFlag::Alt) &&
-      HandleAccelerator(*this, event.Key, shift, takesChars))
-    return;
+  // The key counts as taken before the accelerator acts, since what it
+  // does may raise or run a modal loop, in which the key's text arrives.
+  if (msg == WM_KEYDOWN && shift.Contains(TShiftFlag::Alt)) {
+    FKeyTextTaken = true;
+    if (HandleAccelerator(*this, event.Key, shift, takesChars))
+      return;
+    FKeyTextTaken = false;
+  }
+  // Enter and Escape that the focused control takes itself (WantsKey) are
+  // its alone; otherwise the form's buttons have them once it leaves them.
+  const bool dialogKey = msg == WM_KEYDOWN && (event.Key == VK_RETURN || event.Key == VK_ESCAPE) &&
+                         !(target != this && target->WantsKey(event.Key));
   std::intptr_t used = target->Perform(msg, static_cast<std::uintptr_t>(event.Key),
                                        static_cast<std::intptr_t>(event.Shift));
   // A letter alone that the focused control left alone, where it takes no
   // characters, is an accelerator too.
-  if (msg == WM_KEYDOWN && used == 0 && !shift.Contains(TShiftFlag::Alt) &&
-      HandleAccelerator(*this, event.Key, shift, takesChars))
-    return;
+  if (msg == WM_KEYDOWN && used == 0 && !shift.Contains(TShiftFlag::Alt)) {
+    FKeyTextTaken = true;
+    if (HandleAccelerator(*this, event.Key, shift, takesChars))
+      return;
+    FKeyTextTaken = false;
+  }
   // Enter and Escape that the focused control leaves alone click the form's
   // default and cancel buttons.
-  if (msg == WM_KEYDOWN && used == 0 && (event.Key == VK_RETURN || event.Key == VK_ESCAPE))
+  if (dialogKey && used == 0)
     OfferDialogKey(*this, event.Key);
 }
 

@@ -8,14 +8,16 @@
 // name and raises OnCreate — work that reaches the derived class and so
 // cannot run inside TForm's constructor.
 //
-// A form whose Enabled is off takes no presses, releases, keys or close
-// requests, as a disabled window on the classic desktop. Pointer moves
+// A form whose Enabled is off takes no presses, releases, wheel turns,
+// keys, typed text or close requests, as a disabled window on the classic
+// desktop. Pointer moves
 // still reach it (its cursor, hints, OnMouseMove), as they reach the forms
 // behind a modal one, and it keeps its window right.
 #pragma once
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "backend/Backend.h"
 #include "classlib/InvalidRegion.h"
@@ -24,8 +26,32 @@
 
 namespace cl {
 
-// Results of a modal form.
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+// What ended a modal form (TForm::ShowModal), as a button's ModalResult
+// gives it or code sets it. mrNone, while the form runs, means "not ended";
+// any other value ends it, these and a program's own alike.
+enum TModalResult {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrAll = 8,
+  mrNoToAll = 9,
+  mrYesToAll = 10,
+  mrClose = 11
+};
+// The constant's name ("mrOk"), or the number in decimal for a value that
+// names none.
+std::string ModalResultName(int value);
+
+// What a close does with the form, as OnClose may change it: caHide hides
+// it (a modal one ends its loop), caNone keeps it as it is.
+enum TCloseAction { caNone, caHide };
+using TCloseQueryEvent = TEvent<TObject*, bool&>;
+using TCloseEvent = TEvent<TObject*, TCloseAction&>;
 
 class TForm : public TCustomControl {
   CL_CLASS(TForm)
@@ -104,15 +130,52 @@ class TForm : public TCustomControl {
   // method on a bus, just after) it went off, and is for no control.
   bool TextInputOn() const { return FTextInputOn; }
 
-  // Closes the form: hides it, ends a modal loop, and, for the main form,
-  // ends the application.
+  // Closes the form, as the window manager's close button, Alt+F4 and
+  // code do. A form that is not modal asks CloseQuery, raises OnClose
+  // with caHide and, unless the answer was no or the action became
+  // caNone, hides; the main form then ends the application. A modal form
+  // only sets its ModalResult to mrCancel (unless one is set already):
+  // its loop then asks and raises the same, once (ShowModal).
   void Close();
-  // Shows the form and handles messages until ModalResult is set or the
-  // form is closed; gives ModalResult.
+  // Whether the form may close now: OnCloseQuery's answer (true without a
+  // handler). Asked by every close; an override calls the inherited one.
+  virtual bool CloseQuery();
+  // Raised when a close is allowed, with caHide; a handler may set caNone
+  // to keep the form as it is.
+  const TCloseQueryEvent& OnCloseQuery() const { return FOnCloseQuery; }
+  void SetOnCloseQuery(TCloseQueryEvent e) { FOnCloseQuery = std::move(e); }
+  const TCloseEvent& OnClose() const { return FOnClose; }
+  void SetOnClose(TCloseEvent e) { FOnClose = std::move(e); }
+
+  // Shows the form modally and gives what ended it. The form must be
+  // hidden and not modal already (EInvalidOperation otherwise). Its
+  // window is made a dialog of the owner form, the form that was active
+  // (TBackend::SetNativeModalFor), and while the loop runs every other
+  // form takes no input (TApplication drops it; a press on one brings the
+  // modal form to the front instead). The loop is the application's own:
+  // messages, timers, hints and painting of every form go on, and a form
+  // shown modally from inside it nests, its loop ending first.
+  //
+  // The loop ends when ModalResult is set (a button's ModalResult, code,
+  // Close, which sets mrCancel, as the window manager's close does): then
+  // CloseQuery is asked and OnClose raised; a no, or caNone, sets
+  // ModalResult back to mrNone and the form stays. Otherwise the form
+  // hides, the form that was active before becomes so again, and the
+  // result is returned. When the application terminates (the session's
+  // quit, Application->Terminate) or no message can come any more, the
+  // loop ends at once with mrCancel: nothing is asked and OnClose is not
+  // raised, since nothing could keep the program from ending.
   int ShowModal();
+  // Setting it on a form whose ShowModal runs ends the loop after the
+  // message being handled (see there); on any other form it is kept, and
+  // ShowModal starts it at mrNone.
   int ModalResult() const { return FModalResult; }
   void SetModalResult(int value) { FModalResult = value; }
   bool IsModal() const { return FModal; }
+  // Puts the form's window above the others and asks for it to get the
+  // keyboard focus, where the window manager lets it. Nothing while the
+  // form has no window or is hidden.
+  void BringToFront();
 
   // Painting: a part of the client area that must be painted again. Inline
   // and without a virtual call, since every bounds write of every control
@@ -279,8 +342,14 @@ class TForm : public TCustomControl {
   // Hands a Composition event to the control that takes text input.
   void RouteComposition(const TBackendEvent& event);
 
+  // Asks CloseQuery and raises OnClose for a modal form whose ModalResult
+  // is set: whether it may end.
+  bool MayEndModal();
+
   TNotifyEvent FOnCreate;
   TNotifyEvent FOnDestroy;
+  TCloseQueryEvent FOnCloseQuery;
+  TCloseEvent FOnClose;
   bool FScaled = true;
   int FPixelsPerInch = 96;
   int FDesignPixelsPerInch = 96;
@@ -309,6 +378,9 @@ class TForm : public TCustomControl {
   bool FCursorAsked = false;
   int FModalResult = mrNone;
   bool FModal = false;
+  // Set when a key was taken as an accelerator, until the next key: the
+  // text the platform makes of that key is for nobody.
+  bool FKeyTextTaken = false;
   TNativeWindow FNative = 0;
   TFrameExtents FNativeFrame;  // the frame of FNative while it exists
   bool FFollowingNative = false;

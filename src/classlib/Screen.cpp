@@ -33,6 +33,7 @@ void TScreen::RemoveForm(TForm* form) {
   FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
   if (FActiveForm == form)
     FActiveForm = nullptr;
+  std::erase(FModalForms, form);
 }
 
 TScreen& Screen() {

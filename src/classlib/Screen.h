@@ -1,6 +1,7 @@
 // TScreen: the display as the library sees it, and the list of forms.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "classlib/Control.h"
@@ -28,12 +29,24 @@ class TScreen {
   TForm* ActiveForm() const { return FActiveForm; }
   void SetActiveForm(TForm* form) { FActiveForm = form; }
 
+  // The innermost form whose ShowModal runs, or null: the only form,
+  // with the popups, that takes input.
+  TForm* ModalForm() const { return FModalForms.empty() ? nullptr : FModalForms.back(); }
+  // ShowModal's bookkeeping: a modal loop starts and ends, innermost last.
+  void PushModalForm(TForm* form) { FModalForms.push_back(form); }
+  void PopModalForm(TForm* form) { std::erase(FModalForms, form); }
+  // Whether `form` is among Forms (it may have been destroyed since it
+  // was seen).
+  bool HasForm(const TForm* form) const {
+    return std::find(FForms.begin(), FForms.end(), form) != FForms.end();
+  }
   void AddForm(TForm* form);
   void RemoveForm(TForm* form);
 
  private:
   std::vector<TForm*> FForms;
   TForm* FActiveForm = nullptr;
+  std::vector<TForm*> FModalForms;
   TCursor FCursor = crDefault;
 };
 

@@ -128,6 +128,18 @@ class TWinControl : public TControl {
   // form's accelerators (Accelerators.h). None of the library's own
   // controls takes them.
   virtual bool TakesChars() const { return false; }
+  // Whether the control, while it has the focus, takes Enter (VK_RETURN)
+  // or Escape (VK_ESCAPE) for itself (a push button's Enter, a multi-line
+  // edit's), so that the form's default or cancel button does not: the
+  // form then gives the key to the control alone, and a default button
+  // does not look default while such a control has the focus. A key the
+  // control does not want goes to it first all the same, and to the
+  // form's buttons only when it is left alone (its KeyDown keeps it
+  // non-zero). The default wants neither.
+  virtual bool WantsKey(int key) const {
+    (void)key;
+    return false;
+  }
   // Typed text (the backend's Text events, UTF-8) that reaches the control
   // while it has the focus of its form. The default takes none.
   virtual void TypeText(const std::string& text) { (void)text; }

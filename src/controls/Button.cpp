@@ -55,6 +55,20 @@ void TButton::SetDefault(bool value) {
   Invalidate();
 }
 
+bool TButton::WantsKey(int key) const {
+  return key == VK_RETURN;
+}
+
+bool TButton::ShowsDefault() const {
+  if (Focused())
+    return true;
+  if (!FDefault || !Enabled())
+    return false;
+  const TForm* form = ParentForm();
+  const TWinControl* focus = form != nullptr ? form->ActiveControl() : nullptr;
+  return focus == nullptr || !focus->WantsKey(VK_RETURN);
+}
+
 bool TButton::DialogChar(char c) {
   if (AccelChar(Caption()) != c)
     return false;
@@ -81,6 +95,13 @@ void TButton::Dispatch(TMessage& message) {
   // is a press of its own, so that two quick clicks click twice.
   if (message.Msg == WM_LBUTTONDBLCLK)
     message.Msg = WM_LBUTTONDOWN;
+  // Where the focus went decides whether the Default button looks it; the
+  // focused button repaints with its own focus messages.
+  if (message.Msg == CM_FOCUSCHANGED) {
+    if (FDefault)
+      Invalidate();
+    return;
+  }
   TCustomControl::Dispatch(message);
 }
 
@@ -155,7 +176,7 @@ void TButton::Paint(TCanvas& canvas) {
   // Each line of the edge is EdgeWidth pixels wide: one at 96 dpi, two at
   // 192, so that a dense screen shows the same edge, not a hairline.
   const int e = EdgeWidth();
-  if (focused || FDefault) {
+  if (ShowsDefault()) {
     // The button that Enter would click wears a dark outline.
     canvas.Frame3D(r, cl3DDkShadow, cl3DDkShadow, e);
   }

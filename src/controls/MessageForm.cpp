@@ -41,6 +41,7 @@ class TMessageForm : public TForm {
     ok->SetCaption("OK");
     ok->SetModalResult(mrOk);
     ok->SetDefault(true);
+    ok->SetCancel(true);
     ok->SetTabStop(true);
     TRect f = BorderExtents();
     int clientWidth = std::max(label->Left() + label->Width() + TextRightMargin, 200);

@@ -31,8 +31,17 @@ void THeadlessBackend::DestroyNativeWindow(TNativeWindow window) {
 
 void THeadlessBackend::ShowNativeWindow(TNativeWindow window, bool visible) {
   auto it = FWindows.find(window);
+  if (it == FWindows.end())
+    return;
+  if (visible && it->second.Visible)
+    ++it->second.Raises;
+  it->second.Visible = visible;
+}
+
+void THeadlessBackend::SetNativeModalFor(TNativeWindow window, TNativeWindow owner) {
+  auto it = FWindows.find(window);
   if (it != FWindows.end())
-    it->second.Visible = visible;
+    it->second.ModalFor = owner;
 }
 
 void THeadlessBackend::SetNativeBounds(TNativeWindow window, int left, int top, int clientWidth,

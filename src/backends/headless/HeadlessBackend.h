@@ -78,6 +78,8 @@ class THeadlessBackend : public TBackend {
     int CursorRequests = 0;                           // how many times it was asked
     bool TextInput = false;                           // as SetTextInput left it
     TRect TextInputRect;                              // its caret rectangle while on
+    TNativeWindow ModalFor = 0;                       // as SetNativeModalFor left it
+    int Raises = 0;  // how many times ShowNativeWindow showed it while it was showing
   };
 
   // One call of SetTextInput, as it came.
@@ -104,6 +106,7 @@ class THeadlessBackend : public TBackend {
   void SetNativeTitle(TNativeWindow window, const std::string& title) override;
   void SetNativeIcon(TNativeWindow window, const TIconImage& icon) override;
   TFrameExtents FrameExtents(TNativeWindow window) override;
+  void SetNativeModalFor(TNativeWindow window, TNativeWindow owner) override;
   bool NextEvent(TBackendEvent& event, bool wait) override;
   void Wake() override {}
   bool WaitEvent(TBackendEvent& event, int timeoutMs) override;

@@ -17,6 +17,7 @@
 #include "backends/sdl/X11Density.h"
 #include "backends/sdl/X11Events.h"
 #include "backends/sdl/X11Frame.h"
+#include "backends/sdl/X11Modal.h"
 #include "backends/sdl/X11ShmStore.h"
 #include "base/Keys.h"
 #include "base/SysUtils.h"
@@ -398,6 +399,20 @@ void TSdlBackend::SetNativeIcon(TNativeWindow window, const TIconImage& icon) {
     return;
   SDL_SetWindowIcon(w->Sdl, s);
   SDL_FreeSurface(s);
+}
+
+void TSdlBackend::SetNativeModalFor(TNativeWindow window, TNativeWindow owner) {
+  TWindow* w = Find(window);
+  if (w == nullptr || w->Popup)
+    return;
+  TWindow* o = owner != 0 ? Find(owner) : nullptr;
+  if (o != nullptr && o->Popup)
+    o = nullptr;
+  TWaylandCall call;
+  if (SetX11ModalFor(w->Sdl, o != nullptr ? o->Sdl : nullptr))
+    return;
+  if (o != nullptr)
+    SDL_SetWindowModalFor(w->Sdl, o->Sdl);
 }
 
 TFrameExtents TSdlBackend::FrameExtents(TNativeWindow window) {

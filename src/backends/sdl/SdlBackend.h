@@ -164,6 +164,11 @@ class TSdlBackend : public TBackend {
                        int clientHeight) override;
   void SetNativeTitle(TNativeWindow window, const std::string& title) override;
   void SetNativeIcon(TNativeWindow window, const TIconImage& icon) override;
+  // On X11 both WM_TRANSIENT_FOR and _NET_WM_STATE_MODAL, set and cleared
+  // (X11Modal.h); elsewhere SDL_SetWindowModalFor, which on Wayland makes
+  // the owner the dialog's parent and cannot be taken back (a call for no
+  // owner does nothing there). A popup is no dialog and owns none.
+  void SetNativeModalFor(TNativeWindow window, TNativeWindow owner) override;
   TFrameExtents FrameExtents(TNativeWindow window) override;
   bool NextEvent(TBackendEvent& event, bool wait) override;
   bool WaitEvent(TBackendEvent& event, int timeoutMs) override;
