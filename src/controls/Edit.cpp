@@ -923,8 +923,15 @@ void TEdit::Paint(TCanvas& canvas) {
     carry = 0;
     kerning -= metric.Step(shown, pos, carry);
   }
-  const int shownLeft =
-      left + static_cast<int>(std::min<std::int64_t>(first.X, INT32_MAX / 2)) + kerning;
+  int shownLeft = left + static_cast<int>(std::min<std::int64_t>(first.X, INT32_MAX / 2)) + kerning;
+  // A shaped line is drawn whole: a part of it shaped on its own would not
+  // join, reorder or kern as the line does.
+  std::string whole;
+  if (auto* face = dynamic_cast<TFontFace*>(&TextMetric()); face && !face->Shaper().IsSimple()) {
+    whole = DisplayText();
+    shown = whole;
+    shownLeft = left;
+  }
   canvas.TextOut(shownLeft, top, shown);
   const bool focused = Focused();
   const TTextRange sel = FModel.Selection();

@@ -501,7 +501,7 @@ void TCanvas::DrawRun(TFontFace& face, int x, int y, std::uint32_t rgb, std::uin
       background != 0 && FLine->Apart ? BlendTable(background, rgb).Pixel.data() : nullptr;
   for (const TShapedGlyph& placed : FLine->Glyphs) {
     const TGlyph& g = *placed.Glyph;
-    const std::int64_t gx = startX + placed.Pen + g.Left;
+    const std::int64_t gx = startX + placed.Pen + placed.X + g.Left;
     const std::int64_t gy = baseline - g.Top - placed.Rise;
     if (g.Width == 0 || gx >= clip.Right || gy >= clip.Bottom || gx + g.Width <= clip.Left ||
         gy + g.Height <= clip.Top) {

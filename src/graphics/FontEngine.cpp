@@ -361,8 +361,21 @@ int TFontFace::ShapedStep(std::string_view text, std::size_t& pos, TCarry& carry
     const std::string_view rest = text.substr(pos);
     line = nullptr;
     for (TStepLine& known : FStepLines) {
-      if (known.Data == text.data() + text.size() && known.End == text.size() &&
-          known.Start == pos && known.Text == rest) {
+      if (known.Data != text.data() + text.size() || known.End != text.size() ||
+          known.Start > pos) {
+        continue;
+      }
+      // A walk from the start is checked against the text shaped; one from
+      // inside it (the word wrap's measure of a line's first character on
+      // its own) is taken as part of the text that a walk from its start
+      // checked, which only a few bytes at its own start are compared
+      // with: checking the whole rest at every line would cost the text's
+      // length for each of its lines.
+      const bool same =
+          known.Start == pos
+              ? known.Text == rest
+              : rest.substr(0, 64) == std::string_view(known.Text).substr(pos - known.Start, 64);
+      if (same) {
         line = &known;
         break;
       }

@@ -140,7 +140,9 @@ class TFontFace final : public TTextMetric {
   // where a walk starts (a carry of 0) to its end is shaped as one line,
   // and a character's step is the advance of the glyphs of the cluster it
   // starts (0 for the other characters of a cluster); the carry then names
-  // that shaped line, which the face keeps for the few walks met last.
+  // that shaped line, which the face keeps for the few walks met last. A
+  // walk that starts inside a text a walk from an earlier start shaped
+  // (the same bytes, up to the same end) steps through that shaping.
   int Step(std::string_view text, std::size_t& pos, TCarry& carry) override;
 
   // --- What a shaper needs of the face ---------------------------------------

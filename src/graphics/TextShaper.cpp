@@ -6,7 +6,8 @@
 
 namespace cl {
 
-const TShapedLine& TSimpleShaper::Shape(TFontFace& face, std::string_view text, std::int64_t stop) {
+const TShapedLine& TSimpleShaper::Shape(TFontFace& face, std::string_view text, std::int64_t stop,
+                                        TShapeOptions) {
   TShapedLine& line = FLine;
   line.Glyphs.clear();
   line.Whole = true;
@@ -32,7 +33,8 @@ const TShapedLine& TSimpleShaper::Shape(TFontFace& face, std::string_view text, 
       break;
     }
     previous = &g;
-    line.Glyphs.push_back(TShapedGlyph{&g, pen, g.Advance, 0, static_cast<std::uint32_t>(start)});
+    line.Glyphs.push_back(
+        TShapedGlyph{&g, pen, g.Advance, 0, 0, static_cast<std::uint32_t>(start), false});
     if (g.Width > 0) {
       const std::int64_t left = pen + g.Left;
       apart = apart && left >= inkEnd;

@@ -23,11 +23,26 @@ struct TGlyph;
 // One glyph of a shaped line.
 struct TShapedGlyph {
   const TGlyph* Glyph;    // rendered by the face it was shaped in; the engine owns it
-  std::int64_t Pen;       // the glyph's origin, from the line's start
-  int Advance;            // how far the pen moves after it (kerning included)
-  int Rise;               // pixels the glyph is drawn above its baseline (a mark's offset)
+  std::int64_t Pen;       // the pen at the glyph, from the line's start
+  int Advance;            // how far the glyph moves the pen
+  int X;                  // pixels the glyph is drawn right of the pen (a mark's offset)
+  int Rise;               // pixels the glyph is drawn above its baseline
   std::uint32_t Cluster;  // byte offset in the text of the cluster it belongs to
+  bool RightToLeft;       // in a right-to-left run
 };
+
+// How Shape lays a line out, as bits.
+enum TShapeOption : unsigned {
+  // The paragraph's direction is that of its first strong character.
+  soFirstStrong = 0,
+  // The paragraph runs left to right whatever its characters, as one piece
+  // of a longer line whose direction the caller has decided does.
+  soLeftToRight = 1,
+  // The caller keeps the line itself: a shaper that keeps lines for the
+  // next request of the same text need not keep this one.
+  soNotKept = 2,
+};
+using TShapeOptions = unsigned;
 
 // A line laid out by a shaper.
 struct TShapedLine {
@@ -52,7 +67,8 @@ class TTextShaper {
   // is all that can show of a line that a clip ends there; it need not.
   // The line stays valid until the next call of Shape on this shaper.
   virtual const TShapedLine& Shape(TFontFace& face, std::string_view text,
-                                   std::int64_t stop = INT64_MAX) = 0;
+                                   std::int64_t stop = INT64_MAX,
+                                   TShapeOptions options = soFirstStrong) = 0;
   // Whether this is the built-in layout of one glyph per code point, whose
   // widths the faces can step through without shaping.
   virtual bool IsSimple() const { return false; }
@@ -68,8 +84,8 @@ class TTextShaper {
 // It does not reorder, join or combine anything.
 class TSimpleShaper final : public TTextShaper {
  public:
-  const TShapedLine& Shape(TFontFace& face, std::string_view text,
-                           std::int64_t stop = INT64_MAX) override;
+  const TShapedLine& Shape(TFontFace& face, std::string_view text, std::int64_t stop = INT64_MAX,
+                           TShapeOptions options = soFirstStrong) override;
   bool IsSimple() const override { return true; }
 
  private:

@@ -238,14 +238,15 @@ TEST(FontEngineTest, ACharacterTheFaceLacksComesFromAFallbackFaceOfTheSameSize) 
 // the shaper in use, the second character of the cluster stepping 0.
 class TJoiningShaper final : public TTextShaper {
  public:
-  const TShapedLine& Shape(TFontFace& face, std::string_view text, std::int64_t) override {
+  const TShapedLine& Shape(TFontFace& face, std::string_view text, std::int64_t,
+                           TShapeOptions) override {
     FLine = TShapedLine{};
     for (std::size_t i = 0; i < text.size(); ++i) {
       const TGlyph& g = face.Glyph(static_cast<unsigned char>(text[i]));
       const bool joined = text.substr(i, 2) == "fi";
       const int advance = joined ? 2 * g.Advance : g.Advance;
       FLine.Glyphs.push_back(
-          TShapedGlyph{&g, FLine.Width, advance, 0, static_cast<std::uint32_t>(i)});
+          TShapedGlyph{&g, FLine.Width, advance, 0, 0, static_cast<std::uint32_t>(i), false});
       FLine.Width += advance;
       i += joined ? 1 : 0;
     }
@@ -273,10 +274,16 @@ TEST(FontEngineTest, TheFacesMeasuresAndStepsFollowTheShaperInUse) {
     steps.push_back(face.Step(text, pos, carry));
   }
   EXPECT_EQ(steps, (std::vector<int>{x, 2 * f, 0, x}));
-  // A walk from the middle shapes from there: "ix" has no ligature.
+  // A walk from inside the text walked from its start steps through that
+  // shaping (the i is inside the ligature); in a text of its own, a walk
+  // from the middle shapes from there ("ix" has no ligature).
   std::size_t pos = 2;
   carry = 0;
-  EXPECT_EQ(face.Step(text, pos, carry), face.Glyph(U'i').Advance);
+  EXPECT_EQ(face.Step(text, pos, carry), 0);
+  const std::string other = "xfix";
+  pos = 2;
+  carry = 0;
+  EXPECT_EQ(face.Step(other, pos, carry), face.Glyph(U'i').Advance);
   // The same buffer changed in place is shaped anew when a walk starts.
   std::string changed = "xfix";
   carry = 0;
