@@ -564,6 +564,15 @@ void TCanvas::DrawText(int x, int y, std::string_view text, std::uint32_t rgb) {
   DrawRun(face, x, y, rgb);
 }
 
+void TCanvas::DrawShaped(int x, int y, const TShapedLine& line) {
+  const std::uint32_t rgb = ColorToRGB(FFont.Color);
+  if (!Visible(rgb) || line.Glyphs.empty()) {
+    return;
+  }
+  FLine = &line;
+  DrawRun(CurrentFace(), x, y, rgb);
+}
+
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   if (FBrush.Style == TBrushStyle::Solid) {
     const TSize extent = TextExtent(text);

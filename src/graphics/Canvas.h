@@ -163,6 +163,10 @@ class TCanvas {
   // what of it reaches the clip, however long it runs on past it;
   // centred and right-aligned text is measured whole to be placed.
   void TextRect(const TRect& r, std::string_view text, TTextFlags flags);
+  // A line a shaper laid out in the font's face (its TTextShaper::Shape,
+  // or a copy of what it gave), drawn as TextOut draws its text with a
+  // clear brush: its cell's top-left at (x, y), no background.
+  void DrawShaped(int x, int y, const TShapedLine& line);
   // TextRect, and the character that starts at byte `accel` of `text`
   // underlined, as a caption shows its accelerator key: the underline as
   // the font's own, under that character alone, in the text's colours
