@@ -527,6 +527,7 @@ void TEdit::LayOutPiece(std::size_t offset, std::size_t end, TPieceLayout& layou
         face->Shaper().Shape(*face, layout.Shown, INT64_MAX, soLeftToRight | soNotKept);
     layout.Line = shaped;
     const std::vector<TShapedGlyph>& glyphs = layout.Line.Glyphs;
+    layout.Spans.reserve(glyphs.size());
     for (std::size_t i = 0; i < glyphs.size();) {
       std::size_t j = i + 1;
       std::int64_t right = glyphs[i].Pen + glyphs[i].Advance;
@@ -539,8 +540,9 @@ void TEdit::LayOutPiece(std::size_t offset, std::size_t end, TPieceLayout& layou
       i = j;
     }
     // A cluster ends where the next one in the text starts.
-    std::sort(layout.Spans.begin(), layout.Spans.end(),
-              [](const auto& l, const auto& r) { return l.Start < r.Start; });
+    const auto byStart = [](const auto& l, const auto& r) { return l.Start < r.Start; };
+    if (!std::is_sorted(layout.Spans.begin(), layout.Spans.end(), byStart))
+      std::sort(layout.Spans.begin(), layout.Spans.end(), byStart);
     for (std::size_t k = 0; k + 1 < layout.Spans.size(); ++k)
       layout.Spans[k].End = layout.Spans[k + 1].Start;
   } else {
@@ -548,6 +550,7 @@ void TEdit::LayOutPiece(std::size_t offset, std::size_t end, TPieceLayout& layou
     // right, measured with the carry kept across the piece.
     std::int64_t x = 0;
     TTextMetric::TCarry carry = 0;
+    layout.Spans.reserve(clusters);
     for (std::size_t k = 0; k < clusters; ++k) {
       const std::int64_t left = x;
       if (FPasswordChar.empty()) {

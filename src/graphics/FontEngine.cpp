@@ -202,7 +202,16 @@ const TGlyph& TFontFace::Render(char32_t ch) {
 }
 
 const TGlyph& TFontFace::GlyphByIndex(std::uint32_t index) {
+  if (index < FIndexTable.size() && FIndexTable[index] != nullptr) {
+    return *FIndexTable[index];
+  }
   auto [it, inserted] = FIndexGlyphs.try_emplace(index);
+  if (index < IndexTableSize) {
+    if (FIndexTable.empty()) {
+      FIndexTable.assign(IndexTableSize, nullptr);
+    }
+    FIndexTable[index] = &it->second;
+  }
   TGlyph& glyph = it->second;
   if (inserted) {
     if (FFace == nullptr) {

@@ -195,6 +195,10 @@ class TFontFace final : public TTextMetric {
   TFontMetrics FMetrics;
   std::unordered_map<char32_t, TGlyph> FGlyphs;
   std::unordered_map<std::uint32_t, TGlyph> FIndexGlyphs;
+  // The glyphs of the lower numbers met, by number, as a shaper asks for
+  // one glyph after another (most text's glyphs have low numbers).
+  static constexpr std::uint32_t IndexTableSize = 4096;
+  std::vector<const TGlyph*> FIndexTable;
   // The faces FaceFor found for characters this one lacks.
   std::unordered_map<char32_t, TFontFace*> FFallbacks;
   // Those faces, each once, in the order they were found: a character

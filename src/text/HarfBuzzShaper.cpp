@@ -101,7 +101,66 @@ struct THarfBuzzShaper::TImpl {
   std::size_t Glyphs = 0;
   std::uint64_t Shaped = 0;
 
-  std::unordered_map<TFontFace*, hb_font_t*> Fonts;
+  // A face's HarfBuzz font: a font of its own over hb_ft's, which keeps
+  // the advances hb_ft gives (each of which is a hinted load of the glyph
+  // in FreeType, under hb_ft's lock), as a line asks for each glyph's
+  // advance again and again.
+  struct TFont {
+    hb_font_t* Parent = nullptr;
+    hb_font_t* Font = nullptr;
+    std::vector<hb_position_t> Advances;  // by glyph; Unknown until asked
+    std::vector<std::uint32_t> Nominal;   // by character; UINT32_MAX until asked
+  };
+  static constexpr hb_position_t Unknown = INT32_MIN;
+  static hb_position_t Advance(TFont& font, hb_codepoint_t glyph) {
+    if (glyph >= font.Advances.size()) {
+      return hb_font_get_glyph_h_advance(font.Parent, glyph);
+    }
+    hb_position_t& known = font.Advances[glyph];
+    if (known == Unknown) {
+      known = hb_font_get_glyph_h_advance(font.Parent, glyph);
+    }
+    return known;
+  }
+  static void Advances(hb_font_t*, void* data, unsigned count, const hb_codepoint_t* glyphs,
+                       unsigned glyphStride, hb_position_t* advances, unsigned advanceStride,
+                       void*) {
+    auto& font = *static_cast<TFont*>(data);
+    for (unsigned i = 0; i < count; ++i) {
+      *advances = Advance(font, *glyphs);
+      glyphs = reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(glyphs) +
+                                                       glyphStride);
+      advances =
+          reinterpret_cast<hb_position_t*>(reinterpret_cast<char*>(advances) + advanceStride);
+    }
+  }
+  // The same for the glyphs of the characters below NominalKept.
+  static constexpr char32_t NominalKept = 0x800;
+  static hb_bool_t Nominal(hb_font_t*, void* data, hb_codepoint_t ch, hb_codepoint_t* glyph,
+                           void*) {
+    auto& font = *static_cast<TFont*>(data);
+    if (ch >= NominalKept) {
+      return hb_font_get_nominal_glyph(font.Parent, ch, glyph);
+    }
+    if (font.Nominal.empty()) {
+      font.Nominal.assign(NominalKept, UINT32_MAX);
+    }
+    std::uint32_t& known = font.Nominal[ch];
+    if (known == UINT32_MAX) {
+      hb_codepoint_t found = 0;
+      known = hb_font_get_nominal_glyph(font.Parent, ch, &found) ? found : 0;
+    }
+    *glyph = known;
+    return known != 0;
+  }
+  hb_font_funcs_t* Funcs = [] {
+    hb_font_funcs_t* funcs = hb_font_funcs_create();
+    hb_font_funcs_set_glyph_h_advances_func(funcs, &TImpl::Advances, nullptr, nullptr);
+    hb_font_funcs_set_nominal_glyph_func(funcs, &TImpl::Nominal, nullptr, nullptr);
+    hb_font_funcs_make_immutable(funcs);
+    return funcs;
+  }();
+  std::unordered_map<TFontFace*, std::unique_ptr<TFont>> Fonts;
   hb_buffer_t* Buffer = hb_buffer_create();
   UBiDi* Bidi = ubidi_open();
   TSimpleShaper Simple;
@@ -129,21 +188,28 @@ struct THarfBuzzShaper::TImpl {
 
   ~TImpl() {
     for (auto& [face, font] : Fonts) {
-      hb_font_destroy(font);
+      hb_font_destroy(font->Font);
+      hb_font_destroy(font->Parent);
     }
+    hb_font_funcs_destroy(Funcs);
     hb_buffer_destroy(Buffer);
     if (Bidi != nullptr) {
       ubidi_close(Bidi);
     }
   }
 
-  hb_font_t* Font(TFontFace& face) {
+  TFont& Font(TFontFace& face) {
     auto [it, inserted] = Fonts.try_emplace(&face, nullptr);
     if (inserted) {
-      it->second = hb_ft_font_create(face.Handle(), nullptr);
-      hb_ft_font_set_load_flags(it->second, face.LoadFlags());
+      auto font = std::make_unique<TFont>();
+      font->Parent = hb_ft_font_create(face.Handle(), nullptr);
+      hb_ft_font_set_load_flags(font->Parent, face.LoadFlags());
+      font->Font = hb_font_create_sub_font(font->Parent);
+      hb_font_set_funcs(font->Font, Funcs, font.get(), nullptr);
+      font->Advances.assign(hb_face_get_glyph_count(hb_font_get_face(font->Parent)), Unknown);
+      it->second = std::move(font);
     }
-    return it->second;
+    return *it->second;
   }
 
   void ShapeInto(TFontFace& face, std::string_view text, bool leftToRight, TShapedLine& line);
@@ -214,7 +280,10 @@ void THarfBuzzShaper::TImpl::ShapeInto(TFontFace& face, std::string_view text, b
   std::size_t firstReal = count;
   for (std::size_t i = 0; i < count; ++i) {
     UErrorCode status = U_ZERO_ERROR;
-    UScriptCode script = uscript_getScript(static_cast<UChar32>(Chars[i]), &status);
+    const char32_t ch = Chars[i];
+    UScriptCode script =
+        ch < 0x80 ? (((ch | 0x20) >= 'a' && (ch | 0x20) <= 'z') ? USCRIPT_LATIN : USCRIPT_COMMON)
+                  : uscript_getScript(static_cast<UChar32>(ch), &status);
     if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED) {
       script = last;
     } else if (firstReal == count) {
@@ -276,7 +345,8 @@ void THarfBuzzShaper::TImpl::ShapeInto(TFontFace& face, std::string_view text, b
     }
     for (const TRun& span : Spans) {
       TFontFace& spanFace = *Faces[span.Start];
-      hb_font_t* font = Font(spanFace);
+      TFont& fontData = Font(spanFace);
+      hb_font_t* font = fontData.Font;
       hb_buffer_clear_contents(Buffer);
       hb_buffer_add_codepoints(Buffer, reinterpret_cast<const hb_codepoint_t*>(Chars.data()),
                                static_cast<int>(count), static_cast<unsigned>(span.Start),
@@ -292,7 +362,7 @@ void THarfBuzzShaper::TImpl::ShapeInto(TFontFace& face, std::string_view text, b
       const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(Buffer, &glyphs);
       for (unsigned k = 0; k < glyphs; ++k) {
         const TGlyph& g = spanFace.GlyphByIndex(infos[k].codepoint);
-        const hb_position_t nominal = hb_font_get_glyph_h_advance(font, infos[k].codepoint);
+        const hb_position_t nominal = Advance(fontData, infos[k].codepoint);
         // The face's own hinted advance of the glyph, and what the
         // positioning changed of the font's.
         const int advance = positions[k].x_advance == 0
