@@ -395,6 +395,8 @@ const TShapedLine& THarfBuzzShaper::TImpl::Kept(TFontFace& face, std::string_vie
   Lines.push_front(TKept{&face, leftToRight, std::string(text), {}});
   TKept& kept = Lines.front();
   ShapeInto(face, kept.Text, leftToRight, kept.Line);
+  // Kept lines are many and short: no spare room in each.
+  kept.Line.Glyphs.shrink_to_fit();
   index.emplace(std::string_view(kept.Text), Lines.begin());
   Glyphs += kept.Line.Glyphs.size();
   while (Lines.size() > 1 && (Lines.size() > MaxLines || Glyphs > MaxGlyphs)) {
