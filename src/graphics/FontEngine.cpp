@@ -396,15 +396,13 @@ int TFontFace::ShapedStep(std::string_view text, std::size_t& pos, TCarry& carry
       line->End = text.size();
       line->Start = pos;
       line->Text.assign(rest);
-      line->Steps.assign(rest.size(), 0);
-      const TShapedLine& shaped = FEngine->Shaper().Shape(*this, rest);
-      for (const TShapedGlyph& g : shaped.Glyphs) {
-        if (g.Cluster < line->Steps.size()) {
-          line->Steps[g.Cluster] += g.Advance;
-        }
-      }
+      line->Steps.clear();
+      ShapeSteps(*line, FirstStepPart);
     }
     carry = reinterpret_cast<TCarry>(line);
+  }
+  if (pos - line->Start >= line->Steps.size()) {
+    ShapeSteps(*line, std::max(2 * line->Steps.size(), pos - line->Start + FirstStepPart));
   }
   const int step = line->Steps[pos - line->Start];
   ++pos;
@@ -412,6 +410,30 @@ int TFontFace::ShapedStep(std::string_view text, std::size_t& pos, TCarry& carry
     ++pos;
   }
   return step;
+}
+
+void TFontFace::ShapeSteps(TStepLine& line, std::size_t length) {
+  // The part ends after a space near `length`, so that no word is shaped
+  // cut in two, or else at a character's start.
+  const std::string_view text = line.Text;
+  std::size_t cut = std::min(length, text.size());
+  if (cut < text.size()) {
+    const std::size_t space = text.find(' ', cut);
+    if (space != std::string_view::npos && space < cut + 256) {
+      cut = space + 1;
+    } else {
+      while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        ++cut;
+      }
+    }
+  }
+  line.Steps.assign(cut, 0);
+  const TShapedLine& shaped = FEngine->Shaper().Shape(*this, text.substr(0, cut));
+  for (const TShapedGlyph& g : shaped.Glyphs) {
+    if (g.Cluster < line.Steps.size()) {
+      line.Steps[g.Cluster] += g.Advance;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -176,6 +176,13 @@ class TFontFace final : public TTextMetric {
   void RenderIndex(std::uint32_t index, TGlyph& glyph);
   // Step's way with a shaper other than the built-in one.
   int ShapedStep(std::string_view text, std::size_t& pos, TCarry& carry);
+  struct TStepLine;
+  // Shapes the first `length` bytes or so of the line's text into its
+  // steps (all of it when shorter): a walk that goes no further than a
+  // caption's first words costs those words, and one that goes on shapes
+  // twice as much each time it reaches the end of what was shaped.
+  void ShapeSteps(TStepLine& line, std::size_t length);
+  static constexpr std::size_t FirstStepPart = 4096;
   // The font's kerning of two glyphs, asked of FreeType.
   int LookUpKerning(std::uint32_t left, std::uint32_t right);
   // The kerning of two ASCII characters' glyphs met for the first time:
@@ -207,7 +214,7 @@ class TFontFace final : public TTextMetric {
   std::vector<TFontFace*> FFallbackFaces;
   // The shaped lines ShapedStep walks: a line's text (from the walk's
   // start to its end) and each of its bytes' step, the advance of the
-  // cluster that starts there. A few, reused in turn, so that the walks
+  // cluster that starts there, as far as it was shaped. A few, reused in turn, so that the walks
   // one measure interleaves (a line and its ellipsis) keep theirs.
   struct TStepLine {
     const char* Data = nullptr;  // where the walk's text ended, to know it again
