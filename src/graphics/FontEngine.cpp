@@ -402,7 +402,7 @@ int TFontFace::ShapedStep(std::string_view text, std::size_t& pos, TCarry& carry
     carry = reinterpret_cast<TCarry>(line);
   }
   if (pos - line->Start >= line->Steps.size()) {
-    ShapeSteps(*line, std::max(2 * line->Steps.size(), pos - line->Start + FirstStepPart));
+    ShapeSteps(*line, pos - line->Start + 1);
   }
   const int step = line->Steps[pos - line->Start];
   ++pos;
@@ -413,25 +413,32 @@ int TFontFace::ShapedStep(std::string_view text, std::size_t& pos, TCarry& carry
 }
 
 void TFontFace::ShapeSteps(TStepLine& line, std::size_t length) {
-  // The part ends after a space near `length`, so that no word is shaped
-  // cut in two, or else at a character's start.
+  // Part by part, each ending after a space near FirstStepPart bytes on,
+  // so that no word is shaped cut in two (or else at a character's start),
+  // and each shaped on its own: a long line costs its length, in parts
+  // the shaper handles in its caches.
   const std::string_view text = line.Text;
-  std::size_t cut = std::min(length, text.size());
-  if (cut < text.size()) {
-    const std::size_t space = text.find(' ', cut);
-    if (space != std::string_view::npos && space < cut + 256) {
-      cut = space + 1;
-    } else {
-      while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-        ++cut;
+  const std::size_t target = std::min(length, text.size());
+  while (line.Steps.size() < target) {
+    const std::size_t from = line.Steps.size();
+    std::size_t cut = std::min(from + FirstStepPart, text.size());
+    if (cut < text.size()) {
+      const std::size_t space = text.find(' ', cut);
+      if (space != std::string_view::npos && space < cut + 256) {
+        cut = space + 1;
+      } else {
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+          ++cut;
+        }
       }
     }
-  }
-  line.Steps.assign(cut, 0);
-  const TShapedLine& shaped = FEngine->Shaper().Shape(*this, text.substr(0, cut));
-  for (const TShapedGlyph& g : shaped.Glyphs) {
-    if (g.Cluster < line.Steps.size()) {
-      line.Steps[g.Cluster] += g.Advance;
+    line.Steps.resize(cut, 0);
+    const TShapedLine& shaped =
+        FEngine->Shaper().Shape(*this, text.substr(from, cut - from), INT64_MAX, soNotKept);
+    for (const TShapedGlyph& g : shaped.Glyphs) {
+      if (from + g.Cluster < cut) {
+        line.Steps[from + g.Cluster] += g.Advance;
+      }
     }
   }
 }

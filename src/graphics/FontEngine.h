@@ -177,10 +177,9 @@ class TFontFace final : public TTextMetric {
   // Step's way with a shaper other than the built-in one.
   int ShapedStep(std::string_view text, std::size_t& pos, TCarry& carry);
   struct TStepLine;
-  // Shapes the first `length` bytes or so of the line's text into its
-  // steps (all of it when shorter): a walk that goes no further than a
-  // caption's first words costs those words, and one that goes on shapes
-  // twice as much each time it reaches the end of what was shaped.
+  // Shapes the line's text into its steps up to at least `length` bytes
+  // (all of it when shorter), in parts of about FirstStepPart bytes: a walk
+  // that goes no further than a caption's first words costs those words.
   void ShapeSteps(TStepLine& line, std::size_t length);
   static constexpr std::size_t FirstStepPart = 4096;
   // The font's kerning of two glyphs, asked of FreeType.

@@ -215,6 +215,8 @@ struct THarfBuzzShaper::TImpl {
   void ShapeInto(TFontFace& face, std::string_view text, bool leftToRight, TShapedLine& line);
   const TShapedLine& Kept(TFontFace& face, std::string_view text, bool leftToRight);
   const TShapedLine& Prefixes(TFontFace& face, std::string_view text, std::int64_t stop);
+  const TShapedLine& Long(TFontFace& face, std::string_view text, bool leftToRight);
+  TShapedLine Part;
 };
 
 void THarfBuzzShaper::TImpl::ShapeInto(TFontFace& face, std::string_view text, bool leftToRight,
@@ -451,6 +453,57 @@ const TShapedLine& THarfBuzzShaper::TImpl::Prefixes(TFontFace& face, std::string
   }
 }
 
+const TShapedLine& THarfBuzzShaper::TImpl::Long(TFontFace& face, std::string_view text,
+                                                bool leftToRight) {
+  // A long line with nothing to reorder is shaped in parts that end after
+  // a space, one after another: the same glyphs, in a buffer the size of a
+  // part rather than of the line. One that needs the bidi algorithm is
+  // shaped whole, as its runs may cross any part's end.
+  bool bidi = false;
+  for (std::size_t pos = 0; pos < text.size() && !bidi;) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    bidi = lead >= 0x80 && NeedsBidi(DecodeUtf8(text, pos));
+    pos += lead < 0x80 ? 1 : 0;
+  }
+  if (bidi) {
+    ShapeInto(face, text, leftToRight, Scratch);
+    return Scratch;
+  }
+  Scratch.Glyphs.clear();
+  Scratch.Width = 0;
+  Scratch.Apart = true;
+  Scratch.Whole = true;
+  Scratch.RightToLeft = false;
+  std::int64_t inkEnd = INT64_MIN;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t cut = std::min(from + LongestKept, text.size());
+    if (cut < text.size()) {
+      const std::size_t space = text.find(' ', cut);
+      if (space != std::string_view::npos && space < cut + 256) {
+        cut = space + 1;
+      } else {
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+          ++cut;
+        }
+      }
+    }
+    ShapeInto(face, text.substr(from, cut - from), leftToRight, Part);
+    for (TShapedGlyph g : Part.Glyphs) {
+      g.Pen += Scratch.Width;
+      g.Cluster += static_cast<std::uint32_t>(from);
+      if (g.Glyph->Width > 0) {
+        const std::int64_t left = g.Pen + g.X + g.Glyph->Left;
+        Scratch.Apart = Scratch.Apart && left >= inkEnd;
+        inkEnd = std::max(inkEnd, left + g.Glyph->Width);
+      }
+      Scratch.Glyphs.push_back(g);
+    }
+    Scratch.Width += Part.Width;
+    from = cut;
+  }
+  return Scratch;
+}
+
 THarfBuzzShaper::THarfBuzzShaper() : FImpl(std::make_unique<TImpl>()) {}
 
 THarfBuzzShaper::~THarfBuzzShaper() = default;
@@ -468,8 +521,7 @@ const TShapedLine& THarfBuzzShaper::Shape(TFontFace& face, std::string_view text
       !StartsRightToLeft(text.substr(0, FirstPrefix))) {
     return FImpl->Prefixes(face, text, stop);
   }
-  FImpl->ShapeInto(face, text, leftToRight, FImpl->Scratch);
-  return FImpl->Scratch;
+  return FImpl->Long(face, text, leftToRight);
 }
 
 std::uint64_t THarfBuzzShaper::LinesShaped() const {
