@@ -521,6 +521,10 @@ const TShapedLine& THarfBuzzShaper::Shape(TFontFace& face, std::string_view text
       !StartsRightToLeft(text.substr(0, FirstPrefix))) {
     return FImpl->Prefixes(face, text, stop);
   }
+  if (text.size() <= LongestKept) {
+    FImpl->ShapeInto(face, text, leftToRight, FImpl->Scratch);
+    return FImpl->Scratch;
+  }
   return FImpl->Long(face, text, leftToRight);
 }
 
