@@ -1,3 +1,5 @@
+// The font engine on graphics alone: faces lay text out with the built-in
+// shaper unless a test sets another (TextShaper.h).
 #include "graphics/FontEngine.h"
 
 #include <gtest/gtest.h>
