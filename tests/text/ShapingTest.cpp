@@ -206,5 +206,41 @@ TEST_F(ShapingTest, ACombiningMarkIsDrawnOverItsBase) {
   EXPECT_LE(right, eRight + 1);
 }
 
+// An accelerator's underline runs under its own cluster wherever the
+// shaping put it: in "marhaba File", a right-to-left paragraph, File is
+// drawn at the left, and the underline of its F is under the F's advance.
+TEST_F(ShapingTest, TheAcceleratorIsUnderlinedUnderItsClusterInVisualOrder) {
+  const std::string text = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 File";
+  const std::size_t accel = text.find('F');
+  TBitmap32 plain(300, 30, 0xFFFFFFu), marked(300, 30, 0xFFFFFFu);
+  for (TBitmap32* b : {&plain, &marked}) {
+    TCanvas c(*b, FEngine);
+    c.Font().Name = "DejaVu Sans";
+    c.Font().Height = -13;
+    c.Font().Color = clBlack;
+    c.Brush().Color = clWhite;
+    if (b == &plain)
+      c.TextRect(Rect(10, 5, 290, 25), text, tfLeft | tfVCenter);
+    else
+      c.TextRectAccel(Rect(10, 5, 290, 25), text, tfLeft | tfVCenter, accel);
+  }
+  int first = INT32_MAX, last = INT32_MIN;
+  for (int y = 0; y < plain.Height(); ++y)
+    for (int x = 0; x < plain.Width(); ++x)
+      if (plain.Pixel(x, y) != marked.Pixel(x, y)) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  const TShapedLine& line = Shape(text);
+  ASSERT_TRUE(line.RightToLeft);
+  const auto f = std::find_if(line.Glyphs.begin(), line.Glyphs.end(),
+                              [&](const TShapedGlyph& g) { return g.Cluster == accel; });
+  ASSERT_NE(f, line.Glyphs.end());
+  EXPECT_LT(f - line.Glyphs.begin(), 4) << "File is drawn first, at the left";
+  EXPECT_EQ(last, 10 + f->Pen + f->Advance - 1);
+  EXPECT_GE(first, 10 + (f == line.Glyphs.begin() ? 0 : std::prev(f)->Pen + std::prev(f)->Advance));
+  EXPECT_LT(first, last);
+}
+
 }  // namespace
 }  // namespace cl
