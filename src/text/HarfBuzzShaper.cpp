@@ -88,6 +88,10 @@ struct THarfBuzzShaper::TImpl {
   struct TKept {
     TFontFace* Face;
     bool LeftToRight;
+    // The shaping came out as the built-in layout lays the text out (most
+    // captions in Latin with no kerned pair): the line keeps no glyphs,
+    // and the built-in layout gives them again when the line is asked for.
+    bool Simple = false;
     std::string Text;
     TShapedLine Line;
   };
@@ -392,13 +396,25 @@ const TShapedLine& THarfBuzzShaper::TImpl::Kept(TFontFace& face, std::string_vie
   auto& index = Index[leftToRight][&face];
   if (auto it = index.find(text); it != index.end()) {
     Lines.splice(Lines.begin(), Lines, it->second);
-    return it->second->Line;
+    return it->second->Simple ? Simple.Shape(face, text) : it->second->Line;
   }
-  Lines.push_front(TKept{&face, leftToRight, std::string(text), {}});
+  Lines.push_front(TKept{&face, leftToRight, false, std::string(text), {}});
   TKept& kept = Lines.front();
   ShapeInto(face, kept.Text, leftToRight, kept.Line);
-  // Kept lines are many and short: no spare room in each.
-  kept.Line.Glyphs.shrink_to_fit();
+  const TShapedLine& simple = Simple.Shape(face, kept.Text);
+  kept.Simple = !kept.Line.RightToLeft && simple.Glyphs.size() == kept.Line.Glyphs.size() &&
+                std::equal(simple.Glyphs.begin(), simple.Glyphs.end(), kept.Line.Glyphs.begin(),
+                           [](const TShapedGlyph& a, const TShapedGlyph& b) {
+                             return a.Glyph->Index == b.Glyph->Index && a.Pen == b.Pen &&
+                                    a.Advance == b.Advance && a.X == b.X && a.Rise == b.Rise &&
+                                    a.Cluster == b.Cluster && a.RightToLeft == b.RightToLeft;
+                           });
+  if (kept.Simple) {
+    kept.Line.Glyphs = std::vector<TShapedGlyph>();
+  } else {
+    // Kept lines are many and short: no spare room in each.
+    kept.Line.Glyphs.shrink_to_fit();
+  }
   index.emplace(std::string_view(kept.Text), Lines.begin());
   Glyphs += kept.Line.Glyphs.size();
   while (Lines.size() > 1 && (Lines.size() > MaxLines || Glyphs > MaxGlyphs)) {
@@ -407,7 +423,7 @@ const TShapedLine& THarfBuzzShaper::TImpl::Kept(TFontFace& face, std::string_vie
     Index[old.LeftToRight][old.Face].erase(std::string_view(old.Text));
     Lines.pop_back();
   }
-  return kept.Line;
+  return kept.Simple ? simple : kept.Line;
 }
 
 const TShapedLine& THarfBuzzShaper::TImpl::Prefixes(TFontFace& face, std::string_view text,
