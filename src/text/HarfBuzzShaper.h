@@ -24,10 +24,13 @@
 //
 // Shaped lines are kept per face and text (the last 8192, and at most
 // 256 Ki glyphs in all), so that painting the same captions again does
-// not shape them again; lines longer than 4096 bytes are not kept. A long
-// line laid out with a stop (a left-aligned caption clipped at its right)
-// in a left-to-right paragraph is shaped in growing prefixes, cut at
-// spaces, until one reaches past the stop. One thread only.
+// not shape them again; a kept line whose shaping is what the built-in
+// layout gives (most Latin captions) keeps no glyphs and is laid out by
+// the built-in layout when asked for again. Lines longer than 4096 bytes
+// are not kept: one with nothing to reorder is shaped in parts that end
+// after spaces, and one laid out with a stop (a left-aligned caption
+// clipped at its right) in a left-to-right paragraph in growing prefixes,
+// cut at spaces, until one reaches past the stop. One thread only.
 #pragma once
 
 #include <cstdint>
