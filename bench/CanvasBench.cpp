@@ -1,6 +1,8 @@
 // Full repaints of a large form: 2730 small bevelled children on a
 // 1280x1024 bitmap, each painted in its own coordinates through the canvas's
-// origin and clip, as a parent paints its children.
+// origin and clip, as a parent paints its children. It draws with graphics
+// alone, so its captions take the built-in layout (TextShaper.h), not the
+// shaping the class library installs.
 #include <benchmark/benchmark.h>
 
 #include <string>

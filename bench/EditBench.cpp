@@ -18,7 +18,11 @@
 //    into an empty edit, and the loop after it; the clipboard is set and
 //    the edit emptied untimed;
 //  - BM_EditMemory: the heap and the resident memory an edit takes for the
-//    N bytes it holds, set by SetText and by a paste, per byte held.
+//    N bytes it holds, set by SetText and by a paste, per byte held;
+//  - BM_ShapedEdit...: the same keys, paste and memory with the edit
+//    measuring its text as it is drawn, shaped in the font's face (as on
+//    the SDL backend), where the headless backend's own metric gives every
+//    character one width.
 // Times are wall time around exactly what is timed (UseManualTime).
 #include <benchmark/benchmark.h>
 
@@ -38,6 +42,7 @@
 #include "controls/Button.h"
 #include "controls/Edit.h"
 #include "controls/Label.h"
+#include "graphics/FontEngine.h"
 
 namespace {
 
@@ -65,11 +70,26 @@ std::string Words(std::size_t size) {
   return text;
 }
 
+// The headless backend measuring text as the SDL backend does: with the
+// face it is drawn in, shaped.
+class TShapedMetricBackend : public cl::THeadlessBackend {
+ public:
+  cl::TTextMetric& TextMetric(const cl::TFontDesc& font) override {
+    return cl::TFontEngine::Default().Face(font.Name, font.Height, font.Bold, font.Italic);
+  }
+};
+
+std::unique_ptr<cl::THeadlessBackend> SceneBackend(bool shaped) {
+  if (shaped)
+    return std::make_unique<TShapedMetricBackend>();
+  return std::make_unique<cl::THeadlessBackend>();
+}
+
 // The backend and an application for the life of the object; the form
 // goes before them.
 class TEditScene {
  public:
-  TEditScene() {
+  explicit TEditScene(bool shaped = false) : Headless_(SceneBackend(shaped)) {
     Form = new cl::TForm(cl::Application);
     const cl::TFrameExtents f = cl::THeadlessBackend::Frame;
     Form->SetBounds(0, 0, ClientWidth + f.Left + f.Right, ClientHeight + f.Top + f.Bottom);
@@ -122,7 +142,7 @@ class TEditScene {
   }
   int Presents() const { return Headless().Window(Form->NativeWindow())->Presents; }
 
-  cl::TBackendScope Headless_{std::make_unique<cl::THeadlessBackend>()};
+  cl::TBackendScope Headless_;
   cl::TApplicationScope Scope;
   cl::TForm* Form = nullptr;
   cl::TEdit* Edit = nullptr;
@@ -130,8 +150,8 @@ class TEditScene {
 
 // Keys into an edit whose text starts at `start` bytes and is put back to
 // them (untimed) after `keys` keys.
-void KeyCase(benchmark::State& state, std::size_t start, int keys) {
-  TEditScene scene;
+void KeyCase(benchmark::State& state, std::size_t start, int keys, bool shaped) {
+  TEditScene scene(shaped);
   const std::string base = Words(start);
   scene.Edit->SetText(base);
   cl::Application->ProcessMessages();
@@ -163,13 +183,13 @@ void KeyCase(benchmark::State& state, std::size_t start, int keys) {
   state.counters["presents_per_key"] = double(scene.Presents() - presentsBefore) / double(count);
 }
 
-void BM_EditKey(benchmark::State& state) {
+void BM_EditKey(benchmark::State& state, bool shaped) {
   const std::size_t start = static_cast<std::size_t>(state.range(0));
-  KeyCase(state, start, start == 0 ? 50 : 1000);
+  KeyCase(state, start, start == 0 ? 50 : 1000, shaped);
 }
 
-void BM_EditPaste(benchmark::State& state) {
-  TEditScene scene;
+void BM_EditPaste(benchmark::State& state, bool shaped) {
+  TEditScene scene(shaped);
   const std::string text = Words(std::size_t{1} << 20);
   cl::Clipboard().SetAsText(text);
   for (auto _ : state) {
@@ -203,11 +223,11 @@ double HeapBytesInUse() {
 // what grows is what the edit keeps, its undo history included (none after
 // SetText, the paste's step after a paste). The edit has been shown,
 // painted and typed into before, so that its one-time set-up counts nowhere.
-void BM_EditMemory(benchmark::State& state, bool paste) {
+void BM_EditMemory(benchmark::State& state, bool paste, bool shaped) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
   double heap = 0, resident = 0;
   for (auto _ : state) {
-    TEditScene scene;
+    TEditScene scene(shaped);
     scene.Key('a');
     scene.Edit->SetText("");
     cl::Application->ProcessMessages();
@@ -235,24 +255,33 @@ void BM_EditMemory(benchmark::State& state, bool paste) {
 
 // The memory first, in a fresh heap (see BM_EditMemory).
 [[maybe_unused]] const bool Registered = [] {
-  for (bool paste : {false, true})
-    benchmark::RegisterBenchmark(paste ? "BM_EditMemory/paste" : "BM_EditMemory/settext",
-                                 [paste](benchmark::State& s) { BM_EditMemory(s, paste); })
-        ->Arg(1 << 20)
-        ->Iterations(1)
+  for (bool shaped : {false, true}) {
+    const std::string prefix = shaped ? "BM_ShapedEdit" : "BM_Edit";
+    for (bool paste : {false, true})
+      benchmark::RegisterBenchmark(
+          (prefix + (paste ? "Memory/paste" : "Memory/settext")).c_str(),
+          [paste, shaped](benchmark::State& s) { BM_EditMemory(s, paste, shaped); })
+          ->Arg(1 << 20)
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+  }
+  for (bool shaped : {false, true}) {
+    const std::string prefix = shaped ? "BM_ShapedEdit" : "BM_Edit";
+    const auto key = [shaped](benchmark::State& s) { BM_EditKey(s, shaped); };
+    benchmark::RegisterBenchmark((prefix + "Key/empty").c_str(), key)
+        ->Arg(0)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((prefix + "Key/100k").c_str(), key)
+        ->Arg(100000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((prefix + "Paste").c_str(),
+                                 [shaped](benchmark::State& s) { BM_EditPaste(s, shaped); })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_EditKey/empty", BM_EditKey)
-      ->Arg(0)
-      ->UseManualTime()
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_EditKey/100k", BM_EditKey)
-      ->Arg(100000)
-      ->UseManualTime()
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_EditPaste", BM_EditPaste)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
+  }
   return true;
 }();
 

@@ -41,7 +41,7 @@ install(FILES ${PROJECT_BINARY_DIR}/aligningConfig.cmake
 # pkg-config: the panel and everything under it, on the build's own
 # backend. The libraries are static, so what they link is in Requires; the
 # first option asks the linker for the backend's factory (src/backends).
-set(ALIGN_PC_REQUIRES "freetype2 libpng fontconfig icu-uc")
+set(ALIGN_PC_REQUIRES "freetype2 libpng fontconfig icu-uc harfbuzz")
 set(ALIGN_PC_TEXT " -ltext")
 get_target_property(ALIGN_PC_BACKEND backend_platform INTERFACE_LINK_LIBRARIES)
 if(ALIGN_PC_BACKEND STREQUAL "backend_sdl")

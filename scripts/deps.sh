@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libx11-dev libxau-dev libxext-dev libxi-dev libxfixes-dev libwayland-dev libfreetype-dev libfontconfig-dev libpng-dev
-          libicu-dev fonts-dejavu-core fonts-liberation2)
+          libicu-dev libharfbuzz-dev fonts-dejavu-core fonts-liberation2)
 if [ "${1:-build}" = "test" ]; then
   # The sanitizer build's runtime, clang-format for the style check, and
   # what the end-to-end tests drive the real window with (XTEST's library,
@@ -16,8 +16,9 @@ if [ "${1:-build}" = "test" ]; then
   # compositor they run it under; a cursor theme, which names the
   # pointer's shapes so that a test can read which one shows; xclip, the
   # other program the clipboard test copies and pastes with; an input
-  # method, IBus with m17n's engines, whose compositions a test types).
-  packages+=(libclang-rt-14-dev clang-format libxtst-dev xvfb xdotool openbox x11-utils x11-apps x11-xserver-utils xclip imagemagick
+  # method, IBus with m17n's engines, whose compositions a test types;
+  # Lohit Devanagari, the font the shaping tests find Devanagari in).
+  packages+=(fonts-lohit-deva libclang-rt-14-dev clang-format libxtst-dev xvfb xdotool openbox x11-utils x11-apps x11-xserver-utils xclip imagemagick
              weston adwaita-icon-theme ibus ibus-m17n dbus)
 fi
 if [ "${1:-build}" = "cross" ]; then
@@ -26,7 +27,8 @@ if [ "${1:-build}" = "cross" ]; then
   # tree configures with (ICU: the edit control stands on the text layer), and
   # qemu-user to run them.
   packages+=(g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libgtest-dev:arm64 libgmock-dev:arm64
-             libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64 libicu-dev:arm64)
+             libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64 libicu-dev:arm64
+             libharfbuzz-dev:arm64)
 fi
 
 missing=()

@@ -15,6 +15,7 @@
 #include "classlib/ScopeExit.h"
 #include "classlib/Screen.h"
 #include "classlib/Timer.h"
+#include "text/HarfBuzzShaper.h"
 
 namespace cl {
 
@@ -51,6 +52,9 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner), FTitle(Progra
   // The program's icon, when it carries one.
   if (const TResource* r = FindResource(TResourceType::Icon, "MAINICON"))
     FIcon = DecodeIcon(r->Data, r->Size);
+  // Every canvas and measure of the program's text shapes it: captions
+  // and edits in any script come out joined, reordered and combined.
+  InstallShaping();
   // Last, so that a constructor that raises leaves no host behind.
   SetBackendHost(this);
 }

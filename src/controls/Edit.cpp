@@ -31,10 +31,12 @@ constexpr int AutoScrollMs = 50;
 // backend counts only double clicks; these are the usual desktop values.
 constexpr std::uint64_t TripleClickMs = 500;
 constexpr int TripleClickDistance = 4;
-// How far apart the known points of a line are, in bytes: a query walks at
-// most this far past the text it needs, and the marks cost a fortieth of
-// the text they cover.
-constexpr std::size_t MarkSpacing = 1024;
+// How long the pieces of a line are, in bytes: a query lays out at most
+// this much more than the text it needs, and the pieces' places cost a
+// thirtieth of the text they cover.
+constexpr std::size_t PieceSize = 1024;
+// How far past PieceSize a piece looks for a space to end after.
+constexpr std::size_t PieceSlack = 256;
 
 // Whether a single line takes the code point as it is.
 bool KeptInLine(char32_t c) {
@@ -432,99 +434,229 @@ void TEdit::CompositionChanged(const std::string& text, int cursor, int selectio
   Invalidate();
 }
 
-template <class F>
-void TEdit::Walk(std::size_t from, F&& visit) const {
-  // The pen's advance over the shown text, cluster by cluster, with the
-  // metric's carry kept across, as the canvas lays the line out.
-  if (FMarks.empty())
-    FMarks.push_back({0, 0, 0});
-  auto mark = std::upper_bound(FMarks.begin(), FMarks.end(), from,
-                               [](std::size_t o, const TStop& m) { return o < m.Offset; });
-  TStop stop = *std::prev(mark);
+bool TEdit::AddPiece() const {
+  const std::string& text = FModel.Text();
+  const std::size_t start = FPieces.empty() ? 0 : FPieces.back().End;
+  if (start >= text.size())
+    return false;
+  const TTextBoundaries& b = FModel.Boundaries();
+  std::size_t end = text.size();
+  if (text.size() - start > PieceSize + PieceSlack) {
+    const std::size_t target = start + PieceSize;
+    const std::size_t space = text.find(' ', target);
+    end = b.NextCluster(space != std::string::npos && space < target + PieceSlack ? space : target);
+  }
+  const std::int64_t x = FPieces.empty() ? 0 : FPieces.back().X + FPieces.back().Width;
+  TPieceLayout& layout = FLayouts[FNextLayout];
+  FNextLayout = (FNextLayout + 1) % FLayouts.size();
+  LayOutPiece(start, end, layout);
+  FPieces.push_back({start, end, x, layout.Line.Width});
+  return true;
+}
+
+const TEdit::TPiece& TEdit::PieceAt(std::size_t offset) const {
+  while ((FPieces.empty() || FPieces.back().End <= offset) && AddPiece()) {
+  }
+  auto it = std::upper_bound(FPieces.begin(), FPieces.end(), offset,
+                             [](std::size_t o, const TPiece& p) { return o < p.End; });
+  return it == FPieces.end() ? FPieces.back() : *it;
+}
+
+const TEdit::TPiece& TEdit::PieceAtX(std::int64_t x) const {
+  while ((FPieces.empty() || FPieces.back().X + FPieces.back().Width <= x) && AddPiece()) {
+  }
+  auto it = std::upper_bound(FPieces.begin(), FPieces.end(), x,
+                             [](std::int64_t v, const TPiece& p) { return v < p.X + p.Width; });
+  return it == FPieces.end() ? FPieces.back() : *it;
+}
+
+const TEdit::TPieceLayout& TEdit::LayoutOf(const TPiece& piece) const {
+  for (const TPieceLayout& layout : FLayouts)
+    if (layout.Offset == piece.Offset && layout.End == piece.End)
+      return layout;
+  TPieceLayout& layout = FLayouts[FNextLayout];
+  FNextLayout = (FNextLayout + 1) % FLayouts.size();
+  LayOutPiece(piece.Offset, piece.End, layout);
+  return layout;
+}
+
+void TEdit::LayOutPiece(std::size_t offset, std::size_t end, TPieceLayout& layout) const {
+  ++FPiecesLaidOut;
   const std::string& text = FModel.Text();
   const TTextBoundaries& b = FModel.Boundaries();
-  TTextMetric& metric = TextMetric();
-  while (visit(stop) && stop.Offset < text.size()) {
-    const std::size_t at = stop.Offset;
-    // Two ASCII characters always have a boundary between them, but for
-    // CR LF; only the rest needs the platform's rules.
+  layout.Offset = offset;
+  layout.End = end;
+  layout.Boundaries.clear();
+  layout.CaretX.clear();
+  layout.Spans.clear();
+  // The cluster boundaries; two ASCII characters always have one between
+  // them, but for CR LF, and only the rest needs the platform's rules.
+  for (std::size_t at = offset;;) {
+    layout.Boundaries.push_back(at);
+    if (at >= end)
+      break;
     const auto c = static_cast<unsigned char>(text[at]);
-    std::size_t next;
     if (c < 0x80 && (at + 1 == text.size() || (static_cast<unsigned char>(text[at + 1]) < 0x80 &&
                                                !(c == '\r' && text[at + 1] == '\n'))))
-      next = at + 1;
+      ++at;
     else
-      next = b.NextCluster(at);
-    if (FPasswordChar.empty()) {
-      for (std::size_t pos = at; pos < next;)
-        stop.X += metric.Step(text, pos, stop.Carry);
-    } else {
-      for (std::size_t pos = 0; pos < FPasswordChar.size();)
-        stop.X += metric.Step(FPasswordChar, pos, stop.Carry);
+      at = std::min(b.NextCluster(at), end);
+  }
+  const std::size_t clusters = layout.Boundaries.size() - 1;
+  if (FPasswordChar.empty()) {
+    layout.Shown.assign(text, offset, end - offset);
+  } else {
+    layout.Shown.clear();
+    for (std::size_t k = 0; k < clusters; ++k)
+      layout.Shown += FPasswordChar;
+  }
+  // The model offset of a byte of the shown piece.
+  const auto modelOffset = [&](std::size_t shown) {
+    return FPasswordChar.empty()
+               ? offset + shown
+               : layout.Boundaries[std::min(shown / FPasswordChar.size(), clusters)];
+  };
+  TTextMetric& metric = TextMetric();
+  auto* face = dynamic_cast<TFontFace*>(&metric);
+  layout.Shaped = face != nullptr && !face->Shaper().IsSimple();
+  layout.Line.Glyphs.clear();
+  if (layout.Shaped) {
+    // The line's direction is left to right (the edit's reading order),
+    // in every piece alike; the runs inside are ordered by the bidi rules.
+    const TShapedLine& shaped =
+        face->Shaper().Shape(*face, layout.Shown, INT64_MAX, soLeftToRight | soNotKept);
+    layout.Line = shaped;
+    const std::vector<TShapedGlyph>& glyphs = layout.Line.Glyphs;
+    layout.Spans.reserve(glyphs.size());
+    for (std::size_t i = 0; i < glyphs.size();) {
+      std::size_t j = i + 1;
+      std::int64_t right = glyphs[i].Pen + glyphs[i].Advance;
+      while (j < glyphs.size() && glyphs[j].Cluster == glyphs[i].Cluster) {
+        right = std::max(right, glyphs[j].Pen + glyphs[j].Advance);
+        ++j;
+      }
+      layout.Spans.push_back(
+          {modelOffset(glyphs[i].Cluster), end, glyphs[i].Pen, right, glyphs[i].RightToLeft});
+      i = j;
     }
-    stop.Offset = next;
-    if (next >= FMarks.back().Offset + MarkSpacing)
-      FMarks.push_back(stop);
+    // A cluster ends where the next one in the text starts.
+    const auto byStart = [](const auto& l, const auto& r) { return l.Start < r.Start; };
+    if (!std::is_sorted(layout.Spans.begin(), layout.Spans.end(), byStart))
+      std::sort(layout.Spans.begin(), layout.Spans.end(), byStart);
+    for (std::size_t k = 0; k + 1 < layout.Spans.size(); ++k)
+      layout.Spans[k].End = layout.Spans[k + 1].Start;
+  } else {
+    // A metric without glyphs: each cluster is a span of its own, left to
+    // right, measured with the carry kept across the piece.
+    std::int64_t x = 0;
+    TTextMetric::TCarry carry = 0;
+    layout.Spans.reserve(clusters);
+    for (std::size_t k = 0; k < clusters; ++k) {
+      const std::int64_t left = x;
+      if (FPasswordChar.empty()) {
+        for (std::size_t pos = layout.Boundaries[k]; pos < layout.Boundaries[k + 1];)
+          x += metric.Step(text, pos, carry);
+      } else {
+        for (std::size_t pos = 0; pos < FPasswordChar.size();)
+          x += metric.Step(FPasswordChar, pos, carry);
+      }
+      layout.Spans.push_back({layout.Boundaries[k], layout.Boundaries[k + 1], left, x, false});
+    }
+    layout.Line.Width = x;
+  }
+  layout.CaretX.assign(layout.Boundaries.size(), 0);
+  // The caret at a boundary stands at the leading edge of the cluster
+  // that starts there (its right edge in a right-to-left run), at the
+  // text's end at the trailing edge of the last cluster, and inside a
+  // cluster the shaper made of several of the platform's (a ligature, an
+  // Indic syllable) at its share of the cluster's width.
+  std::size_t span = 0;
+  for (std::size_t k = 0; k < layout.Boundaries.size(); ++k) {
+    const std::size_t at = layout.Boundaries[k];
+    while (span + 1 < layout.Spans.size() && layout.Spans[span + 1].Start <= at)
+      ++span;
+    if (layout.Spans.empty()) {
+      layout.CaretX[k] = 0;
+      continue;
+    }
+    const auto& s = layout.Spans[span];
+    if (at >= s.End) {
+      layout.CaretX[k] = s.RightToLeft ? s.Left : s.Right;
+      continue;
+    }
+    if (at <= s.Start) {
+      layout.CaretX[k] = s.RightToLeft ? s.Right : s.Left;
+      continue;
+    }
+    const auto first =
+        std::lower_bound(layout.Boundaries.begin(), layout.Boundaries.end(), s.Start);
+    const auto last = std::lower_bound(layout.Boundaries.begin(), layout.Boundaries.end(), s.End);
+    const std::int64_t parts = std::max<std::int64_t>(1, last - first);
+    const std::int64_t part = static_cast<std::int64_t>(k) - (first - layout.Boundaries.begin());
+    const std::int64_t share = (s.Right - s.Left) * part / parts;
+    layout.CaretX[k] = s.RightToLeft ? s.Right - share : s.Left + share;
   }
 }
 
-template <class F>
-void TEdit::WalkFromX(std::int64_t x, F&& visit) const {
-  if (FMarks.empty())
-    FMarks.push_back({0, 0, 0});
-  auto mark = std::lower_bound(FMarks.begin(), FMarks.end(), x,
-                               [](const TStop& m, std::int64_t v) { return m.X < v; });
-  if (mark != FMarks.begin())
-    --mark;
-  // Among marks of one x (clusters of no width), the first, so that a tie
-  // goes to the earliest boundary as it would from the text's start.
-  while (mark != FMarks.begin() && std::prev(mark)->X == mark->X)
-    --mark;
-  Walk(mark->Offset, visit);
+std::int64_t TEdit::CaretXIn(const TPieceLayout& layout, std::size_t offset) {
+  // An offset inside a cluster counts as the boundary after it.
+  auto it = std::lower_bound(layout.Boundaries.begin(), layout.Boundaries.end(), offset);
+  if (it == layout.Boundaries.end())
+    --it;
+  return layout.CaretX.empty() ? 0 : layout.CaretX[it - layout.Boundaries.begin()];
 }
 
-TEdit::TStop TEdit::StopAt(std::size_t offset) const {
-  TStop found{};
-  Walk(offset, [&](const TStop& s) {
-    found = s;
-    return s.Offset < offset;
-  });
-  return found;
+std::int64_t TEdit::CaretX(std::size_t offset) const {
+  if (FModel.Text().empty())
+    return 0;
+  const TPiece& piece = PieceAt(offset);
+  return piece.X + CaretXIn(LayoutOf(piece), offset);
+}
+
+std::int64_t TEdit::LineWidthTo(std::int64_t x) const {
+  if (FModel.Text().empty())
+    return 0;
+  const TPiece& piece = PieceAtX(x);
+  return piece.X + piece.Width;
 }
 
 void TEdit::ForgetMarks(std::size_t offset) {
-  // A mark stays valid while the text before it is unchanged: its x and
-  // carry come from that text alone, and a boundary depends only on what
-  // precedes it and the character it starts. The cluster before the
-  // offset goes too, as an edit may join its end.
+  // A piece stays valid while the text under it is unchanged, and the
+  // cluster boundary it ends at too: the cluster before the offset goes,
+  // as an edit may join its end.
   const std::size_t keep = offset == 0 ? 0 : FModel.Boundaries().PrevCluster(offset);
-  while (!FMarks.empty() && FMarks.back().Offset > keep)
-    FMarks.pop_back();
-  // Offsets beyond the old text are no marks of the new one either.
-  if (FMarks.empty() || keep == 0)
-    FMarks.assign(1, {0, 0, 0});
+  while (!FPieces.empty() && FPieces.back().End > keep)
+    FPieces.pop_back();
+  const std::size_t kept = FPieces.empty() ? 0 : FPieces.back().End;
+  for (TPieceLayout& layout : FLayouts)
+    if (layout.Offset != SIZE_MAX && (layout.End > kept || keep == 0))
+      layout.Offset = SIZE_MAX;
+  if (keep == 0)
+    FPieces.clear();
 }
 
 int TEdit::OffsetToX(std::size_t offset) const {
-  const std::int64_t x = std::min<std::int64_t>(StopAt(offset).X, INT32_MAX / 2);
+  const std::int64_t x = std::min<std::int64_t>(CaretX(offset), INT32_MAX / 2);
   return TextArea().Left + static_cast<int>(x) - FScroll;
 }
 
 std::size_t TEdit::XToOffset(int x) const {
   const std::int64_t want = std::int64_t{x} - TextArea().Left + FScroll;
-  // The boundary nearest to the point: past a cluster's middle, its end.
-  // The x only grows along the line, so the walk ends once it moves away.
-  std::size_t best = 0;
+  if (FModel.Text().empty())
+    return 0;
+  // The boundary nearest to the point among those of the piece it falls
+  // in (each piece has its own ends among them); the first of equals.
+  const TPiece& piece = PieceAtX(want);
+  const TPieceLayout& layout = LayoutOf(piece);
+  std::size_t best = piece.Offset;
   std::int64_t bestDistance = -1;
-  WalkFromX(want, [&](const TStop& s) {
-    const std::int64_t distance = std::abs(want - std::min<std::int64_t>(s.X, INT32_MAX / 2));
+  for (std::size_t k = 0; k < layout.Boundaries.size(); ++k) {
+    const std::int64_t distance = std::abs(want - (piece.X + layout.CaretX[k]));
     if (bestDistance < 0 || distance < bestDistance) {
-      best = s.Offset;
+      best = layout.Boundaries[k];
       bestDistance = distance;
-      return true;
     }
-    return s.X <= want;
-  });
+  }
   return best;
 }
 
@@ -533,22 +665,19 @@ void TEdit::ScrollToCaret() {
   // The caret stands just right of its x, so the room is the area less
   // the caret's width.
   const int room = std::max(0, area.Width() - EdgeWidth());
-  const TStop caret = StopAt(FModel.Caret());
-  const int caretX = static_cast<int>(std::min<std::int64_t>(caret.X, INT32_MAX / 2));
+  const int caretX =
+      static_cast<int>(std::min<std::int64_t>(CaretX(FModel.Caret()), INT32_MAX / 2));
   if (caretX - FScroll > room)
     FScroll = caretX - room;
   if (caretX < FScroll)
     FScroll = caretX;
   // Settles back: no empty room at the right while text lies hidden at
-  // the left. Only the end within the room matters, so the walk stops
-  // where the room does.
-  std::int64_t end = caret.X;
-  Walk(caret.Offset, [&](const TStop& s) {
-    end = s.X;
-    return s.X - FScroll < room;
-  });
+  // the left. Only the end within the room matters, so the pieces are
+  // laid out only as far as the room reaches.
+  const std::int64_t end =
+      std::max<std::int64_t>(LineWidthTo(std::int64_t{FScroll} + room), caretX);
   if (end - FScroll < room)
-    FScroll = std::max<int>(0, static_cast<int>(end) - room);
+    FScroll = std::max<int>(0, static_cast<int>(std::min<std::int64_t>(end, INT32_MAX / 2)) - room);
 }
 
 void TEdit::AdjustHeight() {
@@ -887,61 +1016,89 @@ void TEdit::Paint(TCanvas& canvas) {
     canvas.Brush().Style = TBrushStyle::Solid;
     return;
   }
-  // Only the part in view is laid out and drawn, from a line's height
+  // Only the pieces in view are laid out and drawn, from a line's height
   // before it (for glyphs whose ink reaches past their cell) to a line's
-  // height after it, placed where it stands in the whole line.
-  TStop first{};
-  TStop last{};
-  std::size_t clusters = 0;
+  // height after it, each placed where it stands in the whole line.
   const std::int64_t from = std::int64_t{FScroll} - line;
   const std::int64_t to = std::int64_t{FScroll} + area.Width() + line;
-  WalkFromX(from, [&](const TStop& s) {
-    if (s.X <= from || clusters == 0) {
-      first = s;
-      clusters = 0;
+  std::vector<const TPiece*> pieces;
+  if (!FModel.Text().empty()) {
+    PieceAtX(to);
+    for (auto it =
+             std::upper_bound(FPieces.begin(), FPieces.end(), from,
+                              [](std::int64_t v, const TPiece&p) { return v < p.X + p.Width; });
+         it != FPieces.end() && it->X < to; ++it)
+      pieces.push_back(&*it);
+  }
+  const auto drawPieces = [&](std::int64_t bandLeft, std::int64_t bandRight) {
+    for (const TPiece* piece : pieces) {
+      if (piece->X >= bandRight + line || piece->X + piece->Width <= bandLeft - line)
+        continue;
+      const TPieceLayout& layout = LayoutOf(*piece);
+      const int x = left + static_cast<int>(std::min<std::int64_t>(piece->X, INT32_MAX / 2));
+      if (layout.Shaped)
+        canvas.DrawShaped(x, top, layout.Line);
+      else
+        canvas.TextOut(x, top, layout.Shown);
     }
-    ++clusters;
-    last = s;
-    return s.X < to;
-  });
-  std::string masked;
-  std::string_view shown =
-      std::string_view(FModel.Text()).substr(first.Offset, last.Offset - first.Offset);
-  if (!FPasswordChar.empty()) {
-    for (std::size_t k = 1; k < clusters; ++k)
-      masked += FPasswordChar;
-    shown = masked;
-  }
-  // The first glyph drawn keeps the kerning it has after the one before it.
-  int kerning = 0;
-  if (!shown.empty() && first.Carry != 0) {
-    TTextMetric& metric = TextMetric();
-    std::size_t pos = 0;
-    TTextMetric::TCarry carry = first.Carry;
-    kerning = metric.Step(shown, pos, carry);
-    pos = 0;
-    carry = 0;
-    kerning -= metric.Step(shown, pos, carry);
-  }
-  const int shownLeft =
-      left + static_cast<int>(std::min<std::int64_t>(first.X, INT32_MAX / 2)) + kerning;
-  canvas.TextOut(shownLeft, top, shown);
+  };
+  drawPieces(from, to);
   const bool focused = Focused();
   const TTextRange sel = FModel.Selection();
   if (sel.Length() > 0 && (focused || !FHideSelection)) {
-    // The selected part again, on the highlight, clipped to its span.
-    const int x0 = OffsetToX(sel.Start);
-    const int x1 = OffsetToX(sel.End);
-    const TRect band{x0, top, x1, top + line};
-    canvas.IntersectClipRect(band);
-    canvas.Brush().Style = TBrushStyle::Solid;
-    canvas.Brush().Color = clHighlight;
-    canvas.FillRect(band);
-    canvas.Brush().Style = TBrushStyle::Clear;
+    // The selected clusters again, on the highlight, each band of them
+    // clipped to its span: a selection across a change of direction shows
+    // as more than one band.
+    std::vector<std::pair<std::int64_t, std::int64_t>> bands;
+    for (const TPiece* piece : pieces) {
+      if (piece->End <= sel.Start || piece->Offset >= sel.End)
+        continue;
+      const TPieceLayout& layout = LayoutOf(*piece);
+      for (const auto& span : layout.Spans) {
+        if (span.End <= sel.Start || span.Start >= sel.End)
+          continue;
+        std::int64_t l = span.Left;
+        std::int64_t r = span.Right;
+        if (span.Start < sel.Start || span.End > sel.End) {
+          // A selection that ends inside a cluster of several.
+          const std::int64_t a = CaretXIn(layout, std::max(span.Start, sel.Start));
+          const std::int64_t z = sel.End >= span.End ? (span.RightToLeft ? span.Left : span.Right)
+                                                     : CaretXIn(layout, sel.End);
+          l = std::min(a, z);
+          r = std::max(a, z);
+        }
+        bands.emplace_back(piece->X + l, piece->X + r);
+      }
+    }
+    std::sort(bands.begin(), bands.end());
+    std::vector<std::pair<std::int64_t, std::int64_t>> merged;
+    for (const auto& band : bands) {
+      if (!merged.empty() && band.first <= merged.back().second)
+        merged.back().second = std::max(merged.back().second, band.second);
+      else
+        merged.push_back(band);
+    }
+    for (const auto& [bandLeft, bandRight] : merged) {
+      const auto clampX = [&](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v - FScroll, -line - area.Width(),
+                                                         2 * area.Width() + line)) +
+               area.Left;
+      };
+      const TRect band{clampX(bandLeft), top, clampX(bandRight), top + line};
+      canvas.IntersectClipRect(band);
+      canvas.Brush().Style = TBrushStyle::Solid;
+      canvas.Brush().Color = clHighlight;
+      canvas.FillRect(band);
+      canvas.Brush().Style = TBrushStyle::Clear;
+      canvas.Font().Color = clHighlightText;
+      drawPieces(bandLeft, bandRight);
+      canvas.RestoreState(saved);
+      canvas.IntersectClipRect(area);
+      ApplyFont(canvas);
+      if (!Enabled())
+        canvas.Font().Color = clGrayText;
+    }
     canvas.Font().Color = clHighlightText;
-    canvas.TextOut(shownLeft, top, shown);
-    canvas.RestoreState(saved);
-    canvas.IntersectClipRect(area);
   }
   if (focused && FCaretShown) {
     const int x = OffsetToX(FModel.Caret());

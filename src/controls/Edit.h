@@ -12,6 +12,7 @@
 // ASCII), shown once per cluster.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "classlib/WinControl.h"
 #include "controls/KeyEvents.h"
 #include "graphics/TextMetric.h"
+#include "graphics/TextShaper.h"
 #include "text/TextEditModel.h"
 
 namespace cl {
@@ -127,6 +129,10 @@ class TEdit : public TCustomControl {
   // The menu a right click shows when PopupMenu names none, its items
   // enabled as they can act now.
   TPopupMenu& StandardMenu();
+  // How many pieces of the line the edit has laid out (shaped) since it
+  // was made: for tests and benchmarks that an edit lays out only what
+  // it changed.
+  std::uint64_t PiecesLaidOut() const { return FPiecesLaidOut; }
 
   bool TakesChars() const override { return true; }
   // Typed text goes over the selection (or in at the caret), filtered and
@@ -163,26 +169,66 @@ class TEdit : public TCustomControl {
 
  private:
   class TEditTimer;
-  // A cluster boundary of the display text with the pen's x there from the
-  // text area's left edge, unscrolled, and the metric's carry there.
-  struct TStop {
-    std::size_t Offset;
-    std::int64_t X;
-    TTextMetric::TCarry Carry;
+  // A piece of the shown line: about PieceSize bytes of the model's text,
+  // from one cluster boundary to another (after a space where one is
+  // near, so that no word is shaped in two parts), laid out on its own,
+  // left to right. The pieces stand one after another from the line's
+  // start; each one's place and width are kept until the text under it
+  // changes, so that a key at the end of a long line lays out only the
+  // piece it changed.
+  struct TPiece {
+    std::size_t Offset;  // model offset of the piece's first byte
+    std::size_t End;     // past its last
+    std::int64_t X;      // its left edge from the text area's, unscrolled
+    std::int64_t Width;
   };
-  // Walks the shown line cluster by cluster, from the last mark at or
-  // before model offset `from` (the start of the text at worst), calling
-  // `visit` with every boundary from there on, that mark's first, until it
-  // returns false or the text ends. Marks are taken on the way.
-  template <class F>
-  void Walk(std::size_t from, F&& visit) const;
-  // As Walk, from the last mark whose x is below `x`.
-  template <class F>
-  void WalkFromX(std::int64_t x, F&& visit) const;
-  // The first boundary at or after model offset `offset` (the text's end
-  // past it).
-  TStop StopAt(std::size_t offset) const;
-  // Forgets the marks from the cluster before model offset `offset` on,
+  // What a piece draws and where its carets go: its glyphs as the font's
+  // shaper lays them out (when the edit's metric is a shaped face; else
+  // its text, drawn as the canvas draws it), the x of each of its cluster
+  // boundaries, and the shaper's clusters with their extents, all from
+  // the piece's left edge. Kept for the few pieces used last.
+  struct TPieceLayout {
+    std::size_t Offset = SIZE_MAX;  // the piece's; SIZE_MAX while unused
+    std::size_t End = 0;
+    std::string Shown;  // the piece as shown: itself, or masked
+    bool Shaped = false;
+    TShapedLine Line;  // with Shaped
+    // Each cluster boundary from Offset to End, in the text's order, and
+    // the caret's x there.
+    std::vector<std::size_t> Boundaries;
+    std::vector<std::int64_t> CaretX;
+    // The shaped clusters, by model offset, with their extents.
+    struct TSpan {
+      std::size_t Start;
+      std::size_t End;
+      std::int64_t Left;
+      std::int64_t Right;
+      bool RightToLeft;
+    };
+    std::vector<TSpan> Spans;  // by Start
+  };
+  // The pieces from the text's start on, as far as a query needed them,
+  // and the piece that holds model offset `offset` (the last one for the
+  // text's end), laying out pieces up to it as needed. Not for an empty
+  // text.
+  const TPiece& PieceAt(std::size_t offset) const;
+  // The same for the x `x` from the text's start: the piece it falls in,
+  // or the last one.
+  const TPiece& PieceAtX(std::int64_t x) const;
+  // Lays the next piece out after the last one known; false at the end.
+  bool AddPiece() const;
+  // The layout of a piece, kept or made.
+  const TPieceLayout& LayoutOf(const TPiece& piece) const;
+  void LayOutPiece(std::size_t offset, std::size_t end, TPieceLayout& layout) const;
+  // The caret's x at cluster boundary `offset` of the piece (the first
+  // boundary at or after it), from the piece's left.
+  static std::int64_t CaretXIn(const TPieceLayout& layout, std::size_t offset);
+  // The x of the caret at model offset `offset`, from the text's start.
+  std::int64_t CaretX(std::size_t offset) const;
+  // The width of the whole line as far as it reaches `x` (all of it when
+  // it is narrower).
+  std::int64_t LineWidthTo(std::int64_t x) const;
+  // Forgets the pieces from the cluster before model offset `offset` on,
   // as an edit there, a new text, font or PasswordChar calls for.
   void ForgetMarks(std::size_t offset);
   // The user's insertion: filtered, mapped, cut to MaxLength, and put over
@@ -214,12 +260,10 @@ class TEdit : public TCustomControl {
   void PaintComposition(TCanvas& canvas, const std::string& shown, int left, int top, int line);
 
   TTextEditModel FModel;
-  // Known points of the shown line, about MarkSpacing bytes apart from the
-  // text's start, so that the x of an offset is measured from the mark
-  // before it rather than from the start: a key at the end of a long line
-  // costs what the part in view does. Taken as the line is walked, and
-  // forgotten past the place of an edit.
-  mutable std::vector<TStop> FMarks;
+  mutable std::vector<TPiece> FPieces;
+  mutable std::array<TPieceLayout, 6> FLayouts;
+  mutable std::size_t FNextLayout = 0;
+  mutable std::uint64_t FPiecesLaidOut = 0;
   int FMaxLength = 0;
   bool FReadOnly = false;
   std::string FPasswordChar;

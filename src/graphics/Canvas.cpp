@@ -435,58 +435,28 @@ TSize TCanvas::TextExtent(std::string_view text) {
 }
 
 int TCanvas::LayOut(TFontFace& face, std::string_view text, std::int64_t stop) {
-  FRun.clear();
-  // Kept in a local while the run grows: a member would be stored and
-  // loaded again around every glyph the vector takes.
-  bool apart = true;
-  std::int64_t pen = 0;
-  std::int64_t inkEnd = INT64_MIN;  // right of the rightmost column inked so far
-  const TGlyph* previous = nullptr;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    const char32_t ch = lead < 0x80 ? (++pos, char32_t{lead}) : DecodeUtf8(text, pos);
-    const TGlyph& g = face.Glyph(ch);
-    if (previous != nullptr) {
-      pen += face.Kerning(*previous, g);
-    }
-    if (pen > stop) {
-      break;
-    }
-    previous = &g;
-    FRun.push_back(TPlacedGlyph{&g, pen});
-    if (g.Width > 0) {
-      const std::int64_t left = pen + g.Left;
-      apart = apart && left >= inkEnd;
-      inkEnd = std::max(inkEnd, left + g.Width);
-    }
-    pen += g.Advance;
-  }
-  FRunApart = apart;
-  FRunEnd = pen;
-  // TFontFace::TextExtent adds the same steps in an int.
-  return static_cast<int>(static_cast<std::uint32_t>(pen));
+  FLine = &face.Shaper().Shape(face, text, stop);
+  // TFontFace::TextExtent gives the same width in an int.
+  return static_cast<int>(static_cast<std::uint32_t>(FLine->Width));
 }
 
-bool TCanvas::RunWidthBefore(std::string_view text, std::size_t end, int& width) const {
-  // The glyphs of a prefix that ends where a glyph starts are decoded from
-  // the same bytes as in the whole text (a sequence cut short or broken
-  // gives the replacement character for its first byte either way), so
-  // they, their kerning and their pens are those of the run.
-  std::size_t pos = 0;
-  std::size_t glyphs = 0;
-  while (pos < end && pos < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80)
-      ++pos;
-    else
-      DecodeUtf8(text, pos);
-    ++glyphs;
+bool TCanvas::ClusterSpan(std::size_t start, std::int64_t& left, std::int64_t& right) const {
+  const std::vector<TShapedGlyph>& glyphs = FLine->Glyphs;
+  bool found = false;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (glyphs[i].Cluster != start) {
+      continue;
+    }
+    const std::int64_t end = glyphs[i].Pen + glyphs[i].Advance;
+    if (!found) {
+      left = i == 0 ? 0 : glyphs[i - 1].Pen + glyphs[i - 1].Advance;
+      right = end;
+      found = true;
+    } else {
+      right = std::max(right, end);
+    }
   }
-  if (pos != end || glyphs > FRun.size())
-    return false;
-  const std::int64_t pen = glyphs == 0 ? 0 : FRun[glyphs - 1].Pen + FRun[glyphs - 1].Glyph->Advance;
-  width = static_cast<int>(static_cast<std::uint32_t>(pen));
-  return true;
+  return found;
 }
 
 const TCanvas::TBlendTable& TCanvas::BlendTable(std::uint32_t background, std::uint32_t rgb) {
@@ -513,7 +483,7 @@ const TCanvas::TBlendTable& TCanvas::BlendTable(std::uint32_t background, std::u
 
 void TCanvas::DrawRun(TFontFace& face, int x, int y, std::uint32_t rgb, std::uint32_t background) {
   const TRect clip = Clip();
-  if (!Visible(rgb) || clip.IsEmpty() || FRun.empty()) {
+  if (!Visible(rgb) || clip.IsEmpty() || FLine == nullptr || FLine->Glyphs.empty()) {
     return;
   }
   // Without a font there is nothing to draw, not even an underline: a line
@@ -528,11 +498,11 @@ void TCanvas::DrawRun(TFontFace& face, int x, int y, std::uint32_t rgb, std::uin
   // a glyph touches still has the background colour: blending it is looking
   // its coverage up, with no test of the coverage and no arithmetic.
   const std::uint32_t* table =
-      background != 0 && FRunApart ? BlendTable(background, rgb).Pixel.data() : nullptr;
-  for (const TPlacedGlyph& placed : FRun) {
+      background != 0 && FLine->Apart ? BlendTable(background, rgb).Pixel.data() : nullptr;
+  for (const TShapedGlyph& placed : FLine->Glyphs) {
     const TGlyph& g = *placed.Glyph;
-    const std::int64_t gx = startX + placed.Pen + g.Left;
-    const std::int64_t gy = baseline - g.Top;
+    const std::int64_t gx = startX + placed.Pen + placed.X + g.Left;
+    const std::int64_t gy = baseline - g.Top - placed.Rise;
     if (g.Width == 0 || gx >= clip.Right || gy >= clip.Bottom || gx + g.Width <= clip.Left ||
         gy + g.Height <= clip.Top) {
       continue;
@@ -570,7 +540,7 @@ void TCanvas::DrawRun(TFontFace& face, int x, int y, std::uint32_t rgb, std::uin
       BlendSpan(FBitmap->Scanline(py) + x0, cov, n, rgb);
     }
   }
-  const std::int64_t pen = startX + FRunEnd;
+  const std::int64_t pen = startX + FLine->Width;
   const auto decoration = [&](std::int64_t top) {
     FillDevice(IntersectRect(TRect{ClampToInt(startX), ClampToInt(top), ClampToInt(pen),
                                    ClampToInt(top + metrics.UnderlineThickness)},
@@ -592,6 +562,15 @@ void TCanvas::DrawText(int x, int y, std::string_view text, std::uint32_t rgb) {
   TFontFace& face = CurrentFace();
   LayOut(face, text);
   DrawRun(face, x, y, rgb);
+}
+
+void TCanvas::DrawShaped(int x, int y, const TShapedLine& line) {
+  const std::uint32_t rgb = ColorToRGB(FFont.Color);
+  if (!Visible(rgb) || line.Glyphs.empty()) {
+    return;
+  }
+  FLine = &line;
+  DrawRun(CurrentFace(), x, y, rgb);
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
@@ -661,9 +640,9 @@ void TCanvas::TextRectAccel(const TRect& r, std::string_view text, TTextFlags fl
   if ((flags & tfNoClip) == 0) {
     IntersectClipRect(r);
   }
-  // Placed as TextRect placed the text, from the layout it left in FRun.
+  // Placed as TextRect placed the text, from the layout it left in FLine.
   const TFontMetrics& metrics = face.Metrics();
-  const int width = static_cast<int>(static_cast<std::uint32_t>(FRunEnd));
+  const int width = static_cast<int>(static_cast<std::uint32_t>(FLine->Width));
   int x = r.Left;
   if ((flags & tfCenter) != 0) {
     x = r.Left + (r.Width() - width) / 2;
@@ -676,20 +655,29 @@ void TCanvas::TextRectAccel(const TRect& r, std::string_view text, TTextFlags fl
   } else if ((flags & tfBottom) != 0) {
     y = r.Bottom - metrics.LineHeight;
   }
-  std::size_t end = accel + 1;
-  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-    ++end;
-  }
-  // The underline's ends are pen positions of the run already laid out; a
-  // prefix cut inside a glyph's bytes is laid out on its own.
+  // Under the glyphs of the cluster that starts at `accel`, from the
+  // layout TextRect made. A mark inside a cluster, or inside a
+  // character's bytes, is underlined from the width of the text before it
+  // to the width through its character, each measured on its own.
+  std::int64_t spanLeft = 0;
+  std::int64_t spanRight = 0;
   int before = 0;
   int through = 0;
-  if (!RunWidthBefore(text, accel, before) || !RunWidthBefore(text, end, through)) {
+  if (ClusterSpan(accel, spanLeft, spanRight)) {
+    before = static_cast<int>(static_cast<std::uint32_t>(spanLeft));
+    through = static_cast<int>(static_cast<std::uint32_t>(spanRight));
+  } else if (FLine->Whole || (!FLine->Glyphs.empty() && accel < FLine->Glyphs.back().Cluster)) {
+    std::size_t end = accel + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+      ++end;
+    }
+    before = face.TextExtent(text.substr(0, accel)).cx;
+    through = face.TextExtent(text.substr(0, end)).cx;
+  } else {
     // Laid out as far as the text was: a character past that point is
     // past the clip, and so is the underline that ends there.
-    const std::int64_t stop = LayOutStop(r, flags, face);
-    before = LayOut(face, text.substr(0, accel), stop);
-    through = LayOut(face, text.substr(0, end), stop);
+    RestoreState(saved);
+    return;
   }
   const int left = x + before;
   const int right = x + through;

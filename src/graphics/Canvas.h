@@ -163,6 +163,10 @@ class TCanvas {
   // what of it reaches the clip, however long it runs on past it;
   // centred and right-aligned text is measured whole to be placed.
   void TextRect(const TRect& r, std::string_view text, TTextFlags flags);
+  // A line a shaper laid out in the font's face (its TTextShaper::Shape,
+  // or a copy of what it gave), drawn as TextOut draws its text with a
+  // clear brush: its cell's top-left at (x, y), no background.
+  void DrawShaped(int x, int y, const TShapedLine& line);
   // TextRect, and the character that starts at byte `accel` of `text`
   // underlined, as a caption shows its accelerator key: the underline as
   // the font's own, under that character alone, in the text's colours
@@ -198,23 +202,23 @@ class TCanvas {
   void DeviceLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                   std::uint32_t rgb);
   TFontFace& CurrentFace();
-  // Lays `text` out in `face` into FRun (and FRunEnd, FRunApart) and returns
-  // its width, the same as the face's TextExtent gives; with a `stop`, only
-  // the glyphs whose pen lies at or before it (FRunEnd and the width are
-  // then the pen of the first glyph left out), which is all that can show
-  // of a line that the clip ends there.
+  // Lays `text` out in `face` through the face's shaper into FLine and
+  // returns its width, the same as the face's TextExtent gives; with a
+  // `stop`, the shaper may leave out the glyphs whose pen lies past it
+  // (the width is then the pen of the first glyph left out), which is all
+  // that can show of a line that the clip ends there.
   int LayOut(TFontFace& face, std::string_view text, std::int64_t stop = INT64_MAX);
   // The pen, from the text's start, past which no glyph of a text placed in
   // `r` by `flags` can show in the clip rectangle as it is now: none for
   // text placed by its width (centred or right-aligned), which is laid out
   // whole.
   std::int64_t LayOutStop(const TRect& r, TTextFlags flags, TFontFace& face) const;
-  // The width LayOut(face, text.substr(0, end)) would return, read off FRun
-  // while it holds the layout of all of `text`: the pen after the glyph
-  // before `end`. False when `end` is not where a glyph of the run starts
-  // (the caller then lays the prefix out).
-  bool RunWidthBefore(std::string_view text, std::size_t end, int& width) const;
-  // Draws the glyphs of FRun, laid out in `face`, (and the underline or
+  // The span, in pens of FLine, that the cluster of FLine starting at byte
+  // `start` of the text takes: from the end of the glyph before its first
+  // glyph (0 for the line's first) to the end of its last. False when no
+  // cluster of FLine starts there.
+  bool ClusterSpan(std::size_t start, std::int64_t& left, std::int64_t& right) const;
+  // Draws the glyphs of FLine, laid out in `face`, (and the underline or
   // strike-out) with no background, the line's pen starting at (x, y).
   // `background` is the colour every pixel inside the clip has now, when the
   // caller knows it (it has just filled the clip rectangle); 0 when not.
@@ -245,18 +249,9 @@ class TCanvas {
   int FFaceHeight = 0;
   bool FFaceBold = false;
   bool FFaceItalic = false;
-  // The text being drawn, laid out once for both measuring and drawing it:
-  // each glyph with its pen position from the start of the line. The buffer
-  // is kept, so that a canvas painting many captions allocates it once.
-  struct TPlacedGlyph {
-    const TGlyph* Glyph;
-    std::int64_t Pen;
-  };
-  std::vector<TPlacedGlyph> FRun;
-  // The pen position after the last glyph of FRun: where an underline ends.
-  std::int64_t FRunEnd = 0;
-  // No two glyphs of FRun share a column, so none draws over another.
-  bool FRunApart = true;
+  // The text being drawn, laid out once for both measuring and drawing it
+  // (the shaper's line, valid until the face's shaper shapes again).
+  const TShapedLine* FLine = nullptr;
   // The tables of the colour pairs met last, made when first needed (a
   // canvas that draws no text on a known background never makes one), and
   // the slot the next new pair takes.

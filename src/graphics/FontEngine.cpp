@@ -105,11 +105,16 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
 
 // ---------------------------------------------------------------------------
 
-TFontFace::TFontFace(FT_FaceRec_* face, std::string file, int pixelHeight, bool cellHeight,
-                     bool syntheticBold, bool syntheticItalic)
-    : FFace(face),
+TFontFace::TFontFace(TFontEngine& engine, FT_FaceRec_* face, std::string file, int pixelHeight,
+                     bool cellHeight, bool bold, bool italic, bool syntheticBold,
+                     bool syntheticItalic)
+    : FEngine(&engine),
+      FFace(face),
       FFile(std::move(file)),
       FPixelHeight(pixelHeight),
+      FCellHeight(cellHeight),
+      FBold(bold),
+      FItalic(italic),
       FSyntheticBold(syntheticBold),
       FSyntheticItalic(syntheticItalic) {
   if (FFace != nullptr) {
@@ -192,12 +197,72 @@ const TGlyph& TFontFace::Render(char32_t ch) {
     glyph.Advance = (FPixelHeight + 1) / 2;
     return glyph;
   }
-  const FT_UInt index = FT_Get_Char_Index(FFace, ch);
+  RenderIndex(FT_Get_Char_Index(FFace, ch), glyph);
+  return glyph;
+}
+
+const TGlyph& TFontFace::GlyphByIndex(std::uint32_t index) {
+  if (index < FIndexTable.size() && FIndexTable[index] != nullptr) {
+    return *FIndexTable[index];
+  }
+  auto [it, inserted] = FIndexGlyphs.try_emplace(index);
+  if (index < IndexTableSize) {
+    if (FIndexTable.empty()) {
+      FIndexTable.assign(IndexTableSize, nullptr);
+    }
+    FIndexTable[index] = &it->second;
+  }
+  TGlyph& glyph = it->second;
+  if (inserted) {
+    if (FFace == nullptr) {
+      glyph.Advance = (FPixelHeight + 1) / 2;
+    } else {
+      RenderIndex(index, glyph);
+    }
+  }
+  return glyph;
+}
+
+int TFontFace::LoadFlags() const {
+  return FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL;
+}
+
+bool TFontFace::HasChar(char32_t ch) const {
+  return FFace != nullptr && FT_Get_Char_Index(FFace, ch) != 0;
+}
+
+TFontFace& TFontFace::FaceFor(char32_t ch) {
+  if (FFace == nullptr || FT_Get_Char_Index(FFace, ch) != 0) {
+    return *this;
+  }
+  auto [it, inserted] = FFallbacks.try_emplace(ch, nullptr);
+  if (inserted) {
+    for (TFontFace* known : FFallbackFaces) {
+      if (known->HasChar(ch)) {
+        it->second = known;
+        break;
+      }
+    }
+    if (it->second == nullptr) {
+      it->second = FEngine->Fallback(*this, ch);
+      if (it->second != nullptr) {
+        FFallbackFaces.push_back(it->second);
+      }
+    }
+  }
+  return it->second != nullptr ? *it->second : *this;
+}
+
+TTextShaper& TFontFace::Shaper() {
+  return FEngine->Shaper();
+}
+
+void TFontFace::RenderIndex(std::uint32_t index, TGlyph& glyph) {
   glyph.Index = index;
-  if (FT_Load_Glyph(FFace, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) {
+  if (FT_Load_Glyph(FFace, index, LoadFlags()) != 0) {
     // A damaged glyph still takes room, so the rest of the line stays put.
     glyph.Advance = (FPixelHeight + 1) / 2;
-    return glyph;
+    return;
   }
   FT_GlyphSlot slot = FFace->glyph;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -210,7 +275,7 @@ const TGlyph& TFontFace::Render(char32_t ch) {
   }
   glyph.Advance = Round26Dot6(slot->advance.x);
   if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
-    return glyph;
+    return;
   }
   const FT_Bitmap& bm = slot->bitmap;
   glyph.Left = slot->bitmap_left;
@@ -239,7 +304,6 @@ const TGlyph& TFontFace::Render(char32_t ch) {
       }
     }
   }
-  return glyph;
 }
 
 int TFontFace::Kerning(char32_t left, char32_t right) {
@@ -266,6 +330,10 @@ int TFontFace::LookUpKerning(std::uint32_t left, std::uint32_t right) {
 }
 
 TSize TFontFace::TextExtent(std::string_view text) {
+  if (!FEngine->Shaper().IsSimple()) {
+    const std::int64_t width = FEngine->Shaper().Shape(*this, text).Width;
+    return TSize{static_cast<int>(static_cast<std::uint32_t>(width)), FMetrics.LineHeight};
+  }
   int width = 0;
   const TGlyph* previous = nullptr;
   for (std::size_t pos = 0; pos < text.size();) {
@@ -280,6 +348,9 @@ TSize TFontFace::TextExtent(std::string_view text) {
 }
 
 int TFontFace::Step(std::string_view text, std::size_t& pos, TCarry& carry) {
+  if (!FEngine->Shaper().IsSimple()) {
+    return ShapedStep(text, pos, carry);
+  }
   const auto lead = static_cast<unsigned char>(text[pos]);
   const TGlyph& glyph = Glyph(lead < 0x80 ? (++pos, char32_t{lead}) : DecodeUtf8(text, pos));
   int step = glyph.Advance;
@@ -290,12 +361,106 @@ int TFontFace::Step(std::string_view text, std::size_t& pos, TCarry& carry) {
   return step;
 }
 
+int TFontFace::ShapedStep(std::string_view text, std::size_t& pos, TCarry& carry) {
+  auto* line = reinterpret_cast<TStepLine*>(carry);
+  // A walk goes on in the line its carry names while it walks the same
+  // text; any other start shapes (or finds again) the text from there on.
+  if (line == nullptr || line->Data != text.data() + text.size() || line->End != text.size() ||
+      pos < line->Start) {
+    const std::string_view rest = text.substr(pos);
+    line = nullptr;
+    for (TStepLine& known : FStepLines) {
+      if (known.Data != text.data() + text.size() || known.End != text.size() ||
+          known.Start > pos) {
+        continue;
+      }
+      // A walk from the start is checked against the text shaped; one from
+      // inside it (the word wrap's measure of a line's first character on
+      // its own) is taken as part of the text that a walk from its start
+      // checked, which only a few bytes at its own start are compared
+      // with: checking the whole rest at every line would cost the text's
+      // length for each of its lines.
+      const bool same =
+          known.Start == pos
+              ? known.Text == rest
+              : rest.substr(0, 64) == std::string_view(known.Text).substr(pos - known.Start, 64);
+      if (same) {
+        line = &known;
+        break;
+      }
+    }
+    if (line == nullptr) {
+      line = &FStepLines[FNextStepLine];
+      FNextStepLine = (FNextStepLine + 1) % FStepLines.size();
+      line->Data = text.data() + text.size();
+      line->End = text.size();
+      line->Start = pos;
+      line->Text.assign(rest);
+      line->Steps.clear();
+      ShapeSteps(*line, FirstStepPart);
+    }
+    carry = reinterpret_cast<TCarry>(line);
+  }
+  if (pos - line->Start >= line->Steps.size()) {
+    ShapeSteps(*line, pos - line->Start + 1);
+  }
+  const int step = line->Steps[pos - line->Start];
+  ++pos;
+  while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) {
+    ++pos;
+  }
+  return step;
+}
+
+void TFontFace::ShapeSteps(TStepLine& line, std::size_t length) {
+  // Part by part, each ending after a space near FirstStepPart bytes on,
+  // so that no word is shaped cut in two (or else at a character's start),
+  // and each shaped on its own: a long line costs its length, in parts
+  // the shaper handles in its caches.
+  const std::string_view text = line.Text;
+  const std::size_t target = std::min(length, text.size());
+  while (line.Steps.size() < target) {
+    const std::size_t from = line.Steps.size();
+    std::size_t cut = std::min(from + FirstStepPart, text.size());
+    if (cut < text.size()) {
+      const std::size_t space = text.find(' ', cut);
+      if (space != std::string_view::npos && space < cut + 256) {
+        cut = space + 1;
+      } else {
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+          ++cut;
+        }
+      }
+    }
+    line.Steps.resize(cut, 0);
+    const TShapedLine& shaped =
+        FEngine->Shaper().Shape(*this, text.substr(from, cut - from), INT64_MAX, soNotKept);
+    for (const TShapedGlyph& g : shaped.Glyphs) {
+      if (from + g.Cluster < cut) {
+        line.Steps[from + g.Cluster] += g.Advance;
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 
-TFontEngine::TFontEngine() : FSystemFonts(true) {}
+TFontEngine::TFontEngine() : FShaper(std::make_unique<TSimpleShaper>()), FSystemFonts(true) {}
 
 TFontEngine::TFontEngine(std::vector<std::string> fontDirs)
-    : FFontDirs(std::move(fontDirs)), FSystemFonts(false) {}
+    : FShaper(std::make_unique<TSimpleShaper>()),
+      FFontDirs(std::move(fontDirs)),
+      FSystemFonts(false) {}
+
+void TFontEngine::SetShaper(std::unique_ptr<TTextShaper> shaper) {
+  FShaper = shaper != nullptr ? std::move(shaper) : std::make_unique<TSimpleShaper>();
+  // The faces' shaped steps came from the shaper before.
+  for (auto& [key, face] : FFaces) {
+    for (TFontFace::TStepLine& line : face->FStepLines) {
+      line = TFontFace::TStepLine{};
+    }
+  }
+}
 
 namespace {
 
@@ -313,6 +478,8 @@ std::future<FcConfig*> GDefaultConfig;
 }  // namespace
 
 TFontEngine::~TFontEngine() {
+  // A shaper may hold objects of its own on the faces, which go first.
+  FShaper.reset();
   // Faces belong to the FreeType library and must go before it.
   FRequests.clear();
   FFaces.clear();
@@ -491,21 +658,87 @@ TFontFace& TFontEngine::Face(std::string_view family, int height, bool bold, boo
   const int pixelHeight =
       height == 0 ? DefaultCharHeight
                   : static_cast<int>(std::min<std::int64_t>(std::llabs(height), MaxPixelHeight));
-  auto faceKey = std::make_tuple(match.File, match.Index, pixelHeight, cellHeight,
-                                 match.SyntheticBold, match.SyntheticItalic);
+  TFontFace& face = Load(match.File, match.Index, pixelHeight, cellHeight, bold, italic,
+                         match.SyntheticBold, match.SyntheticItalic);
+  FRequests.emplace(std::move(requestKey), &face);
+  return face;
+}
+
+TFontFace& TFontEngine::Load(const std::string& file, int index, int pixelHeight, bool cellHeight,
+                             bool bold, bool italic, bool syntheticBold, bool syntheticItalic) {
+  auto faceKey =
+      std::make_tuple(file, index, pixelHeight, cellHeight, syntheticBold, syntheticItalic);
   auto faceIt = FFaces.find(faceKey);
   if (faceIt == FFaces.end()) {
     FT_Face ftFace = nullptr;
-    if (FLibrary != nullptr && !match.File.empty() &&
-        FT_New_Face(FLibrary, match.File.c_str(), match.Index, &ftFace) != 0) {
+    if (FLibrary != nullptr && !file.empty() &&
+        FT_New_Face(FLibrary, file.c_str(), index, &ftFace) != 0) {
       ftFace = nullptr;
     }
-    std::unique_ptr<TFontFace> face(new TFontFace(ftFace, match.File, pixelHeight, cellHeight,
-                                                  match.SyntheticBold, match.SyntheticItalic));
+    std::unique_ptr<TFontFace> face(new TFontFace(*this, ftFace, file, pixelHeight, cellHeight,
+                                                  bold, italic, syntheticBold, syntheticItalic));
     faceIt = FFaces.emplace(std::move(faceKey), std::move(face)).first;
   }
-  FRequests.emplace(std::move(requestKey), faceIt->second.get());
   return *faceIt->second;
+}
+
+TFontFace* TFontEngine::Fallback(const TFontFace& face, char32_t ch) {
+  EnsureLibraries();
+  if (FConfig == nullptr) {
+    return nullptr;
+  }
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  if (pattern == nullptr || wanted == nullptr) {
+    if (pattern != nullptr)
+      FcPatternDestroy(pattern);
+    if (wanted != nullptr)
+      FcCharSetDestroy(wanted);
+    return nullptr;
+  }
+  FcCharSetAddChar(wanted, ch);
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcPatternAddInteger(pattern, FC_WEIGHT, face.FBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, face.FItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(FConfig, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult status = FcResultNoMatch;
+  // The fonts in fontconfig's order for the request; the first that has
+  // the character draws it (the best match alone may not have it).
+  FcFontSet* fonts = FcFontSort(FConfig, pattern, FcFalse, nullptr, &status);
+  FcPatternDestroy(pattern);
+  FcCharSetDestroy(wanted);
+  TFontFace* found = nullptr;
+  for (int i = 0; fonts != nullptr && i < fonts->nfont && found == nullptr; ++i) {
+    FcPattern* font = fonts->fonts[i];
+    FcCharSet* chars = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch ||
+        !FcCharSetHasChar(chars, ch) ||
+        FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
+      continue;
+    }
+    int index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    int weight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+    const std::string path = reinterpret_cast<const char*>(file);
+    if (path == face.FFile) {
+      continue;
+    }
+    TFontFace& candidate =
+        Load(path, index, face.FPixelHeight, face.FCellHeight, face.FBold, face.FItalic,
+             face.FBold && weight < FC_WEIGHT_DEMIBOLD, face.FItalic && slant == FC_SLANT_ROMAN);
+    if (candidate.HasChar(ch)) {
+      found = &candidate;
+    }
+  }
+  if (fonts != nullptr) {
+    FcFontSetDestroy(fonts);
+  }
+  return found;
 }
 
 }  // namespace cl

@@ -33,6 +33,7 @@
 
 #include "graphics/Bitmap.h"
 #include "graphics/TextMetric.h"
+#include "graphics/TextShaper.h"
 
 // FreeType's and fontconfig's own types stay out of this header.
 struct FT_LibraryRec_;
@@ -40,6 +41,8 @@ struct FT_FaceRec_;
 struct _FcConfig;
 
 namespace cl {
+
+class TFontEngine;
 
 // Reads the code point that starts at `pos` in UTF-8 text and moves `pos`
 // past it. A malformed or truncated sequence yields U+FFFD and consumes one
@@ -81,7 +84,8 @@ struct TFontMatch {
 };
 
 // One font at one pixel size, with its glyph cache. It is the metric of
-// its own text (TTextMetric): its steps add up to TextExtent's width.
+// its own text (TTextMetric): its steps add up to TextExtent's width, both
+// as the engine's shaper lays the text out (TextShaper.h).
 class TFontFace final : public TTextMetric {
  public:
   ~TFontFace();
@@ -127,33 +131,99 @@ class TFontFace final : public TTextMetric {
     }
     return slot.Value;
   }
-  // Width and height of one line of UTF-8 text.
+  // Width and height of one line of UTF-8 text, as the engine's shaper
+  // lays it out.
   TSize TextExtent(std::string_view text);
-  // One character of a line as TextExtent counts it: its glyph's advance,
-  // plus the kerning with the glyph before it, whose address is the carry.
+  // One character of a line as TextExtent counts it. With the built-in
+  // shaper: its glyph's advance, plus the kerning with the glyph before
+  // it, whose address is the carry. With another shaper, the text from
+  // where a walk starts (a carry of 0) to its end is shaped as one line,
+  // and a character's step is the advance of the glyphs of the cluster it
+  // starts (0 for the other characters of a cluster); the carry then names
+  // that shaped line, which the face keeps for the few walks met last. A
+  // walk that starts inside a text a walk from an earlier start shaped
+  // (the same bytes, up to the same end) steps through that shaping.
   int Step(std::string_view text, std::size_t& pos, TCarry& carry) override;
+
+  // --- What a shaper needs of the face ---------------------------------------
+  // The FreeType face, sized; null for the stand-in without a font. A
+  // shaper may read it and load glyphs into its slot, never resize it.
+  FT_FaceRec_* Handle() const { return FFace; }
+  // The FreeType load flags the face renders its glyphs with, for a shaper
+  // to take the same (hinted) advances.
+  int LoadFlags() const;
+  // The rendered glyph with the font's glyph number `index`, from a cache
+  // of its own (the character a glyph came from is unknown to a shaper's
+  // output: Char is 0). The reference stays valid as long as the engine.
+  const TGlyph& GlyphByIndex(std::uint32_t index);
+  // Whether the font has a glyph of its own for `ch`.
+  bool HasChar(char32_t ch) const;
+  // The face, at this one's size and style, that draws `ch`: this one when
+  // it has the character, else the first face fontconfig offers that has
+  // it, else this one (which draws its missing-glyph box).
+  TFontFace& FaceFor(char32_t ch);
+  // The shaper of the engine the face belongs to.
+  TTextShaper& Shaper();
 
  private:
   friend class TFontEngine;
-  TFontFace(FT_FaceRec_* face, std::string file, int pixelHeight, bool cellHeight,
-            bool syntheticBold, bool syntheticItalic);
+  TFontFace(TFontEngine& engine, FT_FaceRec_* face, std::string file, int pixelHeight,
+            bool cellHeight, bool bold, bool italic, bool syntheticBold, bool syntheticItalic);
   // Glyph's way for what the ASCII table does not hold yet.
   const TGlyph& FirstGlyph(char32_t ch);
   const TGlyph& Render(char32_t ch);
+  // Loads and renders the font's glyph `index` into `glyph`.
+  void RenderIndex(std::uint32_t index, TGlyph& glyph);
+  // Step's way with a shaper other than the built-in one.
+  int ShapedStep(std::string_view text, std::size_t& pos, TCarry& carry);
+  struct TStepLine;
+  // Shapes the line's text into its steps up to at least `length` bytes
+  // (all of it when shorter), in parts of about FirstStepPart bytes: a walk
+  // that goes no further than a caption's first words costs those words.
+  void ShapeSteps(TStepLine& line, std::size_t length);
+  static constexpr std::size_t FirstStepPart = 4096;
   // The font's kerning of two glyphs, asked of FreeType.
   int LookUpKerning(std::uint32_t left, std::uint32_t right);
   // The kerning of two ASCII characters' glyphs met for the first time:
   // looked up, and kept in FAsciiKerning where it fits.
   int KernAsciiPair(const TGlyph& left, const TGlyph& right);
 
+  TFontEngine* FEngine;
   FT_FaceRec_* FFace;
   std::string FFile;
   int FPixelHeight;
+  bool FCellHeight;
+  bool FBold;
+  bool FItalic;
   bool FSyntheticBold;
   bool FSyntheticItalic;
   bool FHasKerning = false;
   TFontMetrics FMetrics;
   std::unordered_map<char32_t, TGlyph> FGlyphs;
+  std::unordered_map<std::uint32_t, TGlyph> FIndexGlyphs;
+  // The glyphs of the lower numbers met, by number, as a shaper asks for
+  // one glyph after another (most text's glyphs have low numbers).
+  static constexpr std::uint32_t IndexTableSize = 4096;
+  std::vector<const TGlyph*> FIndexTable;
+  // The faces FaceFor found for characters this one lacks.
+  std::unordered_map<char32_t, TFontFace*> FFallbacks;
+  // Those faces, each once, in the order they were found: a character
+  // this face lacks is first looked for in them, as the characters of one
+  // script mostly come from the same font.
+  std::vector<TFontFace*> FFallbackFaces;
+  // The shaped lines ShapedStep walks: a line's text (from the walk's
+  // start to its end) and each of its bytes' step, the advance of the
+  // cluster that starts there, as far as it was shaped. A few, reused in turn, so that the walks
+  // one measure interleaves (a line and its ellipsis) keep theirs.
+  struct TStepLine {
+    const char* Data = nullptr;  // where the walk's text ended, to know it again
+    std::size_t End = 0;
+    std::size_t Start = 0;  // the walk's first byte in the text it was given
+    std::string Text;
+    std::vector<int> Steps;
+  };
+  std::array<TStepLine, 4> FStepLines;
+  std::size_t FNextStepLine = 0;
   // Most UI text is ASCII; a direct table skips the hash lookup for it.
   std::array<const TGlyph*, 128> FAscii{};
   // The kerning of the glyph pairs met last, by a hash of the pair: asking
@@ -193,6 +263,12 @@ class TFontEngine {
   // The process-wide engine on the system's fonts, which canvases use.
   static TFontEngine& Default();
 
+  // The shaper every face of the engine lays text out with: the built-in
+  // one (TSimpleShaper) until another is set. The engine owns it; the
+  // lines it handed out before end with it.
+  TTextShaper& Shaper() { return *FShaper; }
+  void SetShaper(std::unique_ptr<TTextShaper> shaper);
+
   // The face for a request (see the header comment for `height`). Underline
   // and strike-out do not choose a face; the canvas draws them.
   TFontFace& Face(std::string_view family, int height, bool bold, bool italic);
@@ -202,9 +278,17 @@ class TFontEngine {
   const TFontMatch& Match(std::string_view family, bool bold, bool italic);
 
  private:
+  friend class TFontFace;
   void EnsureLibraries();
   TFontMatch Resolve(const std::string& family, bool bold, bool italic);
+  // The loaded face of a file at a size and style, loaded on first use.
+  TFontFace& Load(const std::string& file, int index, int pixelHeight, bool cellHeight, bool bold,
+                  bool italic, bool syntheticBold, bool syntheticItalic);
+  // The face for TFontFace::FaceFor: fontconfig's first font with `ch`, at
+  // the size and style of `face`; null when there is none.
+  TFontFace* Fallback(const TFontFace& face, char32_t ch);
 
+  std::unique_ptr<TTextShaper> FShaper;
   std::vector<std::string> FFontDirs;
   bool FSystemFonts;
   FT_LibraryRec_* FLibrary = nullptr;

@@ -1023,4 +1023,143 @@ TEST(EditPaintTest, AScrolledTextShowsWhatTheWholeTextDrawnShows) {
   EXPECT_GT(narrow->OffsetToX(10), before) << "a font change lays the text out anew";
 }
 
+// An edit measured with its shaped face (TDrawnMetricBackend), on a shown
+// form, focused.
+class EditShapingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Form = new cl::TForm(cl::Application);
+    Form->SetBounds(0, 0, 700, 100);
+    Edit = new cl::TEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(10, 10, 600, 24);
+    Edit->Font()->SetName("DejaVu Sans");
+    Edit->Font()->SetHeight(-16);
+    Form->Show();
+    Edit->SetFocus();
+    if (cl::TFontEngine::Default()
+            .Face("DejaVu Sans", -16, false, false)
+            .File()
+            .find("DejaVuSans") == std::string::npos)
+      GTEST_SKIP() << "DejaVu Sans is not installed";
+  }
+  // The cluster boundaries of the edit's text, in order.
+  std::vector<std::size_t> Boundaries() const {
+    std::vector<std::size_t> out{0};
+    const cl::TTextBoundaries& b = Edit->Model().Boundaries();
+    while (out.back() < Edit->Text().size())
+      out.push_back(b.NextCluster(out.back()));
+    return out;
+  }
+
+  testsupport::THeadlessScope<TDrawnMetricBackend> Backend_;
+  cl::TApplicationScope Application_;
+  cl::TForm* Form = nullptr;
+  cl::TEdit* Edit = nullptr;
+};
+
+// The caret's x and a click's offset come from the shaped clusters: a
+// click at a caret's x gives that caret's boundary back, no click lands
+// inside a grapheme cluster, a right-to-left run's carets go leftwards
+// from its right edge (its first boundary there, the line's end at its
+// left), and a boundary the platform allows inside a cluster the shaper
+// made of several (the Devanagari syllable kssi) sits inside its width.
+TEST_F(EditShapingTest, CaretsAndClicksFollowTheShapedClusters) {
+  enum TOrder { Rightwards, LeftwardsFrom3, Leftwards };
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    TOrder Order;
+  };
+  const TCase cases[] = {
+      {"Latin", "Wolf AV x\u0301y", Rightwards},
+      {"Latin then Arabic", "ab \u0645\u0631\u062D\u0628\u0627", LeftwardsFrom3},
+      {"Arabic", "\u0645\u0631\u062D\u0628\u0627", Leftwards},
+      {"Devanagari", "\u0915\u093F \u0915\u094D\u0937\u093F", Rightwards},
+  };
+  for (const TCase& c : cases) {
+    Edit->SetText(c.Text);
+    const std::vector<std::size_t> bounds = Boundaries();
+    std::vector<int> xs;
+    for (std::size_t b : bounds)
+      xs.push_back(Edit->OffsetToX(b));
+    for (std::size_t k = 0; k < bounds.size(); ++k)
+      EXPECT_EQ(Edit->XToOffset(xs[k]), bounds[k]) << c.Name << " boundary " << bounds[k];
+    const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
+    for (int x = *lo - 3; x <= *hi + 3; ++x)
+      EXPECT_TRUE(Edit->Model().Boundaries().IsClusterBoundary(Edit->XToOffset(x)))
+          << c.Name << " x " << x;
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+      const bool rightwards = c.Order == Rightwards || (c.Order == LeftwardsFrom3 && k < 3);
+      if (rightwards)
+        EXPECT_LT(xs[k], xs[k + 1]) << c.Name << " boundary " << bounds[k];
+      else
+        EXPECT_GT(xs[k], xs[k + 1]) << c.Name << " boundary " << bounds[k];
+    }
+    if (c.Order == LeftwardsFrom3) {
+      // The Arabic word's first boundary is at its right edge, the line's
+      // end at its left, just after the Latin and the space.
+      EXPECT_EQ(*hi, xs[3]) << c.Name;
+      EXPECT_GT(xs.back(), xs[2]) << c.Name;
+    }
+  }
+  // kssi is two clusters of the platform's (ka virama, ssa i), one of the
+  // shaper's: the boundary between them lies strictly inside its width.
+  Edit->SetText("\u0915\u094D\u0937\u093F");
+  const std::vector<std::size_t> bounds = Boundaries();
+  if (bounds.size() == 3) {
+    EXPECT_LT(Edit->OffsetToX(0), Edit->OffsetToX(bounds[1]));
+    EXPECT_LT(Edit->OffsetToX(bounds[1]), Edit->OffsetToX(bounds[2]));
+  }
+}
+
+// A key typed at the end of a long line lays out the piece it changed
+// and none before it, and the text drawn is still what the whole line
+// shaped at once shows; a selection across a change of direction is
+// drawn in more than one band, over the clusters it holds.
+TEST_F(EditShapingTest, AKeyAtTheEndOfALongLineLaysOutOnlyItsPiece) {
+  std::string text;
+  while (text.size() < 100000)
+    text += "lorem ipsum \u0645\u0631\u062D\u0628\u0627 dolor ";
+  Edit->SetText(text);
+  cl::Application->ProcessMessages();
+  const std::uint64_t before = Edit->PiecesLaidOut();
+  Backend_.Headless().TypeText(Form->NativeWindow(), "z");
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(Edit->Text().size(), text.size() + 1);
+  EXPECT_EQ(Edit->PiecesLaidOut() - before, 1u);
+  // The end still shows where the line shaped whole would put it.
+  const std::string tail = Edit->Text();
+  cl::TFontFace& face = cl::TFontEngine::Default().Face("DejaVu Sans", -16, false, false);
+  const std::int64_t whole =
+      face.Shaper().Shape(face, tail, INT64_MAX, cl::soLeftToRight | cl::soNotKept).Width;
+  const std::int64_t end =
+      std::int64_t{Edit->OffsetToX(tail.size())} - Edit->TextArea().Left + Edit->ScrollOffset();
+  // Pieces end after spaces, where nothing is kerned: the same width.
+  EXPECT_EQ(end, whole);
+}
+
+TEST_F(EditShapingTest, ASelectionAcrossDirectionsIsHighlightedOverItsClusters) {
+  // "ab" and an Arabic word: selecting from b into the word's middle
+  // takes b (at the left) and the word's first letters (at its right),
+  // not the letters between.
+  Edit->SetText("ab \u0645\u0631\u062D\u0628\u0627");
+  Edit->SetSelStart(1);
+  Edit->SetSelLength(6);  // b, the space, meem and reh
+  cl::TBitmap32 picture;
+  Form->PaintTo(picture);
+  const int y = Edit->Top() + Edit->TextArea().Top + Edit->TextArea().Height() / 2;
+  const auto highlighted = [&](int x) {
+    return picture.Pixel(Edit->Left() + x, y) == cl::ColorToRGB(cl::clHighlight) ||
+           picture.Pixel(Edit->Left() + x, y) == cl::ColorToRGB(cl::clHighlightText);
+  };
+  const int bMid = (Edit->OffsetToX(1) + Edit->OffsetToX(2)) / 2;
+  const int lastLetter = (Edit->OffsetToX(Edit->Text().size()) + Edit->OffsetToX(11)) / 2;
+  const int firstLetter = (Edit->OffsetToX(3) + Edit->OffsetToX(5)) / 2;
+  EXPECT_TRUE(highlighted(bMid));
+  EXPECT_TRUE(highlighted(firstLetter));
+  EXPECT_FALSE(highlighted(lastLetter)) << "the word's last letter is not selected";
+  EXPECT_FALSE(highlighted((Edit->OffsetToX(0) + Edit->OffsetToX(1)) / 2)) << "nor the a";
+}
+
 }  // namespace

@@ -1,3 +1,6 @@
+// The canvas on graphics alone: its text takes the built-in layout of one
+// glyph per code point (TextShaper.h), which these pixels are checked
+// against; the shaped text of programs is tested in tests/text.
 #include "graphics/Canvas.h"
 
 #include <gtest/gtest.h>

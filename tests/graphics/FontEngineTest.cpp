@@ -1,3 +1,5 @@
+// The font engine on graphics alone: faces lay text out with the built-in
+// shaper unless a test sets another (TextShaper.h).
 #include "graphics/FontEngine.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +208,92 @@ TEST(FontEngineTest, WithoutAnyFontTextIsMeasuredByTheFixedMetricAndNotDrawn) {
   c.TextRect(b.BoundsRect(), "abc", tfCenter | tfVCenter | tfDisabled);
   EXPECT_EQ(b, TBitmap32(60, 20, 0xFFFFFFFFu));
   EXPECT_EQ(c.TextExtent("abc"), (TSize{21, 15}));
+}
+
+// A face lacking a character hands it to a face of the same size that has
+// it (Devanagari is not in DejaVu Sans; Lohit Devanagari, a test font of
+// scripts/deps.sh, has it), and keeps what it has itself; the glyph a
+// shaper asks for by number is the one the character gives.
+TEST(FontEngineTest, ACharacterTheFaceLacksComesFromAFallbackFaceOfTheSameSize) {
+  TFontEngine engine;
+  TFontFace& face = engine.Face("DejaVu Sans", -13, false, false);
+  if (!face.HasGlyphs() || face.File().find("DejaVuSans") == std::string::npos) {
+    GTEST_SKIP() << "DejaVu Sans is not installed";
+  }
+  EXPECT_EQ(&face.FaceFor(U'a'), &face);
+  TFontFace& deva = face.FaceFor(U'\u0915');
+  ASSERT_NE(&deva, &face) << "no installed font has Devanagari";
+  EXPECT_TRUE(deva.HasChar(U'\u0915'));
+  // The same face as the family asked for by name at that size.
+  if (deva.File().find("Lohit-Devanagari") != std::string::npos) {
+    EXPECT_EQ(&deva, &engine.Face("Lohit Devanagari", -13, false, false));
+  }
+  EXPECT_EQ(&face.FaceFor(U'\u0937'), &deva) << "the same script's next character";
+  const TGlyph& byChar = face.Glyph(U'W');
+  const TGlyph& byIndex = face.GlyphByIndex(byChar.Index);
+  EXPECT_EQ(byIndex.Advance, byChar.Advance);
+  EXPECT_EQ(byIndex.Coverage, byChar.Coverage);
+}
+
+// A shaper that joins "fi" into one cluster of one glyph (the "f"'s, twice
+// as wide), as a ligature does: the face's measures and its steps follow
+// the shaper in use, the second character of the cluster stepping 0.
+class TJoiningShaper final : public TTextShaper {
+ public:
+  const TShapedLine& Shape(TFontFace& face, std::string_view text, std::int64_t,
+                           TShapeOptions) override {
+    FLine = TShapedLine{};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const TGlyph& g = face.Glyph(static_cast<unsigned char>(text[i]));
+      const bool joined = text.substr(i, 2) == "fi";
+      const int advance = joined ? 2 * g.Advance : g.Advance;
+      FLine.Glyphs.push_back(
+          TShapedGlyph{&g, FLine.Width, advance, 0, 0, static_cast<std::uint32_t>(i), false});
+      FLine.Width += advance;
+      i += joined ? 1 : 0;
+    }
+    return FLine;
+  }
+
+ private:
+  TShapedLine FLine;
+};
+
+TEST(FontEngineTest, TheFacesMeasuresAndStepsFollowTheShaperInUse) {
+  TFontEngine engine;
+  TFontFace& face = engine.Face("DejaVu Sans", -13, false, false);
+  if (!face.HasGlyphs()) {
+    GTEST_SKIP() << "no font installed";
+  }
+  const int f = face.Glyph(U'f').Advance;
+  const int x = face.Glyph(U'x').Advance;
+  engine.SetShaper(std::make_unique<TJoiningShaper>());
+  EXPECT_EQ(face.TextExtent("xfix").cx, 2 * x + 2 * f);
+  const std::string text = "xfix";
+  std::vector<int> steps;
+  TTextMetric::TCarry carry = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    steps.push_back(face.Step(text, pos, carry));
+  }
+  EXPECT_EQ(steps, (std::vector<int>{x, 2 * f, 0, x}));
+  // A walk from inside the text walked from its start steps through that
+  // shaping (the i is inside the ligature); in a text of its own, a walk
+  // from the middle shapes from there ("ix" has no ligature).
+  std::size_t pos = 2;
+  carry = 0;
+  EXPECT_EQ(face.Step(text, pos, carry), 0);
+  const std::string other = "xfix";
+  pos = 2;
+  carry = 0;
+  EXPECT_EQ(face.Step(other, pos, carry), face.Glyph(U'i').Advance);
+  // The same buffer changed in place is shaped anew when a walk starts.
+  std::string changed = "xfix";
+  carry = 0;
+  pos = 0;
+  face.Step(changed, pos, carry);
+  changed[2] = 'x';
+  carry = 0;
+  EXPECT_EQ(face.Width(changed), 3 * x + f);
 }
 
 }  // namespace

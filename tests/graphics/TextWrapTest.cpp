@@ -1,7 +1,8 @@
 // The word wrap: where lines break for a given width, that the breaks are
 // those of the line breaker it replaced (which measured every candidate
 // line anew from its start), and that it steps through a text a bounded
-// number of times.
+// number of times. Graphics alone: the faces here lay text out with the
+// built-in shaper (TextShaper.h).
 #include <gtest/gtest.h>
 
 #include <functional>
