@@ -7,6 +7,7 @@
 #include "controls/CustomPanel.h"
 #include "controls/Edit.h"
 #include "controls/Label.h"
+#include "controls/ListBox.h"
 #include "controls/MessageForm.h"
 #include "controls/Panel.h"
 #include "controls/ScrollBar.h"
@@ -20,6 +21,7 @@ void RegisterStandardClasses() {
         &TLabel::StaticClassInfo(), &TButton::StaticClassInfo(), &TEdit::StaticClassInfo()})
     RegisterClass(*info);
   RegisterClass(TScrollBar::StaticClassInfo());
+  RegisterClass(TListBox::StaticClassInfo());
   TApplication::SetMessageBoxFactory(&CreateMessageForm);
 }
 
