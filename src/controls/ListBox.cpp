@@ -504,7 +504,7 @@ void TListBox::ViewMouseDown(TMouseButton button, TShiftState shift, int x, int 
   if (button == mbLeft) {
     if (CanFocus() && !Focused())
       SetFocus();
-    FClickArmed = true;
+    FClickArmed = !dbl;
     const int index = ItemAtPos({x, y});
     if (index >= 0 && !dbl) {
       const bool ctrl = shift.Contains(TShiftFlag::Ctrl);
@@ -548,7 +548,10 @@ void TListBox::ViewMouseMove(TShiftState shift, int x, int y) {
     FDragY = y;
     DragTo(y);
     const TRect view = ViewRect();
-    FAutoScroll->SetEnabled(y < view.Top || y >= view.Bottom);
+    const bool outside = y < view.Top || y >= view.Bottom;
+    if (outside && !FAutoScroll->Enabled())
+      FStepTime = Backend().TickCount();
+    FAutoScroll->SetEnabled(outside);
   }
   TScrollingControl::ViewMouseMove(shift, x, y);
 }
@@ -558,11 +561,18 @@ void TListBox::AutoScrollStep() {
     FAutoScroll->SetEnabled(false);
     return;
   }
+  // A timer that fell due several times fires once: the steps are counted
+  // from the clock, one an interval.
+  const std::uint64_t now = Backend().TickCount();
+  const std::uint64_t steps = std::max<std::uint64_t>(1, (now - FStepTime) / AutoScrollMs);
+  FStepTime += steps * AutoScrollMs;
+  const int by = static_cast<int>(std::min<std::uint64_t>(steps, INT32_MAX / 2));
   const TRect view = ViewRect();
+  const TSelect select = FMultiSelect ? TSelect::Range : TSelect::Alone;
   if (FDragY < view.Top)
-    MoveFocus(FFocus - 1, FMultiSelect ? TSelect::Range : TSelect::Alone);
+    MoveFocus(ClampedSum(FFocus, -by), select);
   else if (FDragY >= view.Bottom)
-    MoveFocus(FFocus + 1, FMultiSelect ? TSelect::Range : TSelect::Alone);
+    MoveFocus(ClampedSum(FFocus, by), select);
   else
     FAutoScroll->SetEnabled(false);
 }
@@ -571,6 +581,10 @@ void TListBox::ViewMouseUp(TMouseButton button, TShiftState shift, int x, int y)
   if (button == mbLeft) {
     FDragging = false;
     FAutoScroll->SetEnabled(false);
+    // A release outside clicks nothing, and the next click on a bar must
+    // not find the press armed.
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
+      FClickArmed = false;
   }
   TScrollingControl::ViewMouseUp(button, shift, x, y);
 }

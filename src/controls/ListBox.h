@@ -228,6 +228,8 @@ class TListBox : public TScrollingControl {
   // A left press in the view whose drag moves the selection.
   bool FDragging = false;
   int FDragY = 0;
+  // The clock's time up to which the drag has scrolled.
+  std::uint64_t FStepTime = 0;
   // What was typed for the type-ahead, and when the last letter came.
   std::string FPrefix;
   std::uint64_t FPrefixTime = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,376 @@ TEST_F(ListBoxTest, KeysAndClicksInEverySelectionMode) {
           << at;
     }
   }
+}
+
+// Letters jump to the first item from the focus on that begins with what
+// was typed, without regard to case; the same letter again goes on among
+// the items that begin with it; a pause longer than TypeAheadMs, on the
+// backend's clock, starts a new prefix.
+TEST_F(ListBoxTest, TypeAheadFollowsThePrefixAndTheClock) {
+  List->Items()->SetText("apple\nApricot\nbanana\nBlueberry\nblackcurrant\ncherry\n2cats\n");
+  struct TStep {
+    int Key;
+    int WaitMs;  // before the key
+    int Focus;
+  };
+  const std::vector<TStep> steps = {
+      {'B', 0, 2},     // banana
+      {'L', 100, 3},   // "bl": Blueberry
+      {'A', 100, 4},   // "bla": blackcurrant
+      {'Z', 100, 4},   // "blaz": none, the focus stays
+      {'A', 1001, 0},  // a new prefix after the pause: apple
+      {'A', 100, 1},   // the same letter again: the next, Apricot
+      {'A', 100, 0},   // and round to the first
+      {'P', 100, 0},   // "aaap" begins nothing: stays
+      {'C', 1001, 5},  // cherry
+      {'2', 1001, 6},  // digits too
+      // A pause of exactly TypeAheadMs goes on with the prefix: "2b",
+      // which no item has.
+      {'B', 1000, 6},
+  };
+  int step = 0;
+  for (const TStep& s : steps) {
+    Wait(s.WaitMs);
+    Key(s.Key);
+    EXPECT_EQ(List->FocusIndex(), s.Focus) << "step " << step;
+    EXPECT_EQ(List->ItemIndex(), s.Focus) << "step " << step;
+    ++step;
+  }
+  // Each move changed the selection and raised OnClick; a letter that
+  // found nothing did not.
+  EXPECT_EQ(Clicks, 8);
+  // Ctrl with a letter is no typing.
+  Wait(2000);
+  Key('A', CtrlKey);
+  EXPECT_EQ(List->ItemIndex(), 6);
+  // In the multiple mode the letters move the focus alone.
+  List->SetMultiSelect(true);
+  List->SetExtendedSelect(false);
+  List->SetItemIndex(-1);
+  Key('C');
+  EXPECT_EQ(List->FocusIndex(), 5);
+  EXPECT_EQ(List->SelCount(), 0);
+}
+
+// The view follows the focused item and always stands at a whole item:
+// after key moves, a thumb dragged between items, the wheel, and in a
+// view that is not a whole number of items high, where the last item
+// shows whole at the end.
+TEST_F(ListBoxTest, TheViewFollowsTheFocusOnWholeItems) {
+  Fill(100);
+  struct TStep {
+    int Key;
+    int Top;
+  };
+  const std::vector<TStep> steps = {
+      {cl::VK_DOWN, 0}, {cl::VK_NEXT, 0},   {cl::VK_DOWN, 1}, {cl::VK_NEXT, 10},
+      {cl::VK_END, 90}, {cl::VK_PRIOR, 90}, {cl::VK_UP, 89},  {cl::VK_HOME, 0},
+  };
+  for (const TStep& s : steps) {
+    Key(s.Key);
+    EXPECT_EQ(List->TopIndex(), s.Top) << "after key " << s.Key << " at " << List->FocusIndex();
+    EXPECT_EQ(List->ScrollPos().Y, s.Top * Row);
+    EXPECT_GE(List->FocusIndex(), List->TopIndex());
+    EXPECT_LT(List->FocusIndex(), List->TopIndex() + 10);
+  }
+  // Between items, the view goes to the nearest whole one.
+  List->ScrollTo({0, 5 * Row + 7});
+  EXPECT_EQ(List->ScrollPos().Y, 5 * Row);
+  List->ScrollTo({0, 5 * Row + 9});
+  EXPECT_EQ(List->ScrollPos().Y, 6 * Row);
+  EXPECT_EQ(List->TopIndex(), 6);
+  List->SetTopIndex(1000);
+  EXPECT_EQ(List->TopIndex(), 90);
+  // The wheel scrolls three items a notch.
+  cl::TBackendEvent e;
+  e.Kind = cl::TBackendEventKind::MouseWheel;
+  e.Window = Form->NativeWindow();
+  e.X = List->Left() + 20;
+  e.Y = List->Top() + 20;
+  e.Wheel = 1;
+  Headless().Post(e);
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(List->TopIndex(), 87);
+
+  // A view of 10.5 items: the end shows the last item whole, at a whole
+  // top index; a move down to an item half in view scrolls it whole.
+  List->SetHeight(10 * Row + Row / 2 + 4);
+  List->SetTopIndex(0);
+  Key(cl::VK_HOME);
+  for (int i = 0; i < 10; ++i)
+    Key(cl::VK_DOWN);
+  EXPECT_EQ(List->FocusIndex(), 10);
+  EXPECT_EQ(List->TopIndex(), 1);
+  EXPECT_EQ(List->ScrollPos().Y, Row);
+  Key(cl::VK_END);
+  EXPECT_EQ(List->TopIndex(), 90);
+  EXPECT_LE(List->ItemRect(99).Bottom, List->ViewRect().Bottom);
+  EXPECT_EQ(List->ItemRect(99).Top, List->ViewRect().Top + 9 * Row);
+}
+
+// IntegralHeight keeps the height at the border and whole items, for any
+// height asked and when the item height changes.
+TEST_F(ListBoxTest, IntegralHeightKeepsWholeItems) {
+  List->SetHeight(10 * Row + 4 + 9);
+  EXPECT_EQ(List->Height(), 10 * Row + 4 + 9);
+  List->SetIntegralHeight(true);
+  EXPECT_EQ(List->Height(), 10 * Row + 4);
+  for (const auto& [asked, got] : std::vector<std::pair<int, int>>{
+           {3 * Row + 4 + Row - 1, 3 * Row + 4}, {3 * Row + 4, 3 * Row + 4}, {5, Row + 4}}) {
+    List->SetHeight(asked);
+    EXPECT_EQ(List->Height(), got) << asked;
+  }
+  List->SetHeight(100);  // 6 items of 16
+  EXPECT_EQ(List->Height(), 6 * Row + 4);
+  List->SetItemHeight(20);
+  EXPECT_EQ(List->Height(), 4 * 20 + 4);
+  // The font's height by default, and after a change of the font.
+  List->SetItemHeight(0);
+  const int fontRow = List->ItemHeight();
+  EXPECT_GT(fontRow, 8);
+  EXPECT_EQ((List->Height() - 4) % fontRow, 0);
+  List->Font()->SetSize(List->Font()->Size() * 2);
+  EXPECT_GT(List->ItemHeight(), fontRow);
+  EXPECT_EQ((List->Height() - 4) % List->ItemHeight(), 0);
+}
+
+// Owner draw is asked for the rows in view and no others, however many
+// items the list holds, with each row's state; without a handler the list
+// draws its text itself.
+TEST_F(ListBoxTest, OwnerDrawIsAskedForTheRowsInViewOnly) {
+  List->Items()->BeginUpdate();
+  List->Items()->Clear();
+  for (int i = 0; i < 1000000; ++i)
+    List->Items()->Add(std::to_string(i));
+  List->Items()->EndUpdate();
+  List->SetStyle(cl::lbOwnerDrawFixed);
+  struct TDrawn {
+    int Index;
+    cl::TRect Rect;
+    cl::TOwnerDrawState State;
+  };
+  std::vector<TDrawn> drawn;
+  List->SetOnDrawItem(cltest::On<cl::TDrawItemEvent>(
+      [&](cl::TObject* sender, int index, const cl::TRect& r, cl::TOwnerDrawState state) {
+        EXPECT_EQ(sender, List);
+        ASSERT_NE(List->Canvas(), nullptr);
+        drawn.push_back({index, r, state});
+      }));
+  List->SetItemIndex(500003);
+  EXPECT_EQ(List->TopIndex(), 499994);
+  cl::TBitmap32 picture;
+  Form->PaintTo(picture);
+  ASSERT_EQ(drawn.size(), 10u);
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(drawn[k].Index, 499994 + k);
+    EXPECT_EQ(drawn[k].Rect.Height(), Row);
+    EXPECT_EQ(drawn[k].Rect.Top, (499994 + k) * Row);
+    EXPECT_EQ(drawn[k].State.Contains(cl::TOwnerDrawFlag::Selected), k == 9);
+    EXPECT_EQ(drawn[k].State.Contains(cl::TOwnerDrawFlag::Focused), k == 9);
+    EXPECT_FALSE(drawn[k].State.Contains(cl::TOwnerDrawFlag::Disabled));
+  }
+  EXPECT_EQ(List->Canvas(), nullptr);
+  // Unfocused and disabled: the state says so.
+  drawn.clear();
+  Other->SetFocus();
+  List->SetEnabled(false);
+  Form->PaintTo(picture);
+  ASSERT_EQ(drawn.size(), 10u);
+  EXPECT_TRUE(drawn[9].State.Contains(cl::TOwnerDrawFlag::Selected));
+  EXPECT_FALSE(drawn[9].State.Contains(cl::TOwnerDrawFlag::Focused));
+  EXPECT_TRUE(drawn[9].State.Contains(cl::TOwnerDrawFlag::Disabled));
+  // A standard list never asks.
+  drawn.clear();
+  List->SetStyle(cl::lbStandard);
+  Form->PaintTo(picture);
+  EXPECT_TRUE(drawn.empty());
+}
+
+std::uint32_t Rgb(cl::TColor c) {
+  return cl::ColorToRGB(c) & 0xFFFFFF;
+}
+
+// The look, read from the form's picture at 96 and 192 dpi: the sunken
+// rings, the selected item in the highlight colours with the dotted focus
+// rectangle while the list box has the focus, in the button face colour
+// without either when it has not, and the other items on the window colour
+// with their text in the window text colour.
+TEST_F(ListBoxTest, TheLookAtNinetySixAndAHundredNinetyTwoDpi) {
+  const int fontRow = [&] {
+    List->SetItemHeight(0);
+    const int h = List->ItemHeight();
+    List->SetItemHeight(Row);
+    return h;
+  }();
+  for (int dpi : {96, 192}) {
+    if (dpi == 192) {
+      // As a form designed at 96 dpi is read at 192: everything scaled,
+      // the fonts with it.
+      Form->SetPixelsPerInch(192);
+      Form->ScaleBy(192, 96);
+    }
+    const int e = List->EdgeWidth();
+    ASSERT_EQ(e, dpi / 96);
+    ASSERT_EQ(List->ItemHeight(), Row * e) << dpi;
+    List->SetItemIndex(2);
+    List->SetFocus();
+    cl::TBitmap32 picture;
+    Form->PaintTo(picture);
+    const auto at = [&](int x, int y) { return picture.Pixel(x, y) & 0xFFFFFF; };
+    const int l = List->Left(), t = List->Top();
+    for (int i = 0; i < e; ++i) {
+      EXPECT_EQ(at(l + 20, t + i), Rgb(cl::clBtnShadow)) << dpi << " outer top " << i;
+      EXPECT_EQ(at(l + 20, t + e + i), Rgb(cl::cl3DDkShadow)) << dpi << " inner top " << i;
+    }
+    // Counts the pixels of colour `c` in an item's row, and answers one
+    // pixel of the row away from its text and edges.
+    // The text is smoothed: its pixels are those near its colour.
+    const auto near = [](std::uint32_t a, std::uint32_t b) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                     static_cast<int>((b >> shift) & 0xFF)) > 48)
+          return false;
+      return true;
+    };
+    const auto row = [&](int index, cl::TColor c, std::uint32_t* plain) {
+      const cl::TRect r = List->ItemRect(index);
+      int n = 0;
+      for (int y = t + r.Top; y < t + r.Bottom; ++y)
+        for (int x = l + r.Left; x < l + r.Right; ++x)
+          n += near(at(x, y), Rgb(c));
+      if (plain != nullptr)
+        *plain = at(l + r.Right - 4 * e, t + (r.Top + r.Bottom) / 2);
+      return n;
+    };
+    std::uint32_t plain = 0;
+    const cl::TRect sel = List->ItemRect(2);
+    EXPECT_GT(row(2, cl::clHighlightText, &plain), 10 * e * e) << dpi << " selected text";
+    EXPECT_EQ(plain, Rgb(cl::clHighlight)) << dpi << " selected";
+    // The focus rectangle's first dot, and the gap after it at 96 dpi.
+    EXPECT_EQ(at(l + sel.Left, t + sel.Top), Rgb(cl::clHighlight) ^ 0xFFFFFF) << dpi;
+    if (dpi == 96) {
+      EXPECT_EQ(at(l + sel.Left + 1, t + sel.Top), Rgb(cl::clHighlight)) << dpi;
+    }
+    EXPECT_GT(row(1, cl::clWindowText, &plain), 10 * e * e) << dpi << " plain text";
+    EXPECT_EQ(plain, Rgb(cl::clWindow)) << dpi << " plain";
+    EXPECT_EQ(row(1, cl::clHighlight, nullptr), 0) << dpi;
+    // The text is drawn at the density: its ink is about twice as tall.
+    int inkTop = INT32_MAX, inkBottom = -1;
+    const cl::TRect r1 = List->ItemRect(1);
+    for (int y = t + r1.Top; y < t + r1.Bottom; ++y)
+      for (int x = l + r1.Left; x < l + r1.Right; ++x)
+        if (near(at(x, y), Rgb(cl::clWindowText))) {
+          inkTop = std::min(inkTop, y);
+          inkBottom = std::max(inkBottom, y);
+        }
+    EXPECT_GT(inkBottom - inkTop, (fontRow / 2) * e) << dpi;
+
+    // Without the focus: the selection in the button face, no focus dots.
+    Other->SetFocus();
+    Form->PaintTo(picture);
+    EXPECT_EQ(row(2, cl::clHighlight, &plain), 0) << dpi << " inactive";
+    EXPECT_EQ(plain, Rgb(cl::clBtnFace)) << dpi << " inactive";
+    EXPECT_EQ(at(l + sel.Left, t + sel.Top), Rgb(cl::clBtnFace)) << dpi << " no focus";
+    EXPECT_GT(row(2, cl::clWindowText, nullptr), 10 * e * e) << dpi << " inactive text";
+    List->SetFocus();
+  }
+  // The default item height follows the font, which the density scaled.
+  List->SetItemHeight(0);
+  EXPECT_GE(List->ItemHeight(), fontRow * 3 / 2);
+  EXPECT_LE(List->ItemHeight(), 2 * fontRow + 1);
+}
+
+// Changes to the items paint the list and give the scroller its size once
+// for a batch; the selection stays with its item through insertions, a
+// sort and deletions, and goes with it.
+TEST_F(ListBoxTest, TheItemsChangesMoveTheSelectionAndTheRange) {
+  List->SetItemIndex(5);  // "Item 05"
+  const int before = List->ContentSize().cy;
+  EXPECT_EQ(before, 20 * Row);
+  List->Items()->BeginUpdate();
+  for (int i = 0; i < 10; ++i)
+    List->Items()->Insert(0, "Z" + std::to_string(i));
+  EXPECT_EQ(List->ContentSize().cy, before) << "not inside the batch";
+  List->Items()->EndUpdate();
+  EXPECT_EQ(List->ContentSize().cy, 30 * Row);
+  EXPECT_EQ(List->ItemIndex(), 15);
+  EXPECT_EQ(List->Items()->Strings(List->ItemIndex()), "Item 05");
+  List->SetSorted(true);
+  EXPECT_EQ(List->Items()->Strings(List->ItemIndex()), "Item 05");
+  EXPECT_EQ(List->ItemIndex(), 5);
+  List->Items()->Delete(0);
+  EXPECT_EQ(List->ItemIndex(), 4);
+  List->Items()->Delete(4);
+  EXPECT_EQ(List->ItemIndex(), -1);
+  EXPECT_EQ(List->SelCount(), 0);
+  // In the multiple modes the focus stays within the list as it shrinks.
+  List->SetMultiSelect(true);
+  List->SetItemIndex(27);
+  List->Items()->Delete(27);
+  EXPECT_EQ(List->FocusIndex(), 26);
+  List->Items()->Clear();
+  EXPECT_EQ(List->FocusIndex(), -1);
+  EXPECT_EQ(List->ContentSize().cy, 0);
+  EXPECT_FALSE(List->VerticalBarShown());
+  Key(cl::VK_DOWN);
+  Key(cl::VK_SPACE);
+  EXPECT_EQ(List->FocusIndex(), -1);
+  EXPECT_THROW(List->SetItemIndex(0), cl::EListError);
+}
+
+// A drag in single selection takes the selection with the pointer and,
+// held below the view, scrolls on the timer an item at a time; the release
+// clicks. A double click in the view raises OnDblClick, one on the bar
+// does not, and a click on the bar raises no OnClick.
+TEST_F(ListBoxTest, ADragMovesTheSelectionAndScrollsOnTheTimer) {
+  const int x = 20;
+  Post(cl::TBackendEventKind::MouseDown, x, 2 + Row / 2);
+  EXPECT_EQ(List->ItemIndex(), 0);
+  Post(cl::TBackendEventKind::MouseMove, x, 2 + 4 * Row + 3);
+  EXPECT_EQ(List->ItemIndex(), 4);
+  // Below the view: the last item in view at once, then one more every
+  // AutoScrollMs.
+  Post(cl::TBackendEventKind::MouseMove, x, 10 * Row + 40);
+  EXPECT_EQ(List->ItemIndex(), 9);
+  EXPECT_EQ(List->TopIndex(), 0);
+  Wait(cl::TListBox::AutoScrollMs);
+  EXPECT_EQ(List->ItemIndex(), 10);
+  EXPECT_EQ(List->TopIndex(), 1);
+  Wait(3 * cl::TListBox::AutoScrollMs);
+  EXPECT_EQ(List->ItemIndex(), 13);
+  EXPECT_EQ(List->TopIndex(), 4);
+  // Back inside, the scrolling stops.
+  Post(cl::TBackendEventKind::MouseMove, x, 2 + Row / 2);
+  EXPECT_EQ(List->ItemIndex(), 4);
+  Wait(5 * cl::TListBox::AutoScrollMs);
+  EXPECT_EQ(List->ItemIndex(), 4);
+  EXPECT_EQ(Clicks, 0);
+  Post(cl::TBackendEventKind::MouseUp, x, 2 + Row / 2);
+  EXPECT_EQ(Clicks, 1);
+  Wait(5 * cl::TListBox::AutoScrollMs);
+  EXPECT_EQ(List->TopIndex(), 4);
+
+  // A double click on an item.
+  Post(cl::TBackendEventKind::MouseDown, x, 2 + Row / 2);
+  Post(cl::TBackendEventKind::MouseUp, x, 2 + Row / 2);
+  Post(cl::TBackendEventKind::MouseDown, x, 2 + Row / 2, 0, 2);
+  Post(cl::TBackendEventKind::MouseUp, x, 2 + Row / 2);
+  EXPECT_EQ(DblClicks, 1);
+  EXPECT_EQ(List->ItemIndex(), 4);
+  // On the bar's arrow: the bar scrolls, and nothing is clicked.
+  ASSERT_TRUE(List->VerticalBarShown());
+  const int clicks = Clicks;
+  const int bx = List->VerticalBar().Bounds().Left + 4;
+  const int by = List->VerticalBar().Bounds().Bottom - 4;
+  Post(cl::TBackendEventKind::MouseDown, bx, by);
+  Post(cl::TBackendEventKind::MouseUp, bx, by);
+  Post(cl::TBackendEventKind::MouseDown, bx, by, 0, 2);
+  Post(cl::TBackendEventKind::MouseUp, bx, by);
+  EXPECT_EQ(Clicks, clicks);
+  EXPECT_EQ(DblClicks, 1);
+  EXPECT_EQ(List->TopIndex(), 6);
+  EXPECT_EQ(List->ItemIndex(), 4);
 }
 
 }  // namespace
