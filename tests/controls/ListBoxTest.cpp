@@ -575,4 +575,180 @@ TEST_F(ListBoxTest, ADragMovesTheSelectionAndScrollsOnTheTimer) {
   EXPECT_EQ(List->ItemIndex(), 4);
 }
 
+// A form whose stored definition holds a list box and names its handlers.
+class TListForm : public cl::TForm {
+  CL_CLASS(TListForm)
+ public:
+  explicit TListForm(cl::TComponent* owner) : cl::TForm(owner) {}
+  void ListClick(cl::TObject*) { Log.push_back("click"); }
+  void ListDblClick(cl::TObject*) { Log.push_back("dblclick"); }
+  void ListDrawItem(cl::TObject*, int index, const cl::TRect&, cl::TOwnerDrawState) {
+    Log.push_back("draw " + std::to_string(index));
+  }
+  void ListKeyDown(cl::TObject*, int& key, cl::TShiftState) {
+    Log.push_back("key " + std::to_string(key));
+  }
+  std::vector<std::string> Log;
+};
+
+const cl::TClassInfo& TListForm::StaticClassInfo() {
+  using C = TListForm;
+  static const cl::TClassInfo* info =
+      cl::TClassBuilder<C>("TListForm", &cl::TForm::StaticClassInfo())
+          .Method("ListClick", &C::ListClick)
+          .Method("ListDblClick", &C::ListDblClick)
+          .Method("ListDrawItem", &C::ListDrawItem)
+          .Method("ListKeyDown", &C::ListKeyDown)
+          .Build();
+  return *info;
+}
+
+class ListBoxStoredTest : public cltest::HeadlessTest {
+ protected:
+  // Reads `stored` into a new form, raising what the reader raises.
+  TListForm* Read(const std::vector<std::uint8_t>& stored) {
+    auto* form = new TListForm(cl::Application);
+    try {
+      cl::ReadComponent(*form, stored.data(), stored.size());
+    } catch (...) {
+      cl::Free(form);
+      throw;
+    }
+    form->Loaded();
+    return form;
+  }
+};
+
+// A form with a list box read from its text, written as a binary stream,
+// turned into text and read again: the same list each time (its items
+// sorted, the height cut to whole items), its handlers bound by name, and
+// the text written the same as the one read.
+TEST_F(ListBoxStoredTest, AStoredFormWithAListBoxRoundTripsThroughBothFormats) {
+  cl::RegisterStandardClasses();
+  const std::string source = R"(object ListForm: TListForm
+  Left = 0
+  Top = 0
+  Width = 300
+  Height = 200
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  Visible = True
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Fruit: TListBox
+    Left = 8
+    Top = 8
+    Width = 120
+    Height = 94
+    IntegralHeight = True
+    ItemHeight = 18
+    Items.Strings = (
+      'apple'
+      'fig'
+      'pear')
+    MultiSelect = True
+    Sorted = True
+    Style = lbOwnerDrawFixed
+    TabOrder = 0
+    OnClick = ListClick
+    OnDblClick = ListDblClick
+    OnDrawItem = ListDrawItem
+    OnKeyDown = ListKeyDown
+  end
+end
+)";
+  // The height asked is cut to five whole items, and the items are read
+  // in any order and sorted.
+  std::string unsorted = source;
+  unsorted.replace(unsorted.find("Height = 94"), 11, "Height = 99");
+  unsorted.replace(unsorted.find("'apple'"), 7, "'pear'X");
+  unsorted.replace(unsorted.rfind("'pear'"), 6, "'apple'");
+  unsorted.replace(unsorted.find("'pear'X"), 7, "'pear'");
+  std::vector<std::uint8_t> stored = cl::ObjectTextToBinary(unsorted);
+  for (int pass = 0; pass < 2; ++pass) {
+    TListForm* form = Read(stored);
+    auto* list = dynamic_cast<cl::TListBox*>(form->FindComponent("Fruit"));
+    ASSERT_NE(list, nullptr) << pass;
+    EXPECT_EQ(list->Items()->StringsVector(), (std::vector<std::string>{"apple", "fig", "pear"}));
+    EXPECT_EQ(list->ItemHeight(), 18);
+    EXPECT_EQ(list->Height(), 4 + 5 * 18) << pass;
+    EXPECT_TRUE(list->MultiSelect());
+    EXPECT_TRUE(list->ExtendedSelect());
+    EXPECT_EQ(list->Style(), cl::lbOwnerDrawFixed);
+    form->Show();
+    list->SetFocus();
+    cl::TBitmap32 picture;
+    form->PaintTo(picture);
+    EXPECT_EQ(form->Log, (std::vector<std::string>{"draw 0", "draw 1", "draw 2"})) << pass;
+    form->Log.clear();
+    Headless().PressKey(form->NativeWindow(), cl::VK_DOWN);
+    cl::Application->ProcessMessages();
+    // The key's handler, then the click of the focus's move (the list
+    // then paints again).
+    ASSERT_GE(form->Log.size(), 2u);
+    EXPECT_EQ(form->Log[0], "key 40") << pass;
+    EXPECT_EQ(form->Log[1], "click") << pass;
+    const std::vector<std::uint8_t> written = cl::WriteComponent(*form);
+    const std::string text = cl::ObjectBinaryToText(written.data(), written.size());
+    EXPECT_EQ(text, source) << pass;
+    stored = cl::ObjectTextToBinary(text);
+    EXPECT_EQ(stored, written) << pass;
+    cl::Free(form);
+  }
+  // A plain list box stores nothing of its own defaults.
+  cl::TForm plain(cl::Application);
+  auto* list = new cl::TListBox(&plain);
+  list->SetParent(&plain);
+  const std::vector<std::uint8_t> binary = cl::WriteComponent(plain);
+  const std::string text = cl::ObjectBinaryToText(binary.data(), binary.size());
+  for (const char* name : {"ItemHeight", "Items", "MultiSelect", "ExtendedSelect", "Sorted",
+                           "Style", "IntegralHeight", "TabStop", "Color", "BorderStyle"})
+    EXPECT_EQ(text.find("    " + std::string(name) + " "), std::string::npos) << name << " in\n"
+                                                                              << text;
+}
+
+// A stored list of a million items, sorted before its strings come and
+// given them in falling order, with one item of 8 MiB among them: it reads
+// (a sort, not a million insertions at the front) and shows its first
+// rows; the long item costs its row no more than what can show.
+TEST_F(ListBoxStoredTest, AMillionStoredItemsReadAndShow) {
+  cl::RegisterStandardClasses();
+  std::string text = R"(object ListForm: TListForm
+  Width = 300
+  Height = 200
+  object Big: TListBox
+    Width = 200
+    Height = 164
+    ItemHeight = 16
+    Sorted = True
+    Items.Strings = (
+)";
+  text.reserve(20u << 20);
+  text += "      '" + std::string(8u << 20, 'a') + "'\n";
+  for (int i = 999999; i > 0; --i)
+    text += "      'Item " + std::to_string(1000000 + i) + "'\n";
+  text += "      'Item 1000000')\n  end\nend\n";
+  const std::vector<std::uint8_t> stored = cl::ObjectTextToBinary(text);
+  text.clear();
+  text.shrink_to_fit();
+  TListForm* form = Read(stored);
+  auto* list = dynamic_cast<cl::TListBox*>(form->FindComponent("Big"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->Items()->Count(), 1000001);
+  EXPECT_EQ(list->Items()->Strings(0).size(), 8u << 20);
+  EXPECT_EQ(list->Items()->Strings(1), "Item 1000000");
+  EXPECT_EQ(list->Items()->Strings(1000000), "Item 1999999");
+  form->Show();
+  list->SetFocus();
+  cl::TBitmap32 picture;
+  form->PaintTo(picture);
+  list->SetItemIndex(1000000);
+  EXPECT_EQ(list->TopIndex(), 1000001 - 10);
+  form->PaintTo(picture);
+  EXPECT_EQ(list->ScrollPos().Y, (1000001 - 10) * 16);
+  cl::Free(form);
+}
+
 }  // namespace
