@@ -75,7 +75,10 @@ void TStringList::SetAllMarked(bool marked) {
 void TStringList::InsertAt(int index, const std::string& s, TObject* object) {
   const auto at = static_cast<std::size_t>(index);
   // The strings first: if they cannot grow, nothing else has.
-  FStrings.insert(FStrings.begin() + index, s);
+  if (at == FStrings.size())
+    FStrings.push_back(s);
+  else
+    FStrings.insert(FStrings.begin() + index, s);
   try {
     if (object != nullptr && FObjects.empty())
       FObjects.assign(FStrings.size(), nullptr);
@@ -121,7 +124,7 @@ void TStringList::Clear() {
   Changing();
   // Swapped out rather than cleared, so that a list emptied gives its
   // memory back.
-  std::vector<std::string>().swap(FStrings);
+  std::deque<std::string>().swap(FStrings);
   std::vector<TObject*>().swap(FObjects);
   std::vector<bool>().swap(FMarks);
   FMarkedCount = 0;
@@ -141,8 +144,12 @@ int TStringList::IndexOf(std::string_view s) const {
 
 int TStringList::AddObject(const std::string& s, TObject* object) {
   if (!FSorted) {
+    // At the end: no index to check, and one call for the million adds of
+    // a filled list.
     const int index = Count();
-    InsertObject(index, s, object);
+    Changing();
+    InsertAt(index, s, object);
+    Changed();
     return index;
   }
   int index = 0;
@@ -167,7 +174,7 @@ void TStringList::SetStringsVector(const std::vector<std::string>& strings) {
     TStrings::SetStringsVector(strings);
     return;
   }
-  std::vector<std::string> sorted(strings);
+  std::deque<std::string> sorted(strings.begin(), strings.end());
   std::stable_sort(
       sorted.begin(), sorted.end(),
       [this](const std::string& a, const std::string& b) { return Compare(a, b) < 0; });
@@ -240,8 +247,7 @@ bool TStringList::Find(std::string_view s, int& index) const {
 }
 
 void TStringList::Permute(const std::vector<int>& order) {
-  std::vector<std::string> strings;
-  strings.reserve(FStrings.size());
+  std::deque<std::string> strings;
   for (int i : order)
     strings.push_back(std::move(FStrings[static_cast<std::size_t>(i)]));
   FStrings.swap(strings);

@@ -9,6 +9,7 @@
 // a million items holds little more than its text.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,7 +97,7 @@ class TStringList : public TStrings {
   // of the new i-th string), objects and marks with them.
   void Permute(const std::vector<int>& order);
 
-  std::vector<std::string> FStrings;
+  std::deque<std::string> FStrings;
   // Empty while every object is null; else one for each string.
   std::vector<TObject*> FObjects;
   // Empty while no string is marked; else one for each string.
