@@ -78,7 +78,7 @@ const TClassInfo& TListBox::StaticClassInfo() {
           .Publish("Font")
           .Boolean("IntegralHeight", &C::IntegralHeight, &C::SetIntegralHeight, false)
           .Integer("ItemHeight", &C::ItemHeight, &C::SetItemHeight, 0, 0, 32767)
-          .StoredIf(&C::ItemHeightStored, "it was set")
+          .StoredIf(&C::ItemHeightStored, "it was set, not the font's")
           .Object("Items", &C::ItemsObject, TStrings::StaticClassInfo())
           .Boolean("MultiSelect", &C::MultiSelect, &C::SetMultiSelect, false)
           .Publish("ParentColor")
