@@ -680,7 +680,11 @@ void TListBox::PaintView(TCanvas& canvas, const TRect& visible) {
   FCanvas = &canvas;
   int row = first;
   for (; row < count && std::int64_t{row} * ih < bottom; ++row) {
-    const TRect r{visible.Left, row * ih, visible.Right, row * ih + ih};
+    // The content is at most INT32_MAX high, but its last row may reach
+    // past it.
+    const std::int64_t top = std::int64_t{row} * ih;
+    const TRect r{visible.Left, static_cast<int>(top), visible.Right,
+                  static_cast<int>(std::min<std::int64_t>(top + ih, INT32_MAX))};
     const bool selected = FItems.Marked(row);
     TOwnerDrawState state;
     if (selected)

@@ -748,6 +748,13 @@ TEST_F(ListBoxStoredTest, AMillionStoredItemsReadAndShow) {
   EXPECT_EQ(list->TopIndex(), 1000001 - 10);
   form->PaintTo(picture);
   EXPECT_EQ(list->ScrollPos().Y, (1000001 - 10) * 16);
+  // Items of the largest height make more content than the scroller's
+  // pixels hold: the list goes as far as they reach, and paints there.
+  list->SetItemHeight(32767);
+  list->SetItemIndex(1000000);
+  EXPECT_EQ(list->TopIndex(), INT32_MAX / 32767 - 1);
+  EXPECT_LE(list->ScrollPos().Y, list->ContentSize().cy - list->ViewRect().Height());
+  form->PaintTo(picture);
   cl::Free(form);
 }
 
