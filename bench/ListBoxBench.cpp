@@ -19,7 +19,8 @@
 //    million items, per item: measured from before the strings are built to
 //    after the list holds them and the source is gone, so that it counts the
 //    strings as the list keeps them; `beyond_text_b` takes off the text's 12
-//    bytes an item; `/selected` selects every item of an extended list first;
+//    bytes an item; `/selected` selects every item of an extended list
+//    first; `/long` makes each item 29 bytes, too long to be held in place;
 //  - BM_ListReadStored: a stored form (binary) holding a list box of a
 //    million items read into a form, Loaded included.
 // Times are wall time around exactly what is timed (UseManualTime).
@@ -62,11 +63,13 @@ std::string ItemText(int i) {
   return "Item " + std::string(7 - std::min<std::size_t>(7, digits.size()), '0') + digits;
 }
 
-std::vector<std::string> MakeItems(int n) {
+// The items; with `tail`, each longer by it (past the 15 bytes a string
+// holds in place).
+std::vector<std::string> MakeItems(int n, const std::string& tail = "") {
   std::vector<std::string> items;
   items.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
-    items.push_back(ItemText(i));
+    items.push_back(ItemText(i) + tail);
   return items;
 }
 
@@ -174,7 +177,7 @@ double HeapBytesInUse() {
   return double(m.uordblks) + double(m.hblkhd);
 }
 
-void BM_ListMemory(benchmark::State& state, bool selected) {
+void BM_ListMemory(benchmark::State& state, bool selected, const std::string& tail) {
   const int n = static_cast<int>(state.range(0));
   double heap = 0, resident = 0;
   for (auto _ : state) {
@@ -185,7 +188,7 @@ void BM_ListMemory(benchmark::State& state, bool selected) {
     const long before = ResidentKiB();
     const Clock::time_point t0 = Clock::now();
     {
-      const std::vector<std::string> items = MakeItems(n);
+      const std::vector<std::string> items = MakeItems(n, tail);
       scene.Fill(items);
     }
     if (selected)
@@ -199,7 +202,7 @@ void BM_ListMemory(benchmark::State& state, bool selected) {
   }
   state.counters["heap_b_per_item"] = heap;
   state.counters["rss_b_per_item"] = resident;
-  state.counters["beyond_text_b"] = heap - 12.0;
+  state.counters["beyond_text_b"] = heap - 12.0 - double(tail.size());
 }
 
 void BM_ListReadStored(benchmark::State& state) {
@@ -228,9 +231,14 @@ void BM_ListReadStored(benchmark::State& state) {
 
 // The memory first, in a fresh heap (see BM_ListMemory).
 [[maybe_unused]] const bool Registered = [] {
-  for (bool selected : {false, true})
-    benchmark::RegisterBenchmark(selected ? "BM_ListMemory/selected" : "BM_ListMemory/plain",
-                                 [selected](benchmark::State& s) { BM_ListMemory(s, selected); })
+  const std::string tail = " of the long list";
+  for (int variant = 0; variant < 3; ++variant)
+    benchmark::RegisterBenchmark(variant == 0   ? "BM_ListMemory/plain"
+                                 : variant == 1 ? "BM_ListMemory/selected"
+                                                : "BM_ListMemory/long",
+                                 [variant, tail](benchmark::State& s) {
+                                   BM_ListMemory(s, variant == 1, variant == 2 ? tail : "");
+                                 })
         ->Arg(1000000)
         ->Iterations(1)
         ->UseManualTime()
