@@ -712,7 +712,9 @@ void TListBox::PaintView(TCanvas& canvas, const TRect& visible) {
     } else {
       canvas.FillRect(r);
       canvas.Brush().Style = TBrushStyle::Clear;
-      canvas.TextOut(2 * e, r.Top + (ih - line) / 2, ShownPart(FItems.Strings(row), visible.Right));
+      const auto y = static_cast<int>(
+          std::min<std::int64_t>(std::int64_t{r.Top} + (ih - line) / 2, INT32_MAX - ih));
+      canvas.TextOut(2 * e, y, ShownPart(FItems.Strings(row), visible.Right));
     }
     if (state.Contains(TOwnerDrawFlag::Focused))
       canvas.DrawFocusRect(r, e);
