@@ -5,6 +5,7 @@
 
 #include "backend/Backend.h"
 #include "base/Keys.h"
+#include "classlib/Form.h"
 #include "classlib/Timer.h"
 #include "graphics/Canvas.h"
 
@@ -291,10 +292,17 @@ void TListBox::ItemsChanged() {
 }
 
 void TListBox::InvalidateItem(int index) {
-  // The scroller paints the view whole on a scroll; a change of one item
-  // marks the control, which the form clips to what changed.
-  (void)index;
-  Invalidate();
+  TForm* form = ParentForm();
+  if (index < 0 || form == nullptr || !IsShowing() || Parent() == nullptr)
+    return;
+  const TRect view = ViewRect();
+  TRect r = ItemRect(index);
+  r = {view.Left, std::max(r.Top, view.Top), view.Right, std::min(r.Bottom, view.Bottom)};
+  if (r.IsEmpty())
+    return;
+  // The control's top-left in the form's client coordinates.
+  const TPoint origin = Parent()->ClientOrigin();
+  form->InvalidateRectAt(r, {origin.X + Left(), origin.Y + Top()});
 }
 
 void TListBox::MakeItemVisible(int index) {
@@ -345,16 +353,20 @@ void TListBox::MoveFocus(int index, TSelect select) {
   if (count == 0)
     return;
   index = std::clamp(index, 0, count - 1);
-  InvalidateItem(FFocus);
+  const int previous = FFocus;
+  InvalidateItem(previous);
   FFocus = index;
   switch (select) {
     case TSelect::None:
       break;
     case TSelect::Alone:
-      if (FItems.MarkedCount() != 1 || !FItems.Marked(index)) {
+      if (FItems.MarkedCount() == 1 && previous >= 0 && FItems.Marked(previous)) {
+        // The common move of a single selection: two rows change.
+        FItems.SetMarked(previous, false);
+      } else if (FItems.MarkedCount() != 1 || !FItems.Marked(index)) {
         ClearSelection();
-        FItems.SetMarked(index, true);
       }
+      FItems.SetMarked(index, true);
       FAnchor = index;
       break;
     case TSelect::Range:

@@ -476,6 +476,20 @@ TEST_F(ListBoxTest, TheLookAtNinetySixAndAHundredNinetyTwoDpi) {
     EXPECT_EQ(at(l + sel.Left, t + sel.Top), Rgb(cl::clBtnFace)) << dpi << " no focus";
     EXPECT_GT(row(2, cl::clWindowText, nullptr), 10 * e * e) << dpi << " inactive text";
     List->SetFocus();
+
+    // A move repaints only the rows that changed, and what the window
+    // shows then is what a whole paint gives.
+    cl::Application->ProcessMessages();
+    Key(cl::VK_DOWN);
+    Key(cl::VK_DOWN);
+    EXPECT_EQ(List->ItemIndex(), 4);
+    Form->PaintTo(picture);
+    const cl::TBitmap32& shown = Headless().Window(Form->NativeWindow())->Frame;
+    int differ = 0;
+    for (int y = t; y < t + List->Height(); ++y)
+      for (int x = l; x < l + List->Width(); ++x)
+        differ += (shown.Pixel(x, y) & 0xFFFFFF) != at(x, y);
+    EXPECT_EQ(differ, 0) << dpi;
   }
   // The default item height follows the font, which the density scaled.
   List->SetItemHeight(0);
