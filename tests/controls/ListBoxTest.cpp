@@ -587,6 +587,19 @@ TEST_F(ListBoxTest, ADragMovesTheSelectionAndScrollsOnTheTimer) {
   EXPECT_EQ(DblClicks, 1);
   EXPECT_EQ(List->TopIndex(), 6);
   EXPECT_EQ(List->ItemIndex(), 4);
+
+  // In an extended list a drag stretches the range from the press; in a
+  // multiple one it selects nothing more than the press toggled.
+  for (bool extended : {true, false}) {
+    List->SetMultiSelect(true);
+    List->SetExtendedSelect(extended);
+    List->SetItemIndex(-1);
+    List->SetTopIndex(0);
+    Post(cl::TBackendEventKind::MouseDown, x, 2 + 2 * Row + Row / 2);
+    Post(cl::TBackendEventKind::MouseMove, x, 2 + 5 * Row + Row / 2);
+    Post(cl::TBackendEventKind::MouseUp, x, 2 + 5 * Row + Row / 2);
+    EXPECT_EQ(SelectedList(), extended ? "2,3,4,5" : "2") << extended;
+  }
 }
 
 // A form whose stored definition holds a list box and names its handlers.
