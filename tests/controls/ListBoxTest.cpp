@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Keys.h"
@@ -22,6 +23,14 @@
 #include "support/HeadlessFixture.h"
 
 namespace {
+
+// `a` and then `b`, joined in steps: g++ 12 at -O3 warns falsely about a
+// literal joined to a temporary string with +.
+std::string Join(std::string_view a, std::string_view b) {
+  std::string joined(a);
+  joined += b;
+  return joined;
+}
 
 constexpr std::uint32_t ShiftKey = 1u << static_cast<int>(cl::TShiftFlag::Shift);
 constexpr std::uint32_t CtrlKey = 1u << static_cast<int>(cl::TShiftFlag::Ctrl);
@@ -53,7 +62,7 @@ class ListBoxTest : public cltest::HeadlessTest {
     List->Items()->BeginUpdate();
     List->Items()->Clear();
     for (int i = 0; i < n; ++i)
-      List->Items()->Add("Item " + std::to_string(100 + i).substr(1));
+      List->Items()->Add(Join("Item ", std::to_string(100 + i).substr(1)));
     List->Items()->EndUpdate();
   }
   void Post(cl::TBackendEventKind kind, int x, int y, std::uint32_t shift = 0, int clicks = 1) {
@@ -88,8 +97,11 @@ class ListBoxTest : public cltest::HeadlessTest {
   std::string SelectedList() const {
     std::string s;
     for (int i = 0; i < List->Items()->Count(); ++i)
-      if (List->Selected(i))
-        s += (s.empty() ? "" : ",") + std::to_string(i);
+      if (List->Selected(i)) {
+        if (!s.empty())
+          s += ',';
+        s += std::to_string(i);
+      }
     return s;
   }
 
@@ -180,8 +192,11 @@ TEST_F(ListBoxTest, KeysAndClicksInEverySelectionMode) {
         {0, 4, 0, 4, 4, "4"}}},
   };
   std::string all;
-  for (int i = 0; i < 20; ++i)
-    all += (i ? "," : "") + std::to_string(i);
+  for (int i = 0; i < 20; ++i) {
+    if (i > 0)
+      all += ',';
+    all += std::to_string(i);
+  }
   for (const TCase& c : cases) {
     List->SetMultiSelect(c.Mode != Single);
     List->SetExtendedSelect(c.Mode == Extended);
@@ -506,7 +521,7 @@ TEST_F(ListBoxTest, TheItemsChangesMoveTheSelectionAndTheRange) {
   EXPECT_EQ(before, 20 * Row);
   List->Items()->BeginUpdate();
   for (int i = 0; i < 10; ++i)
-    List->Items()->Insert(0, "Z" + std::to_string(i));
+    List->Items()->Insert(0, Join("Z", std::to_string(i)));
   EXPECT_EQ(List->ContentSize().cy, before) << "not inside the batch";
   List->Items()->EndUpdate();
   EXPECT_EQ(List->ContentSize().cy, 30 * Row);
@@ -610,10 +625,10 @@ class TListForm : public cl::TForm {
   void ListClick(cl::TObject*) { Log.push_back("click"); }
   void ListDblClick(cl::TObject*) { Log.push_back("dblclick"); }
   void ListDrawItem(cl::TObject*, int index, const cl::TRect&, cl::TOwnerDrawState) {
-    Log.push_back("draw " + std::to_string(index));
+    Log.push_back(Join("draw ", std::to_string(index)));
   }
   void ListKeyDown(cl::TObject*, int& key, cl::TShiftState) {
-    Log.push_back("key " + std::to_string(key));
+    Log.push_back(Join("key ", std::to_string(key)));
   }
   std::vector<std::string> Log;
 };
@@ -755,7 +770,7 @@ TEST_F(ListBoxStoredTest, AMillionStoredItemsReadAndShow) {
   text.reserve(20u << 20);
   text += "      '" + std::string(8u << 20, 'a') + "'\n";
   for (int i = 999999; i > 0; --i)
-    text += "      'Item " + std::to_string(1000000 + i) + "'\n";
+    text += Join(Join("      'Item ", std::to_string(1000000 + i)), "'\n");
   text += "      'Item 1000000')\n  end\nend\n";
   const std::vector<std::uint8_t> stored = cl::ObjectTextToBinary(text);
   text.clear();
