@@ -1,6 +1,7 @@
 #include "classlib/StringList.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "base/SysUtils.h"
 #include "classlib/TypInfo.h"
@@ -15,13 +16,13 @@ const TClassInfo& TStringList::StaticClassInfo() {
 
 const std::string& TStringList::Strings(int index) const {
   CheckIndex(index, Count());
-  return FItems[static_cast<std::size_t>(index)].String;
+  return FStrings[static_cast<std::size_t>(index)];
 }
 
 void TStringList::SetStrings(int index, const std::string& s) {
   CheckUnsorted();
   CheckIndex(index, Count());
-  std::string& slot = FItems[static_cast<std::size_t>(index)].String;
+  std::string& slot = FStrings[static_cast<std::size_t>(index)];
   if (slot == s)
     return;
   Changing();
@@ -31,39 +32,102 @@ void TStringList::SetStrings(int index, const std::string& s) {
 
 TObject* TStringList::Objects(int index) const {
   CheckIndex(index, Count());
-  return FItems[static_cast<std::size_t>(index)].Object;
+  return FObjects.empty() ? nullptr : FObjects[static_cast<std::size_t>(index)];
 }
 
 void TStringList::SetObjects(int index, TObject* object) {
   CheckIndex(index, Count());
-  TObject*& slot = FItems[static_cast<std::size_t>(index)].Object;
-  if (slot == object)
+  if (Objects(index) == object)
     return;
   Changing();
-  slot = object;
+  if (FObjects.empty())
+    FObjects.assign(FStrings.size(), nullptr);
+  FObjects[static_cast<std::size_t>(index)] = object;
   Changed();
+}
+
+bool TStringList::Marked(int index) const {
+  CheckIndex(index, Count());
+  return !FMarks.empty() && FMarks[static_cast<std::size_t>(index)];
+}
+
+void TStringList::SetMarked(int index, bool marked) {
+  CheckIndex(index, Count());
+  if (Marked(index) == marked)
+    return;
+  if (FMarks.empty())
+    FMarks.assign(FStrings.size(), false);
+  FMarks[static_cast<std::size_t>(index)] = marked;
+  FMarkedCount += marked ? 1 : -1;
+}
+
+void TStringList::SetAllMarked(bool marked) {
+  if (!marked) {
+    FMarks.clear();
+    FMarks.shrink_to_fit();
+    FMarkedCount = 0;
+    return;
+  }
+  FMarks.assign(FStrings.size(), true);
+  FMarkedCount = Count();
+}
+
+void TStringList::InsertAt(int index, const std::string& s, TObject* object) {
+  const auto at = static_cast<std::size_t>(index);
+  // The strings first: if they cannot grow, nothing else has.
+  if (at == FStrings.size())
+    FStrings.push_back(s);
+  else
+    FStrings.insert(FStrings.begin() + index, s);
+  try {
+    if (object != nullptr && FObjects.empty())
+      FObjects.assign(FStrings.size(), nullptr);
+    else if (!FObjects.empty())
+      FObjects.insert(FObjects.begin() + index, nullptr);
+    if (!FObjects.empty())
+      FObjects[at] = object;
+    if (!FMarks.empty())
+      FMarks.insert(FMarks.begin() + static_cast<std::ptrdiff_t>(at), false);
+  } catch (...) {
+    FStrings.erase(FStrings.begin() + index);
+    if (FObjects.size() > FStrings.size())
+      FObjects.erase(FObjects.begin() + index);
+    throw;
+  }
 }
 
 void TStringList::InsertObject(int index, const std::string& s, TObject* object) {
   CheckUnsorted();
   CheckIndex(index, Count() + 1);
   Changing();
-  FItems.insert(FItems.begin() + index, TItem{s, object});
+  InsertAt(index, s, object);
   Changed();
 }
 
 void TStringList::Delete(int index) {
   CheckIndex(index, Count());
   Changing();
-  FItems.erase(FItems.begin() + index);
+  FStrings.erase(FStrings.begin() + index);
+  if (!FObjects.empty())
+    FObjects.erase(FObjects.begin() + index);
+  if (!FMarks.empty()) {
+    if (FMarks[static_cast<std::size_t>(index)])
+      --FMarkedCount;
+    FMarks.erase(FMarks.begin() + index);
+  }
   Changed();
 }
 
 void TStringList::Clear() {
-  if (FItems.empty())
+  if (FStrings.empty())
     return;
   Changing();
-  FItems.clear();
+  // Swapped out rather than cleared, so that a list emptied gives its
+  // memory back.
+  std::deque<std::string>().swap(FStrings);
+  std::vector<TObject*>().swap(FObjects);
+  std::vector<bool>().swap(FMarks);
+  FMarkedCount = 0;
   Changed();
 }
 
@@ -72,16 +136,20 @@ int TStringList::IndexOf(std::string_view s) const {
     int index = 0;
     return Find(s, index) ? index : -1;
   }
-  for (std::size_t i = 0; i < FItems.size(); ++i)
-    if (Compare(FItems[i].String, s) == 0)
+  for (std::size_t i = 0; i < FStrings.size(); ++i)
+    if (Compare(FStrings[i], s) == 0)
       return static_cast<int>(i);
   return -1;
 }
 
 int TStringList::AddObject(const std::string& s, TObject* object) {
   if (!FSorted) {
+    // At the end: no index to check, and one call for the million adds of
+    // a filled list.
     const int index = Count();
-    InsertObject(index, s, object);
+    Changing();
+    InsertAt(index, s, object);
+    Changed();
     return index;
   }
   int index = 0;
@@ -92,18 +160,61 @@ int TStringList::AddObject(const std::string& s, TObject* object) {
       throw EListError("String list does not allow duplicates");
     // After the equal strings already there, so that equal strings keep the
     // order in which they came.
-    while (index < Count() && Compare(FItems[static_cast<std::size_t>(index)].String, s) == 0)
+    while (index < Count() && Compare(FStrings[static_cast<std::size_t>(index)], s) == 0)
       ++index;
   }
   Changing();
-  FItems.insert(FItems.begin() + index, TItem{s, object});
+  InsertAt(index, s, object);
   Changed();
   return index;
 }
 
+void TStringList::SetStringsVector(const std::vector<std::string>& strings) {
+  if (!FSorted) {
+    TStrings::SetStringsVector(strings);
+    return;
+  }
+  std::deque<std::string> sorted(strings.begin(), strings.end());
+  std::stable_sort(
+      sorted.begin(), sorted.end(),
+      [this](const std::string& a, const std::string& b) { return Compare(a, b) < 0; });
+  const auto equal = [this](const std::string& a, const std::string& b) {
+    return Compare(a, b) == 0;
+  };
+  if (FDuplicates == dupError &&
+      std::adjacent_find(sorted.begin(), sorted.end(), equal) != sorted.end())
+    throw EListError("String list does not allow duplicates");
+  if (FDuplicates == dupIgnore)
+    sorted.erase(std::unique(sorted.begin(), sorted.end(), equal), sorted.end());
+  if (sorted.empty() && FStrings.empty())
+    return;
+  Changing();
+  FStrings.swap(sorted);
+  std::vector<TObject*>().swap(FObjects);
+  std::vector<bool>().swap(FMarks);
+  FMarkedCount = 0;
+  Changed();
+}
+
 void TStringList::Move(int from, int to) {
   CheckUnsorted();
-  TStrings::Move(from, to);
+  CheckIndex(from, Count());
+  CheckIndex(to, Count());
+  if (from == to)
+    return;
+  Changing();
+  const auto rotate = [from, to](auto& column) {
+    if (column.empty())
+      return;
+    if (from < to)
+      std::rotate(column.begin() + from, column.begin() + from + 1, column.begin() + to + 1);
+    else
+      std::rotate(column.begin() + to, column.begin() + from, column.begin() + from + 1);
+  };
+  rotate(FStrings);
+  rotate(FObjects);
+  rotate(FMarks);
+  Changed();
 }
 
 void TStringList::Exchange(int a, int b) {
@@ -113,31 +224,70 @@ void TStringList::Exchange(int a, int b) {
   if (a == b)
     return;
   Changing();
-  std::swap(FItems[static_cast<std::size_t>(a)], FItems[static_cast<std::size_t>(b)]);
+  const auto i = static_cast<std::size_t>(a);
+  const auto j = static_cast<std::size_t>(b);
+  std::swap(FStrings[i], FStrings[j]);
+  if (!FObjects.empty())
+    std::swap(FObjects[i], FObjects[j]);
+  if (!FMarks.empty()) {
+    const bool m = FMarks[i];
+    FMarks[i] = FMarks[j];
+    FMarks[j] = m;
+  }
   Changed();
 }
 
 bool TStringList::Find(std::string_view s, int& index) const {
   // The first position whose string does not sort before `s`.
   auto at = std::lower_bound(
-      FItems.begin(), FItems.end(), s,
-      [this](const TItem& item, std::string_view key) { return Compare(item.String, key) < 0; });
-  index = static_cast<int>(at - FItems.begin());
-  return at != FItems.end() && Compare(at->String, s) == 0;
+      FStrings.begin(), FStrings.end(), s,
+      [this](const std::string& item, std::string_view key) { return Compare(item, key) < 0; });
+  index = static_cast<int>(at - FStrings.begin());
+  return at != FStrings.end() && Compare(*at, s) == 0;
+}
+
+void TStringList::Permute(const std::vector<int>& order) {
+  std::deque<std::string> strings;
+  for (int i : order)
+    strings.push_back(std::move(FStrings[static_cast<std::size_t>(i)]));
+  FStrings.swap(strings);
+  if (!FObjects.empty()) {
+    std::vector<TObject*> objects;
+    objects.reserve(FObjects.size());
+    for (int i : order)
+      objects.push_back(FObjects[static_cast<std::size_t>(i)]);
+    FObjects.swap(objects);
+  }
+  if (!FMarks.empty()) {
+    std::vector<bool> marks;
+    marks.reserve(FMarks.size());
+    for (int i : order)
+      marks.push_back(FMarks[static_cast<std::size_t>(i)]);
+    FMarks.swap(marks);
+  }
 }
 
 void TStringList::Sort() {
-  if (std::is_sorted(FItems.begin(), FItems.end(), [this](const TItem& a, const TItem& b) {
-        return Compare(a.String, b.String) < 0;
-      }))
+  const auto less = [this](const std::string& a, const std::string& b) {
+    return Compare(a, b) < 0;
+  };
+  if (std::is_sorted(FStrings.begin(), FStrings.end(), less))
     return;
   Changing();
-  std::stable_sort(FItems.begin(), FItems.end(), [this](const TItem& a, const TItem& b) {
-    return Compare(a.String, b.String) < 0;
-  });
+  if (FObjects.empty() && FMarks.empty()) {
+    std::stable_sort(FStrings.begin(), FStrings.end(), less);
+  } else {
+    // Objects and marks follow their strings: the order is found first and
+    // then applied to every column.
+    std::vector<int> order(FStrings.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return less(FStrings[static_cast<std::size_t>(a)], FStrings[static_cast<std::size_t>(b)]);
+    });
+    Permute(order);
+  }
   Changed();
 }
-
 void TStringList::SetSorted(bool sorted) {
   if (sorted == FSorted)
     return;

@@ -1,7 +1,15 @@
 // TStringList: a TStrings that holds its strings and objects itself, kept
 // in order of insertion or, with Sorted, in sorted order.
+//
+// Memory: a list of strings of up to 15 bytes costs 32 bytes a string (the
+// string itself, which holds such text in place), and a longer string its
+// heap block on top. Objects and marks cost nothing while no string has
+// one: the list keeps them beside the strings only once one is set (then 8
+// bytes a string for objects, and one bit for marks), so that a list box of
+// a million items holds little more than its text.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +28,7 @@ class TStringList : public TStrings {
  public:
   TStringList() = default;
 
-  int Count() const override { return static_cast<int>(FItems.size()); }
+  int Count() const override { return static_cast<int>(FStrings.size()); }
   const std::string& Strings(int index) const override;
   // On a sorted list raises EListError "Operation not allowed on sorted
   // list": the new string might not belong at `index`.
@@ -49,6 +57,21 @@ class TStringList : public TStrings {
   bool Find(std::string_view s, int& index) const;
   // Sorts by Compare; equal strings keep their order.
   void Sort();
+  // On a sorted list, sorts the strings once and applies Duplicates to
+  // the whole (dupError raises before the list changes), so that a stored
+  // form's list of any order reads in n log n steps, not n squared.
+  void SetStringsVector(const std::vector<std::string>& strings) override;
+
+  // Marks: one flag for each string that travels with it through every
+  // insertion, deletion, move, exchange and sort, and is no part of its
+  // content: setting one is no change of the list (no OnChange), and a
+  // new string comes unmarked. A list box keeps its selection in them.
+  bool Marked(int index) const;
+  void SetMarked(int index, bool marked);
+  // How many strings are marked, kept as the marks change.
+  int MarkedCount() const { return FMarkedCount; }
+  // Marks every string, or none.
+  void SetAllMarked(bool marked);
 
   // Turning Sorted on sorts the list at once; turning it off leaves the
   // order as it is.
@@ -67,14 +90,19 @@ class TStringList : public TStrings {
   int Compare(std::string_view a, std::string_view b) const;
 
  private:
-  struct TItem {
-    std::string String;
-    TObject* Object = nullptr;
-  };
-
   void CheckUnsorted() const;
+  // Inserts at `index` in every column that the list keeps.
+  void InsertAt(int index, const std::string& s, TObject* object);
+  // Puts the strings in the order `order` gives (order[i]: the old index
+  // of the new i-th string), objects and marks with them.
+  void Permute(const std::vector<int>& order);
 
-  std::vector<TItem> FItems;
+  std::deque<std::string> FStrings;
+  // Empty while every object is null; else one for each string.
+  std::vector<TObject*> FObjects;
+  // Empty while no string is marked; else one for each string.
+  std::vector<bool> FMarks;
+  int FMarkedCount = 0;
   bool FSorted = false;
   bool FCaseSensitive = false;
   TDuplicates FDuplicates = dupIgnore;

@@ -71,7 +71,7 @@ class TStrings : public TPersistent {
 
   // The strings as a vector, and back: what a stored form's Strings holds.
   std::vector<std::string> StringsVector() const;
-  void SetStringsVector(const std::vector<std::string>& strings);
+  virtual void SetStringsVector(const std::vector<std::string>& strings);
 
   // Changes between BeginUpdate and the matching EndUpdate raise OnChange
   // once, at that EndUpdate, if anything changed; calls nest.

@@ -9,6 +9,7 @@
 #include "controls/Edit.h"
 #include "controls/GroupBox.h"
 #include "controls/Label.h"
+#include "controls/ListBox.h"
 #include "controls/MessageForm.h"
 #include "controls/Panel.h"
 #include "controls/RadioButton.h"
@@ -26,6 +27,7 @@ void RegisterStandardClasses() {
         &TGroupBox::StaticClassInfo(), &TRadioGroup::StaticClassInfo()})
     RegisterClass(*info);
   RegisterClass(TScrollBar::StaticClassInfo());
+  RegisterClass(TListBox::StaticClassInfo());
   TApplication::SetMessageBoxFactory(&CreateMessageForm);
 }
 

@@ -135,6 +135,90 @@ TEST(StringListTest, ASortedListKeepsItsOrderByItsRules) {
   EXPECT_EQ(list.Add("banana"), 2);
 }
 
+// Marks and objects travel with their strings through every edit and sort,
+// and setting a mark is no change of the list.
+TEST(StringListTest, MarksAndObjectsTravelWithTheirStrings) {
+  cl::TStringList list;
+  int changed = 0;
+  list.OnChange = cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++changed; });
+  list.SetText("d\nb\na\nc\n");
+  changed = 0;
+  cl::TObject o;
+  list.SetMarked(1, true);  // b
+  list.SetMarked(3, true);  // c
+  list.SetMarked(3, true);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(list.MarkedCount(), 2);
+  list.SetObjects(2, &o);  // a
+  const auto marked = [&] {
+    std::string s;
+    for (int i = 0; i < list.Count(); ++i)
+      if (list.Marked(i))
+        s += list.Strings(i);
+    return s;
+  };
+  list.Insert(0, "e");  // e d b a c
+  EXPECT_FALSE(list.Marked(0));
+  EXPECT_EQ(marked(), "bc");
+  list.Move(4, 0);  // c e d b a
+  EXPECT_EQ(marked(), "cb");
+  EXPECT_EQ(list.Objects(4), &o);
+  list.Exchange(0, 4);  // a e d b c
+  EXPECT_EQ(marked(), "bc");
+  EXPECT_EQ(list.Objects(0), &o);
+  list.SetSorted(true);  // a b c d e
+  EXPECT_EQ(list.StringsVector(), (Lines{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(marked(), "bc");
+  EXPECT_TRUE(list.Marked(1) && list.Marked(2));
+  EXPECT_EQ(list.Objects(0), &o);
+  list.Delete(1);
+  EXPECT_EQ(list.MarkedCount(), 1);
+  EXPECT_EQ(marked(), "c");
+  list.SetAllMarked(true);
+  EXPECT_EQ(list.MarkedCount(), 4);
+  list.Clear();
+  EXPECT_EQ(list.MarkedCount(), 0);
+  EXPECT_THROW(list.SetMarked(0, true), cl::EListError);
+}
+
+// A sorted list given a whole list of strings (as a stored form gives it)
+// sorts it once and applies its duplicates rule to the whole; a list that
+// has duplicates where none are allowed leaves the list as it was.
+TEST(StringListTest, ASortedListTakesAWholeListAtOnce) {
+  const Lines input{"b", "A", "a", "c", "B"};
+  struct Case {
+    cl::TDuplicates Duplicates;
+    Lines Expected;  // empty when the list is refused
+  };
+  const Case cases[] = {{cl::dupIgnore, {"A", "b", "c"}},
+                        {cl::dupAccept, {"A", "a", "b", "B", "c"}},
+                        {cl::dupError, {}}};
+  for (const Case& c : cases) {
+    cl::TStringList list;
+    list.SetSorted(true);
+    list.SetDuplicates(c.Duplicates);
+    list.Add("z");
+    if (c.Expected.empty()) {
+      EXPECT_THROW(list.SetStringsVector(input), cl::EListError);
+      EXPECT_EQ(list.StringsVector(), (Lines{"z"}));
+      continue;
+    }
+    list.SetStringsVector(input);
+    EXPECT_EQ(list.StringsVector(), c.Expected);
+  }
+  // A million strings in falling order read in a moment (a sort, not a
+  // million insertions at the front).
+  Lines many;
+  for (int i = 999999; i >= 0; --i)
+    many.push_back(std::to_string(1000000 + i));
+  cl::TStringList list;
+  list.SetSorted(true);
+  list.SetStringsVector(many);
+  ASSERT_EQ(list.Count(), 1000000);
+  EXPECT_EQ(list.Strings(0), "1000000");
+  EXPECT_EQ(list.Strings(999999), "1999999");
+}
+
 TEST(StringListTest, ABatchOfChangesRaisesOneChange) {
   cl::TStringList list;
   int changing = 0, changed = 0;
