@@ -277,6 +277,14 @@ class TFontEngine {
   // choice on standard error the first time the family is asked for.
   const TFontMatch& Match(std::string_view family, bool bold, bool italic);
 
+  // Loads FreeType and the font configuration now rather than with the
+  // first text (the default engine's configuration loads on a thread of its
+  // own, which this waits for). fontconfig does not survive running out of
+  // memory while it reads its files, so a program about to take a large
+  // block calls this first: a shortage then fails the block, which the
+  // program can report, and not the load.
+  void LoadLibraries() { EnsureLibraries(); }
+
  private:
   friend class TFontFace;
   void EnsureLibraries();

@@ -4,9 +4,12 @@
 # program renders a small picture (its libraries, its fonts) is sought
 # first, to a quarter of a MiB, and the cases below are that much and a
 # little more.
-#  - 40 MiB more than that renders a picture 32767 wide and 1024 high,
+#  - 48 MiB more than that renders a picture 32767 wide and 1024 high,
 #    whose frame alone would be 128 MiB, and the widest sheet there may be
-#    (292 MB whole): render holds one band, never a whole picture.
+#    (292 MB whole): render holds one band, never a whole picture. The
+#    sheet's bands alone are 40 MiB (32 MiB for its own rows, 8 for a
+#    picture's), so the other 8 MiB are the room a render of that width
+#    takes beyond the small one (the compressor's and the rows' buffers).
 #  - 4 MiB more than that cannot hold the band of a picture 32767 wide
 #    (8 MiB): render says "out of memory rendering 32767x64" in words, ends
 #    with exit code 1 and leaves no file; so does the sheet with room for
@@ -34,11 +37,13 @@ fail() {
 # capped KIB ARGS...: the tool under a cap of KIB KiB, its standard error in
 # $WORK/err; gives its exit code. The shell's own report of a crash (below
 # the least cap, fontconfig can crash while it runs out of memory) is kept
-# out of the log.
+# out of the log. fontconfig can also hang there, waiting for a lock that
+# its failed allocation left taken: a run gets 20 seconds (a render here
+# takes well under one), and one that takes longer fails with 124.
 capped() {
   local kib=$1
   shift
-  { (ulimit -v "$kib" && exec "$TOOL" "$@") >/dev/null 2>"$WORK/err"; } 2>/dev/null
+  { (ulimit -v "$kib" && exec timeout -k 2 20 "$TOOL" "$@") >/dev/null 2>"$WORK/err"; } 2>/dev/null
 }
 
 small() {
@@ -61,6 +66,21 @@ while ((pass - low > 256)); do
   mid=$(((pass + low) / 2))
   if small "$mid"; then pass=$mid; else low=$mid; fi
 done
+# A cap a little above that one can still fail: fontconfig loads on a
+# thread, whose first allocations take address space of their own, and it
+# does not survive running short in them. The need is the least cap from
+# which on the small render passes under every cap up to 20 MiB above, in
+# steps of 1 MiB (the cases below stay within that).
+clean=0
+probe=$pass
+while ((clean < 20)); do
+  probe=$((probe + 1024))
+  if small "$probe"; then
+    clean=$((clean + 1))
+  else
+    pass=$((probe + 1024)) clean=0
+  fi
+done
 echo "a small render needs $pass KiB of address space"
 
 # png_size FILE: the width and height in a PNG's header.
@@ -70,7 +90,7 @@ png_size() {
 
 # The widest sheet there may be: four pictures and five margins of 12.
 WIDEST_SHEET=(--sheet --size 32752x300 --size 32752x512 --size 32752x100 --size 32752x64)
-roomy=$((pass + 40 * 1024))
+roomy=$((pass + 48 * 1024))
 capped "$roomy" render "$FORM" --size 32767x1024 --out "$WORK/out/tall.png" ||
   fail "32767x1024 under $roomy KiB: $(cat "$WORK/err")"
 [ "$(png_size "$WORK/out/tall-32767x1024.png")" = 32767x1024 ] || fail "tall.png is not 32767x1024"

@@ -12,6 +12,7 @@
 #include "formview/RenderBackend.h"
 #include "formview/RowSpool.h"
 #include "graphics/Canvas.h"
+#include "graphics/FontEngine.h"
 #include "graphics/PngWriter.h"
 
 using namespace cl;
@@ -126,6 +127,9 @@ void CheckRenderSizes(const std::vector<TSize>& sizes, bool sheet) {
 void ShowForRender(TFormSession& session) {
   session.Form().Show();
   Application->ProcessMessagesUnpainted();
+  // The bands come next, and a machine short of memory must fail on them,
+  // not in fontconfig's load.
+  TFontEngine::Default().LoadLibraries();
 }
 
 void RenderSize(TFormSession& session, TSize size, int bandRows, const TBandSink& sink) {
