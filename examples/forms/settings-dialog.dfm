@@ -29,7 +29,7 @@ object SettingsDialog: TForm
       object UserNameLabel: TLabel
         Left = 12
         Top = 23
-        Width = 54
+        Width = 57
         Height = 13
         Caption = 'User &name:'
         FocusControl = UserNameEdit
@@ -37,7 +37,7 @@ object SettingsDialog: TForm
       object EmailLabel: TLabel
         Left = 12
         Top = 50
-        Width = 35
+        Width = 33
         Height = 13
         Caption = '&E-mail:'
         FocusControl = EmailEdit
@@ -142,7 +142,7 @@ object SettingsDialog: TForm
     object FolderLabel: TLabel
       Left = 12
       Top = 256
-      Width = 82
+      Width = 81
       Height = 13
       Caption = '&Download folder:'
       FocusControl = FolderEdit

@@ -83,16 +83,18 @@ ModalResult=mrOk"
 # Changes, then Escape: the dialog ends with mrCancel; what the controls
 # hold when it ends is printed all the same. Right from the last item of
 # the Theme group goes round to the first; Up from the first startup
-# button goes round to the last; Shift+Tab from the user name edit goes
-# back to the Cancel button, the last in the tab order, which does not
-# take Escape for itself.
+# button goes round to the last; Tab goes from the last check box to the
+# folder edit; Shift+Tab from the user name edit goes back to the Cancel
+# button, the last in the tab order, which does not take Escape for
+# itself.
 start
 xdotool type --delay 30 'Grace'
-xdotool key --delay 30 Tab Tab Right Tab Up Tab space
+xdotool key --delay 30 Tab Tab Right Tab Up Tab space Tab Tab Tab
+xdotool type --delay 30 'tmp'
 xdotool key --delay 30 alt+n shift+Tab
 xdotool key Escape
 finish "changes, then Escape" "$(values UserNameEdit=Grace Theme=0 LastProject=False \
-  WelcomePage=True CheckUpdates=cbUnchecked)
+  WelcomePage=True CheckUpdates=cbUnchecked FolderEdit=tmp)
 ModalResult=mrCancel"
 
 # A change, then openbox's close (Alt+F4, WM_DELETE_WINDOW): mrCancel.

@@ -131,7 +131,8 @@ TEST(MinSizeTest, ACheckBoxsOrRadioButtonsCaptionMustFitBesideItsMark) {
 
 TEST(MinSizeTest, TheExamplesHaveASoundSizeBelowTheirDesign) {
   TScratch scratch;
-  for (const char* example : {"address-dialog", "bevel-grid", "toolbar", "preferences"}) {
+  for (const char* example :
+       {"address-dialog", "bevel-grid", "toolbar", "preferences", "settings-dialog"}) {
     SCOPED_TRACE(example);
     const TRun run =
         RunTool({"minsize", SourceDir + "/examples/forms/" + example + ".dfm"}, scratch);
@@ -147,6 +148,9 @@ TEST(MinSizeTest, TheExamplesHaveASoundSizeBelowTheirDesign) {
     }
     if (std::string(example) == "preferences") {
       EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "415 229");
+    }
+    if (std::string(example) == "settings-dialog") {
+      EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "448 299");
     }
   }
 }
