@@ -92,7 +92,7 @@ object SettingsDialog: TForm
         Top = 44
         Width = 190
         Height = 17
-        Caption = 'Start a ne&w project'
+        Caption = 'Start a new pro&ject'
         TabOrder = 1
       end
       object WelcomePage: TRadioButton

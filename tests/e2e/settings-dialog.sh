@@ -8,7 +8,8 @@
 #    within the radio group and within the startup radio buttons, Space on
 #    the check boxes (a grayed one too), then Enter: every value and mrOk;
 #  - changes, then Escape: the changed values and mrCancel;
-#  - a change, then the window manager's close (Alt+F4): mrCancel.
+#  - changes (accelerators of a radio button and a check box among them),
+#    then the window manager's close (Alt+F4): mrCancel.
 #
 # Usage: settings-dialog.sh PROGRAM X11PROBE SETTINGS.dfm OUTDIR
 set -euo pipefail
@@ -97,10 +98,13 @@ finish "changes, then Escape" "$(values UserNameEdit=Grace Theme=0 LastProject=F
   WelcomePage=True CheckUpdates=cbUnchecked FolderEdit=tmp)
 ModalResult=mrCancel"
 
-# A change, then openbox's close (Alt+F4, WM_DELETE_WINDOW): mrCancel.
+# Changes, then openbox's close (Alt+F4, WM_DELETE_WINDOW): mrCancel. A
+# radio button's accelerator (Alt+J) checks it, a check box's (Alt+I)
+# steps it.
 start
 xdotool type --delay 30 'Hopper'
-xdotool key --delay 30 Tab Tab Left
+xdotool key --delay 30 Tab Tab Left alt+j alt+i
 xdotool key alt+F4
-finish "a change, then Alt+F4" "$(values UserNameEdit=Hopper Theme=1)
+finish "changes, then Alt+F4" "$(values UserNameEdit=Hopper Theme=1 LastProject=False \
+  NewProject=True ShowTips=cbChecked)
 ModalResult=mrCancel"
