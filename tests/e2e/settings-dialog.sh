@@ -9,7 +9,8 @@
 #    the check boxes (a grayed one too), then Enter: every value and mrOk;
 #  - changes, then Escape: the changed values and mrCancel;
 #  - changes (accelerators of a radio button and a check box among them),
-#    then the window manager's close (Alt+F4): mrCancel.
+#    then the window manager's close (Alt+F4): mrCancel;
+#  - nine Tabs go through every stop to Cancel, which Enter then clicks.
 #
 # Usage: settings-dialog.sh PROGRAM X11PROBE SETTINGS.dfm OUTDIR
 set -euo pipefail
@@ -51,7 +52,7 @@ $2"
 # values NAME=VALUE...: the report of the dialog's controls, in the form's
 # order, with the stored values except those given.
 values() {
-  local line name
+  local line name change
   for line in UserNameEdit= EmailEdit= Theme=2 LastProject=True NewProject=False \
     WelcomePage=False CheckUpdates=cbChecked ShowTips=cbUnchecked SendReports=cbGrayed \
     FolderEdit=; do
@@ -107,4 +108,13 @@ xdotool key --delay 30 Tab Tab Left alt+j alt+i
 xdotool key alt+F4
 finish "changes, then Alt+F4" "$(values UserNameEdit=Hopper Theme=1 LastProject=False \
   NewProject=True ShowTips=cbChecked)
+ModalResult=mrCancel"
+
+# The whole tab order: nine Tabs from the user name edit (the e-mail edit,
+# the Theme group, the Startup group, the three check boxes, the folder
+# edit, OK) reach Cancel, and Enter clicks the focused button, not the
+# default one.
+start
+xdotool key --delay 30 Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
+finish "nine Tabs, then Enter" "$(values)
 ModalResult=mrCancel"
