@@ -1,5 +1,6 @@
 // minsize: the smallest sound size of a hand-made form whose two bevels
-// meet at a known width, what fails a pixel below it, and the JSON report.
+// meet at a known width, what fails a pixel below it, and the JSON report;
+// the examples' sizes, and their accelerators, each marked once.
 #include <map>
 
 #include "FormviewSupport.h"
