@@ -13,9 +13,10 @@
 //               its lines come first, each starting with "nested."
 //   RaiseError  raises an error with the sender's Hint as its message, which
 //               the application reports in its error box.
-// A control's value is its published Text, Checked, State, ItemIndex or
-// Position, the first of these it has; controls with none of them (labels,
-// buttons) are left out.
+// A control's value is its published Text, State, Checked, ItemIndex or
+// Position, the first of these it has (a check box's State, which tells
+// grayed from unchecked where its Checked cannot); controls with none of
+// them (labels, buttons, group boxes) are left out.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -129,7 +130,7 @@ class TModalDialog : public TForm {
       TComponent* c = Components(i);
       if (c->Name().empty())
         continue;
-      for (const char* name : {"Text", "Checked", "State", "ItemIndex", "Position"})
+      for (const char* name : {"Text", "State", "Checked", "ItemIndex", "Position"})
         if (const TPropInfo* prop = c->ClassInfo().FindProperty(name)) {
           std::printf("%s%s=%s\n", FPrefix.c_str(), c->Name().c_str(), ValueOf(*c, *prop).c_str());
           break;

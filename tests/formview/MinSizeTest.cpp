@@ -1,6 +1,11 @@
 // minsize: the smallest sound size of a hand-made form whose two bevels
-// meet at a known width, what fails a pixel below it, and the JSON report.
+// meet at a known width, what fails a pixel below it, and the JSON report;
+// the examples' sizes, and their accelerators, each marked once.
+#include <map>
+
 #include "FormviewSupport.h"
+#include "classlib/Accelerators.h"
+#include "classlib/TypInfo.h"
 #include "controls/ButtonControl.h"
 #include "formview/FormLoader.h"
 #include "formview/MinSize.h"
@@ -131,7 +136,8 @@ TEST(MinSizeTest, ACheckBoxsOrRadioButtonsCaptionMustFitBesideItsMark) {
 
 TEST(MinSizeTest, TheExamplesHaveASoundSizeBelowTheirDesign) {
   TScratch scratch;
-  for (const char* example : {"address-dialog", "bevel-grid", "toolbar", "preferences"}) {
+  for (const char* example :
+       {"address-dialog", "bevel-grid", "toolbar", "preferences", "settings-dialog"}) {
     SCOPED_TRACE(example);
     const TRun run =
         RunTool({"minsize", SourceDir + "/examples/forms/" + example + ".dfm"}, scratch);
@@ -147,6 +153,33 @@ TEST(MinSizeTest, TheExamplesHaveASoundSizeBelowTheirDesign) {
     }
     if (std::string(example) == "preferences") {
       EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "415 229");
+    }
+    if (std::string(example) == "settings-dialog") {
+      EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "448 299");
+    }
+  }
+}
+
+// An accelerator that two captions of one form mark reaches only the first
+// of them, so the other cannot be reached from the keyboard that way: in
+// each example every caption's accelerator is its own.
+TEST(MinSizeTest, NoTwoCaptionsOfAnExampleMarkOneAccelerator) {
+  for (const char* example :
+       {"address-dialog", "bevel-grid", "toolbar", "preferences", "settings-dialog"}) {
+    SCOPED_TRACE(example);
+    TFormSession session(LoadFormFile(SourceDir + "/examples/forms/" + example + ".dfm"),
+                         std::make_unique<TRenderBackend>());
+    std::map<char, std::string> owners;
+    const cl::TForm& form = session.Form();
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+      const cl::TComponent& c = *form.Components(i);
+      if (c.ClassInfo().FindProperty("Caption") == nullptr)
+        continue;
+      const char key = cl::AccelChar(cl::GetStrProp(c, "Caption"));
+      if (key == 0)
+        continue;
+      const auto [owner, fresh] = owners.emplace(key, c.Name());
+      EXPECT_TRUE(fresh) << c.Name() << " and " << owner->second << " both mark " << key;
     }
   }
 }

@@ -90,9 +90,10 @@ TEST(RenderTest, TheProgramsFormGivesTheProgramsPixelsAtTheSizesItsTestsCheck) {
 // the frame the loop paints whole at that size, which is what the window
 // shows.
 TEST(RenderTest, BandsMakeThePictureTheFormsFrameShows) {
-  for (const std::string form : {"src/demo/TestUnit.dfm", "examples/forms/address-dialog.dfm",
-                                 "examples/forms/bevel-grid.dfm", "examples/forms/toolbar.dfm",
-                                 "examples/forms/preferences.dfm"}) {
+  for (const std::string form :
+       {"src/demo/TestUnit.dfm", "examples/forms/address-dialog.dfm",
+        "examples/forms/bevel-grid.dfm", "examples/forms/toolbar.dfm",
+        "examples/forms/preferences.dfm", "examples/forms/settings-dialog.dfm"}) {
     formview::TFormSession session(formview::LoadFormFile(SourceDir + "/" + form),
                                    std::make_unique<formview::TRenderBackend>());
     formview::ShowForRender(session);
@@ -176,7 +177,8 @@ TEST(RenderTest, ASheetHoldsThePicturesOfItsSizes) {
 // to look at.
 TEST(RenderTest, EveryExampleRendersAsASheet) {
   TScratch scratch;
-  for (const char* example : {"address-dialog", "bevel-grid", "toolbar", "preferences"}) {
+  for (const char* example :
+       {"address-dialog", "bevel-grid", "toolbar", "preferences", "settings-dialog"}) {
     SCOPED_TRACE(example);
     const std::string out = std::string(BINARY_DIR) + "/" + example + "-sheet.png";
     const TRun run =

@@ -1,7 +1,9 @@
 // replay --check on long random traces of every example and of the
 // program's own form, the check's failure path with a difference injected,
 // and the CSV a replay writes.
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "FormviewSupport.h"
 #include "demo/TestUnit.h"
@@ -124,6 +126,62 @@ TEST(LongTraceTest, TheGridsBoundsAreTheExactValuesRoundedEitherWayOnlyOnAHalf) 
   EXPECT_LT(roundedDown, halves);
   std::printf("bevel grid: %d bounds on a half pixel, %d of them rounded down\n", halves,
               roundedDown);
+}
+
+// The settings dialog on its aligning panel, at one and a half and twice
+// its design size (460x345) and below its MinWidth and MinHeight (448 by
+// 311, where the layout stops shrinking): each child of the panel starts
+// at its design place scaled by the effective size over the design size
+// (within half a pixel, as a value on a half rounds either way), the group
+// boxes, the radio group, the edits and the buttons keep their size, the
+// rule (a bevel) grows with the panel, and the folder label keeps its
+// offset from the edit it names.
+TEST(ReplayTest, TheSettingsDialogMovesInProportionAndKeepsItsLabelGlued) {
+  const TPreparedForm form = LoadFormFile(SourceDir + "/examples/forms/settings-dialog.dfm");
+  const std::vector<cl::TSize> trace = {{690, 518}, {920, 690}, {300, 200}, {460, 345}};
+  std::vector<std::array<int, 4>> design;
+  int checked = 0;
+  Replay(form, trace, nullptr, false, [&](int step, cl::TForm& f) {
+    auto& panel = *dynamic_cast<cl::TWinControl*>(f.FindComponent("Aligner"));
+    if (step == 0) {
+      for (int i = 0; i < panel.ControlCount(); ++i) {
+        const cl::TControl& c = *panel.Controls(i);
+        design.push_back({c.Left(), c.Top(), c.Width(), c.Height()});
+      }
+      return;
+    }
+    const cl::TSize size = trace[static_cast<std::size_t>(step - 1)];
+    const double sx = std::max(size.cx, 448) / 460.0, sy = std::max(size.cy, 311) / 345.0;
+    for (int i = 0; i < panel.ControlCount(); ++i) {
+      const cl::TControl& c = *panel.Controls(i);
+      const std::array<int, 4>& d = design[static_cast<std::size_t>(i)];
+      SCOPED_TRACE(c.Name() + " at " + std::to_string(size.cx) + "x" + std::to_string(size.cy));
+      if (c.Name() == "FolderLabel") {
+        const cl::TControl& edit = *dynamic_cast<cl::TControl*>(f.FindComponent("FolderEdit"));
+        EXPECT_EQ(edit.Left() - c.Left(), 92);
+        EXPECT_EQ(edit.Top() - c.Top(), -4);
+      } else {
+        EXPECT_LE(std::abs(c.Left() - d[0] * sx), 0.5);
+        EXPECT_LE(std::abs(c.Top() - d[1] * sy), 0.5);
+      }
+      if (c.Name() == "Rule") {
+        EXPECT_LE(std::abs(c.Width() - d[2] * sx), 0.5);
+        EXPECT_LE(std::abs(c.Height() - d[3] * sy), 0.5);
+      } else {
+        EXPECT_EQ(c.Width(), d[2]);
+        EXPECT_EQ(c.Height(), d[3]);
+      }
+      ++checked;
+    }
+    // The labels in the Profile box are the box's children, which the
+    // panel moves whole: they stay where they are in it.
+    const auto& label = *dynamic_cast<cl::TControl*>(f.FindComponent("EmailLabel"));
+    EXPECT_EQ(label.Left(), 12);
+    EXPECT_EQ(label.Top(), 50);
+  });
+  // Every child of the panel at every step: the group boxes, the label,
+  // the edit, the rule and the two buttons.
+  EXPECT_EQ(checked, 4 * 9);
 }
 
 TEST(ReplayCheckTest, AnInjectedDifferenceIsFoundAndTold) {
