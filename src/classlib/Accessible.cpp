@@ -54,7 +54,7 @@ void TAccessibleTree::Notification(TComponent* component, TOperation operation) 
   }
 }
 
-void TAccessibleTree::RunQueued() {
+int TAccessibleTree::RunQueued() {
   // Taken out first: a change may show a modal box, whose loop turns the
   // bridge and runs what queues meanwhile.
   std::vector<std::function<void()>> queued = std::exchange(FQueued, {});
@@ -66,6 +66,7 @@ void TAccessibleTree::RunQueued() {
         Application->HandleException(this);
     }
   }
+  return static_cast<int>(queued.size());
 }
 
 namespace {

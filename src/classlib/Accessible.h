@@ -48,8 +48,9 @@ class TAccessibleTree : public TComponent, public TAccessibleModel {
 
   // Runs the changes that the model's calls queued since the last run, in
   // the order they came. Each runs in its own try: what one raises goes to
-  // the application's HandleException, and the next still runs.
-  void RunQueued();
+  // the application's HandleException, and the next still runs. Returns
+  // how many ran.
+  int RunQueued();
   // How many changes wait for RunQueued.
   int QueuedCount() const { return static_cast<int>(FQueued.size()); }
 

@@ -145,12 +145,17 @@ void TApplication::AccessibilityTurn() {
     return;
   if (FAccessibleTree == nullptr)
     FAccessibleTree = std::make_unique<TAccessibleTree>();
-  try {
-    bridge->Turn(*FAccessibleTree, Backend());
-  } catch (...) {
-    HandleException(this);
+  // What the asked-for changes changed (the focus a client gave) goes out
+  // in a second turn at once, not at the next event, which may be long.
+  for (int turn = 0; turn < 2; ++turn) {
+    try {
+      bridge->Turn(*FAccessibleTree, Backend());
+    } catch (...) {
+      HandleException(this);
+    }
+    if (FAccessibleTree->RunQueued() == 0)
+      break;
   }
-  FAccessibleTree->RunQueued();
 }
 
 bool TApplication::HandleMessage() {

@@ -187,7 +187,8 @@ class TApplication : public TComponent, public TBackendHost {
   // The bridge's turn, which HandleMessage makes before it waits: the
   // bridge answers its clients and sends the turn's changes, and then the
   // changes its clients asked for (a click, the focus, text) run, each
-  // fault reported as a handler's is. Nothing without a bridge.
+  // fault reported as a handler's is, and a second turn sends what they
+  // changed. Nothing without a bridge.
   void AccessibilityTurn();
 
  private:
