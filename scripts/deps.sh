@@ -20,7 +20,7 @@ if [ "${1:-build}" = "test" ]; then
   # the accessibility bus and registry, and pyatspi, the client the
   # accessibility tests read and work the program with).
   packages+=(libclang-rt-14-dev clang-format libxtst-dev xvfb xdotool openbox x11-utils x11-apps x11-xserver-utils xclip imagemagick
-             weston adwaita-icon-theme ibus ibus-m17n dbus at-spi2-core python3-pyatspi)
+             weston adwaita-icon-theme ibus ibus-m17n dbus at-spi2-core python3-pyatspi python3-dbus)
 fi
 if [ "${1:-build}" = "cross" ]; then
   # The aarch64 cross-build of CI (cmake/aarch64-linux-gnu.cmake): Debian's

@@ -321,6 +321,31 @@ def program(window, log):
         fail("typing gave the text events %r" % inserted)
     note("typing gave %r" % inserted)
 
+    # A menu's window is a popup menu of the application, and its item's
+    # action runs the item's handler once the menu has closed.
+    subprocess.run(["xdotool", "mousemove", "--window", window, "150", "70", "click", "3"],
+                   check=True)
+
+    def menu():
+        for node in app:
+            if node.getRoleName() == "popup menu":
+                return node
+        return None
+
+    if not pump_until(3, lambda: menu() is not None):
+        fail("no popup menu after the right click")
+    items = [(n.getRoleName(), n.name, n.getState().contains(pyatspi.STATE_SHOWING))
+             for n in menu()]
+    if items != [("menu item", "Open", True), ("menu item", "Close", True)]:
+        fail("the menu's items: %r" % items)
+    if not menu().getChildAtIndex(0).queryAction().doAction(0):
+        fail("the item refused its action")
+    if not pump_until(2, lambda: "menu &Open" in lines()):
+        fail("the item's action did not run its handler: %r" % lines())
+    if not pump_until(2, lambda: menu() is None):
+        fail("the menu stayed open after its item's action")
+    note("the menu item's action ran its handler and closed the menu")
+
 
 if __name__ == "__main__":
     if sys.argv[1] == "demo":

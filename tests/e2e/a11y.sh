@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # The programs as a screen reader sees them, over AT-SPI on a private
-# session bus (dbus-run-session runs this script): pyatspi (a11y.py) finds
+# session bus (the script runs itself under dbus-run-session): pyatspi (a11y.py) finds
 # the application on the desktop, reads its tree, states and extents, hit
 # tests, follows a resize, clicks, moves the focus and edits text. Before
 # any client listens, a resize sends no event to the accessibility bus
 # (counted with dbus-monitor).
 #
-# Usage: dbus-run-session -- bash a11y.sh ALIGNDEMO ACCESSIBLEWIN OUTDIR
+# Usage: a11y.sh ALIGNDEMO ACCESSIBLEWIN OUTDIR
 set -euo pipefail
 DEMO=$1 PROGRAM=$2 OUT=$3
 mkdir -p "$OUT"
+# A session bus of the run's own, and a runtime folder of its own for the
+# accessibility bus's socket, which would otherwise be one path for every
+# run at once.
+if [ -z "${A11Y_OWN_SESSION:-}" ]; then
+  mkdir -p "$OUT/runtime"
+  chmod 700 "$OUT/runtime"
+  A11Y_OWN_SESSION=1 XDG_RUNTIME_DIR="$OUT/runtime" exec dbus-run-session -- bash "$0" "$@"
+fi
 source "$(dirname "$0")/lib.sh"
 PY="$(dirname "$0")/a11y.py"
 
-[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "no session bus: run this under dbus-run-session"
 command -v dbus-monitor >/dev/null || fail "dbus-monitor is missing (scripts/deps.sh test)"
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "pyatspi is missing (scripts/deps.sh test)"
 unset NO_AT_BRIDGE

@@ -425,10 +425,6 @@ class TAtspiBridge final : public TAccessibilityBridge {
   // The registry's desktop, the parent of the root, once embedded.
   std::string FDesktopBus;
   std::string FDesktopPath = NullPath;
-  // Whether the accessibility bus or the registry is awaited: a name owner
-  // that appears on its bus starts the step again.
-  bool FAwaitBus = false;
-  bool FAwaitRegistry = false;
   int FApplicationId = 0;
   std::vector<TListener> FListeners;
   std::unordered_map<TAccessibleId, TSnapshot> FSnapshots;
@@ -484,6 +480,11 @@ void TAtspiBridge::Arm() {
     watches.push_back({fd, dbus_connection_has_messages_to_send(bus->Connection) != FALSE});
     for (const auto& [serial, call] : bus->Pending)
       deadline = deadline < 0 ? call.Deadline : std::min(deadline, call.Deadline);
+    // The last write of the turn may have read messages as well, which
+    // then wait in the connection's queue with nothing left on the socket
+    // to wake the loop: the next turn comes at once.
+    if (dbus_connection_get_dispatch_status(bus->Connection) == DBUS_DISPATCH_DATA_REMAINS)
+      deadline = 0;
   }
   FWaker->Arm(std::move(watches), deadline);
 }
@@ -528,36 +529,29 @@ void TAtspiBridge::StartSession() {
 }
 
 void TAtspiBridge::AskBusAddress() {
-  FAwaitBus = false;
   DBusMessage* m =
       dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
   FSession.Call(m, [this](DBusMessage* reply) {
     const char* address = nullptr;
+    // Without an answer there is no accessibility bus yet: it is asked
+    // for again when its name gets an owner.
     if (reply != nullptr && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
         dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID) &&
-        *address != '\0') {
+        *address != '\0')
       ConnectAccessibilityBus(address);
-    } else {
-      // No accessibility bus yet: it is asked for again when its name
-      // gets an owner.
-      FAwaitBus = true;
-    }
   });
 }
 
 void TAtspiBridge::ConnectAccessibilityBus(const std::string& address) {
   if (FAccessibility.Connection != nullptr)
     return;
-  if (!FAccessibility.Open(address)) {
-    FAwaitBus = true;
+  if (!FAccessibility.Open(address))
     return;
-  }
   FStage = TStage::Registering;
   FAccessibility.Hello([this](bool ok) {
     if (!ok) {
       FAccessibility.Close();
       FStage = TStage::Connecting;
-      FAwaitBus = true;
       return;
     }
     FAccessibility.AddMatch(
@@ -572,7 +566,6 @@ void TAtspiBridge::ConnectAccessibilityBus(const std::string& address) {
 }
 
 void TAtspiBridge::Embed() {
-  FAwaitRegistry = false;
   DBusMessage* m =
       dbus_message_new_method_call(RegistryName, RootPath, "org.a11y.atspi.Socket", "Embed");
   TWriter(m).Ref(FAccessibility.UniqueName, RootPath);
@@ -585,7 +578,6 @@ void TAtspiBridge::Embedded(DBusMessage* reply) {
       !dbus_message_iter_init(reply, &it) ||
       dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_STRUCT) {
     // No registry yet: joined when one appears.
-    FAwaitRegistry = true;
     return;
   }
   dbus_message_iter_recurse(&it, &ref);
@@ -670,7 +662,10 @@ void TAtspiBridge::HandleSignal(DBusMessage* message, bool accessibility) {
     if (!dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before,
                                DBUS_TYPE_STRING, &after, DBUS_TYPE_INVALID))
       return;
-    if (!accessibility && std::strcmp(name, "org.a11y.Bus") == 0 && *after != '\0' && FAwaitBus)
+    // A new owner is asked at once, even while a call to the old one
+    // waits: that one may never be answered.
+    if (!accessibility && std::strcmp(name, "org.a11y.Bus") == 0 && *after != '\0' &&
+        FAccessibility.Connection == nullptr)
       AskBusAddress();
     if (accessibility && std::strcmp(name, RegistryName) == 0) {
       if (*after == '\0') {
@@ -679,8 +674,7 @@ void TAtspiBridge::HandleSignal(DBusMessage* message, bool accessibility) {
         FDesktopBus.clear();
         FDesktopPath = NullPath;
         FStage = TStage::Registering;
-        FAwaitRegistry = true;
-      } else if (FAwaitRegistry) {
+      } else if (FStage != TStage::Registered) {
         Embed();
       }
     }
