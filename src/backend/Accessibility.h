@@ -126,6 +126,11 @@ class TAccessibleModel {
   virtual TAccessibleId Parent(TAccessibleId id) = 0;
   // The node's children in order (replacing what `children` held).
   virtual void Children(TAccessibleId id, std::vector<TAccessibleId>& children) = 0;
+  // How many children the node has, and the one at `index` (0 for none),
+  // without listing the others: a client walking a container of
+  // thousands asks for each child by its index.
+  virtual int ChildCount(TAccessibleId id) = 0;
+  virtual TAccessibleId ChildAt(TAccessibleId id, int index) = 0;
   // The node's place among its parent's children; -1 for the root and an
   // unknown id.
   virtual int IndexInParent(TAccessibleId id) = 0;

@@ -159,24 +159,63 @@ void TAccessibleTree::DescribeControl(const TControl& control, TAccessibleNode& 
   // control without a name of its own (an edit) takes the first one's.
   if (!control.IsWindowed() || form == nullptr)
     return;
-  std::vector<const TWinControl*> pending{form};
-  while (!pending.empty()) {
-    const TWinControl* container = pending.back();
-    pending.pop_back();
-    for (int i = 0; i < container->ControlCount(); ++i) {
-      TControl* c = container->Controls(i);
-      if (c->AccessibleLabelFor() == &control) {
-        node.Relations.push_back({TAccessibleRelationKind::LabelledBy, IdOf(c)});
-        if (node.Name.empty()) {
-          TAccessibleNode label;
-          c->DescribeAccessible(label);
-          node.Name = label.Name;
-        }
-      }
-      if (c->IsWindowed())
-        pending.push_back(static_cast<const TWinControl*>(c));
+  std::vector<TControl*> labels;
+  LabelsOf(control, *form, labels);
+  for (TControl* c : labels) {
+    node.Relations.push_back({TAccessibleRelationKind::LabelledBy, IdOf(c)});
+    if (node.Name.empty()) {
+      TAccessibleNode label;
+      c->DescribeAccessible(label);
+      node.Name = label.Name;
     }
   }
+}
+
+void TAccessibleTree::LabelsOf(const TControl& control, const TForm& form,
+                               std::vector<TControl*>& labels) {
+  // Every control of the form is looked at: outside a turn for this
+  // control alone, in a turn once for all of them.
+  const auto scan = [](const TForm& f, const auto& found) {
+    std::vector<const TWinControl*> pending{&f};
+    while (!pending.empty()) {
+      const TWinControl* container = pending.back();
+      pending.pop_back();
+      for (int i = 0; i < container->ControlCount(); ++i) {
+        TControl* c = container->Controls(i);
+        if (const TControl* named = c->AccessibleLabelFor())
+          found(named, c);
+        if (c->IsWindowed())
+          pending.push_back(static_cast<const TWinControl*>(c));
+      }
+    }
+  };
+  if (!FInTurn) {
+    scan(form, [&](const TControl* named, TControl* label) {
+      if (named == &control)
+        labels.push_back(label);
+    });
+    return;
+  }
+  if (!FLabelsKnown) {
+    FLabelsKnown = true;
+    for (int i = 0; i < Screen().FormCount(); ++i)
+      scan(*Screen().Forms(i),
+           [&](const TControl* named, TControl* label) { FLabels[named].push_back(label); });
+  }
+  if (auto it = FLabels.find(&control); it != FLabels.end())
+    labels = it->second;
+}
+
+void TAccessibleTree::BeginTurn() {
+  FInTurn = true;
+  FLabelsKnown = false;
+  FLabels.clear();
+}
+
+void TAccessibleTree::EndTurn() {
+  FInTurn = false;
+  FLabelsKnown = false;
+  FLabels.clear();
 }
 
 bool TAccessibleTree::Describe(TAccessibleId id, TAccessibleNode& node) {
@@ -236,6 +275,30 @@ void TAccessibleTree::Children(TAccessibleId id, std::vector<TAccessibleId>& chi
     for (int i = 0; i < control->ControlCount(); ++i)
       children.push_back(IdOf(control->Controls(i)));
   }
+}
+
+int TAccessibleTree::ChildCount(TAccessibleId id) {
+  if (id != RootId && dynamic_cast<TMenuWindow*>(ComponentOf(id)) == nullptr) {
+    auto* control = dynamic_cast<TWinControl*>(ComponentOf(id));
+    return control != nullptr ? control->ControlCount() : 0;
+  }
+  std::vector<TAccessibleId> children;
+  Children(id, children);
+  return static_cast<int>(children.size());
+}
+
+TAccessibleId TAccessibleTree::ChildAt(TAccessibleId id, int index) {
+  if (id != RootId && dynamic_cast<TMenuWindow*>(ComponentOf(id)) == nullptr) {
+    auto* control = dynamic_cast<TWinControl*>(ComponentOf(id));
+    if (control == nullptr || index < 0 || index >= control->ControlCount())
+      return 0;
+    return IdOf(control->Controls(index));
+  }
+  std::vector<TAccessibleId> children;
+  Children(id, children);
+  return index >= 0 && index < static_cast<int>(children.size())
+             ? children[static_cast<std::size_t>(index)]
+             : 0;
 }
 
 int TAccessibleTree::IndexInParent(TAccessibleId id) {

@@ -53,12 +53,20 @@ class TAccessibleTree : public TComponent, public TAccessibleModel {
   int RunQueued();
   // How many changes wait for RunQueued.
   int QueuedCount() const { return static_cast<int>(FQueued.size()); }
+  // A bridge's turn starts or ends. Between the two no code of the
+  // program runs, so the tree keeps what it found out (which labels name
+  // which control) rather than look again for every node a client asks
+  // about; outside a turn it looks every time.
+  void BeginTurn();
+  void EndTurn();
 
   // TAccessibleModel.
   TAccessibleId Root() override { return RootId; }
   bool Describe(TAccessibleId id, TAccessibleNode& node) override;
   TAccessibleId Parent(TAccessibleId id) override;
   void Children(TAccessibleId id, std::vector<TAccessibleId>& children) override;
+  int ChildCount(TAccessibleId id) override;
+  TAccessibleId ChildAt(TAccessibleId id, int index) override;
   int IndexInParent(TAccessibleId id) override;
   TAccessibleId NodeAtPoint(TAccessibleId id, TPoint point) override;
   bool DoAction(TAccessibleId id, int index) override;
@@ -89,6 +97,13 @@ class TAccessibleTree : public TComponent, public TAccessibleModel {
   std::unordered_map<TAccessibleId, TComponent*> FComponents;
   TAccessibleId FNextId = RootId + 1;
   std::vector<std::function<void()>> FQueued;
+  // During a turn: the labels that name each control, in the order the
+  // forms list them, found once (FLabelsKnown) at the first need.
+  bool FInTurn = false;
+  bool FLabelsKnown = false;
+  std::unordered_map<const TControl*, std::vector<TControl*>> FLabels;
+  // The labels on `form` that name `control`.
+  void LabelsOf(const TControl& control, const TForm& form, std::vector<TControl*>& labels);
 };
 
 }  // namespace cl

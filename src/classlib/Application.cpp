@@ -148,11 +148,14 @@ void TApplication::AccessibilityTurn() {
   // What the asked-for changes changed (the focus a client gave) goes out
   // in a second turn at once, not at the next event, which may be long.
   for (int turn = 0; turn < 2; ++turn) {
+    FAccessibleTree->BeginTurn();
     try {
       bridge->Turn(*FAccessibleTree, Backend());
     } catch (...) {
+      FAccessibleTree->EndTurn();
       HandleException(this);
     }
+    FAccessibleTree->EndTurn();
     if (FAccessibleTree->RunQueued() == 0)
       break;
   }

@@ -127,7 +127,12 @@ TEST_F(AccessibleTest, TheTreeListsEveryControlWithItsRoleNameParentAndPlace) {
     EXPECT_EQ(Tree.Parent(id), parent);
     EXPECT_EQ(Tree.IndexInParent(id), row.Index);
     EXPECT_EQ(Children(parent).at(static_cast<std::size_t>(row.Index)), id);
+    EXPECT_EQ(Tree.ChildAt(parent, row.Index), id);
+    EXPECT_EQ(Tree.ChildCount(parent), static_cast<int>(Children(parent).size()));
   }
+  EXPECT_EQ(Tree.ChildAt(Tree.IdOf(Panel), 1), 0u);
+  EXPECT_EQ(Tree.ChildAt(Tree.IdOf(Panel), -1), 0u);
+  EXPECT_EQ(Tree.ChildCount(Tree.IdOf(Label)), 0);
   EXPECT_EQ(Node(Button).Actions, std::vector<std::string>{"click"});
   EXPECT_TRUE(Node(Edit).HasText);
   EXPECT_TRUE(Node(Edit).EditableText);
@@ -211,6 +216,13 @@ TEST_F(AccessibleTest, ALabelAndItsControlNameEachOther) {
             (cl::TAccessibleRelation{cl::TAccessibleRelationKind::LabelledBy, Tree.IdOf(Label)}));
   // The edit is named by its label, never by its text.
   EXPECT_EQ(edit.Name, "Name:");
+  // In a bridge's turn the labels are found once, with the same result;
+  // after it a change shows at once.
+  Tree.BeginTurn();
+  EXPECT_EQ(Node(Edit).Relations, edit.Relations);
+  EXPECT_EQ(Node(Edit).Name, "Name:");
+  EXPECT_EQ(Node(Panel).Relations, std::vector<cl::TAccessibleRelation>{});
+  Tree.EndTurn();
   Label->SetFocusControl(nullptr);
   EXPECT_TRUE(Node(Edit).Relations.empty());
   EXPECT_EQ(Node(Edit).Name, "");

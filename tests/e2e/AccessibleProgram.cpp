@@ -8,7 +8,11 @@
 // Standard output gets one line for each thing the test looks for, flushed
 // at once: "click N" for the N-th OnClick of "Press", "text T" for each
 // change of the edit's text, "menu CAPTION" for a chosen menu item.
+// With an argument N, a further panel (0,150 400x50) holds N small buttons
+// "bN", for bench/a11y.sh's walk of a large tree, and the title shows the
+// client size after each resize ("Accessible WxH").
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "a11y/atspi/AtspiBridge.h"
@@ -26,6 +30,8 @@
 using namespace cl;
 
 namespace {
+
+int GExtraButtons = 0;
 
 void Say(const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -65,6 +71,18 @@ class TAccessibleForm : public TForm {
     }
     panel->SetPopupMenu(menu);
     SetActiveControl(FPress);
+    if (GExtraButtons > 0) {
+      SetOnResize(TNotifyEvent(this, &TAccessibleForm::FormResize));
+      auto* grid = new TPanel(this);
+      grid->SetParent(this);
+      grid->SetBounds(0, 150, 400, 50);
+      for (int i = 0; i < GExtraButtons; ++i) {
+        auto* b = new TButton(this);
+        b->SetParent(grid);
+        b->SetBounds(i % 40 * 10, i / 40 % 5 * 10, 10, 10);
+        b->SetCaption("b" + std::to_string(i));
+      }
+    }
   }
 
  private:
@@ -80,6 +98,10 @@ class TAccessibleForm : public TForm {
     if (sender == FPress)
       Say("click " + std::to_string(++FClicks));
   }
+  void FormResize(TObject*) {
+    SetCaption("Accessible " + std::to_string(ClientWidth()) + "x" +
+               std::to_string(ClientHeight()));
+  }
   void EditChange(TObject*) { Say("text " + FEdit->Text()); }
   void ItemClick(TObject* sender) { Say("menu " + static_cast<TMenuItem*>(sender)->Caption()); }
 
@@ -92,7 +114,9 @@ TAccessibleForm* AccessibleForm = nullptr;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1)
+    GExtraButtons = std::atoi(argv[1]);
   SetAccessibilityBridge(CreateAtspiBridge());
   {
     TApplicationScope application;

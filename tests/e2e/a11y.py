@@ -5,6 +5,7 @@
 #
 # Usage: a11y.py demo WINDOW ORIGIN_X ORIGIN_Y W0 H0
 #        a11y.py program WINDOW LOG
+#        a11y.py absent NAME SECONDS
 # WINDOW is the X window id (for xdotool), ORIGIN_* its client area's
 # top-left on the screen as xwininfo reports it, W0 H0 the demo's client
 # size at its start, LOG the test program's standard output.
@@ -184,7 +185,11 @@ def demo(window, origin_x, origin_y, w0, h0):
     # A resize: afterwards every child's extents are its new bounds, and
     # each node that moved sent one bounds event.
     events = []
+    names = []
     pyatspi.Registry.registerEventListener(lambda e: events.append(e), "object:bounds-changed")
+    pyatspi.Registry.registerEventListener(
+        lambda e: names.append((e.source.getRoleName(), e.any_data)),
+        "object:property-change:accessible-name")
     pump(0.5)
     w1, h1 = 600, 400
     subprocess.run(["xdotool", "windowsize", window, str(w1), str(h1)], check=True)
@@ -206,6 +211,10 @@ def demo(window, origin_x, origin_y, w0, h0):
                 extents(e.source, pyatspi.WINDOW_COORDS):
             fail("a bounds event of %s carries %r" % (e.source.getRoleName(), e.any_data))
     note("after the resize to %dx%d every child's extents are its new bounds" % (w1, h1))
+    # The caption shows the panel's size: the frame's name changed once.
+    if names != [("frame", frame.name)] or "Width=%d" % w1 not in frame.name:
+        fail("name events %r for the frame now named %r" % (names, frame.name))
+    note("the frame's new name came as one event: %r" % frame.name)
 
 
 def program(window, log):
@@ -311,8 +320,11 @@ def program(window, log):
 
     # Typing into the edit gives text-inserted events with what was typed.
     inserted = []
+    carets = []
     pyatspi.Registry.registerEventListener(
         lambda e: inserted.append((e.type, e.detail1, e.any_data)), "object:text-changed")
+    pyatspi.Registry.registerEventListener(lambda e: carets.append(e.detail1),
+                                           "object:text-caret-moved")
     pump(0.5)
     edit.queryComponent().grabFocus()
     pump(0.3)
@@ -320,9 +332,23 @@ def program(window, log):
     if not pump_until(3, lambda: "".join(d for t, _, d in inserted if "insert" in t) == "xy"):
         fail("typing gave the text events %r" % inserted)
     note("typing gave %r" % inserted)
+    if not pump_until(1, lambda: carets and carets[-1] == 2):
+        fail("caret events while typing: %r" % carets)
+    note("the caret's moves came as events: %r" % carets)
 
     # A menu's window is a popup menu of the application, and its item's
     # action runs the item's handler once the menu has closed.
+    changed = []
+
+    def children_changed(e):
+        # A child that is gone answers nothing: only an added one is asked
+        # for its role.
+        if e.source.getRoleName() == "application":
+            added = e.type.endswith("add")
+            changed.append((e.type, e.any_data.getRoleName() if added else None))
+
+    pyatspi.Registry.registerEventListener(children_changed, "object:children-changed")
+    pump(0.5)
     subprocess.run(["xdotool", "mousemove", "--window", window, "150", "70", "click", "3"],
                    check=True)
 
@@ -344,11 +370,30 @@ def program(window, log):
         fail("the item's action did not run its handler: %r" % lines())
     if not pump_until(2, lambda: menu() is None):
         fail("the menu stayed open after its item's action")
+    want = [("object:children-changed:add", "popup menu"),
+            ("object:children-changed:remove", None)]
+    if not pump_until(1, lambda: changed == want):
+        fail("the application's children events: %r" % changed)
+    note("the menu's window came and went as children of the application")
     note("the menu item's action ran its handler and closed the menu")
 
 
+def absent(name, seconds):
+    """The desktop lists no application `name` for `seconds`."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == name:
+                fail("the desktop lists %s" % name)
+        time.sleep(0.05)
+
+
 if __name__ == "__main__":
-    if sys.argv[1] == "demo":
+    if sys.argv[1] == "absent":
+        absent(sys.argv[2], float(sys.argv[3]))
+    elif sys.argv[1] == "demo":
         demo(sys.argv[2], *map(int, sys.argv[3:7]))
     elif sys.argv[1] == "program":
         program(sys.argv[2], sys.argv[3])

@@ -72,6 +72,16 @@ events=$(grep -c 'member=BoundsChanged' "$OUT/monitor.log" || true)
 kill "$pid"
 wait_exit "$pid" 5
 
+# With NO_AT_BRIDGE=1 the demo keeps off the desktop.
+NO_AT_BRIDGE=1 "$DEMO" >"$OUT/demo-off.log" 2>&1 &
+pid=$!
+E2E_PIDS+=("$pid")
+wait_window "$pid" '^Panel:' >/dev/null
+/usr/bin/python3 "$PY" absent aligndemo 1
+kill "$pid"
+wait_exit "$pid" 5
+note "with NO_AT_BRIDGE=1 the desktop does not list the demo"
+
 # --- The test program: relations, actions, focus, text ---------------------
 "$PROGRAM" >"$OUT/program.log" 2>"$OUT/program.err" &
 pid=$!

@@ -765,8 +765,6 @@ void TAtspiBridge::AppendStates(TWriter& w, std::uint32_t states) {
 void TAtspiBridge::AppendCacheItem(TWriter& w, TAccessibleId id) {
   TAccessibleNode node;
   FModel->Describe(id, node);
-  std::vector<TAccessibleId> children;
-  FModel->Children(id, children);
   w.Open(DBUS_TYPE_STRUCT);
   AppendRef(w, id);
   AppendRef(w, FModel->Root());
@@ -774,7 +772,7 @@ void TAtspiBridge::AppendCacheItem(TWriter& w, TAccessibleId id) {
     w.Ref(FDesktopBus, FDesktopPath);
   else
     AppendRef(w, FModel->Parent(id));
-  w.Int(FModel->IndexInParent(id)).Int(static_cast<int>(children.size()));
+  w.Int(FModel->IndexInParent(id)).Int(FModel->ChildCount(id));
   w.Open(DBUS_TYPE_ARRAY, "s");
   for (const std::string& iface : InterfacesOf(id, node))
     w.Str(iface);
@@ -799,9 +797,7 @@ bool TAtspiBridge::AppendProperty(TWriter& w, TAccessibleId id, const TAccessibl
         AppendRef(w, FModel->Parent(id));
       w.Close();
     } else if (name == "ChildCount") {
-      std::vector<TAccessibleId> children;
-      FModel->Children(id, children);
-      w.Open(DBUS_TYPE_VARIANT, "i").Int(static_cast<int>(children.size())).Close();
+      w.Open(DBUS_TYPE_VARIANT, "i").Int(FModel->ChildCount(id)).Close();
     } else if (name == "Locale" || name == "AccessibleId" || name == "HelpText")
       w.Open(DBUS_TYPE_VARIANT, "s").Str("").Close();
     else
@@ -967,10 +963,7 @@ DBusMessage* TAtspiBridge::Answer(DBusMessage* call, TAccessibleId id, const std
         AppendRef(w, child);
       w.Close();
     } else if (member == "GetChildAtIndex" && args(DBUS_TYPE_INT32, &a)) {
-      FModel->Children(id, children);
-      AppendRef(w, a >= 0 && a < static_cast<int>(children.size())
-                       ? children[static_cast<std::size_t>(a)]
-                       : 0);
+      AppendRef(w, FModel->ChildAt(id, a));
     } else if (member == "GetIndexInParent") {
       w.Int(root ? -1 : FModel->IndexInParent(id));
     } else if (member == "GetRole") {
