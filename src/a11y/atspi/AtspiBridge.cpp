@@ -1,6 +1,7 @@
 #include "a11y/atspi/AtspiBridge.h"
 
 #include <dbus/dbus.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -157,6 +158,12 @@ constexpr TStateMap StateMap[] = {
     {asPressed, 20, "pressed"},
     {asSelectableText, 38, "selectable-text"},
 };
+
+// How many bytes wait unread on a socket.
+int Unread(int fd) {
+  int bytes = 0;
+  return fd >= 0 && ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : 0;
+}
 
 // Code points <-> UTF-8 byte offsets, as AT-SPI counts text in characters.
 int CharsOf(std::string_view text, int bytes) {
@@ -393,6 +400,8 @@ class TAtspiBridge final : public TAccessibilityBridge {
   void ReadListeners();
   // Reads and answers what a connection has; false when it is lost.
   bool Pump(TBus& bus, bool accessibility);
+  // One read of the connection and the answers to what it brought.
+  bool PumpOnce(TBus& bus, bool accessibility);
   void HandleSignal(DBusMessage* message, bool accessibility);
   void HandleCall(DBusMessage* message);
   void Arm();
@@ -481,9 +490,10 @@ void TAtspiBridge::Arm() {
     for (const auto& [serial, call] : bus->Pending)
       deadline = deadline < 0 ? call.Deadline : std::min(deadline, call.Deadline);
     // The last write of the turn may have read messages as well, which
-    // then wait in the connection's queue with nothing left on the socket
-    // to wake the loop: the next turn comes at once.
-    if (dbus_connection_get_dispatch_status(bus->Connection) == DBUS_DISPATCH_DATA_REMAINS)
+    // then wait in the connection's queue, and bytes left on the socket
+    // make no new arrival for the waker: the next turn comes at once.
+    if (dbus_connection_get_dispatch_status(bus->Connection) == DBUS_DISPATCH_DATA_REMAINS ||
+        Unread(fd) > 0)
       deadline = 0;
   }
   FWaker->Arm(std::move(watches), deadline);
@@ -618,6 +628,18 @@ void TAtspiBridge::ReadListeners() {
 }
 
 bool TAtspiBridge::Pump(TBus& bus, bool accessibility) {
+  // Until the socket is empty (the waker reports only new arrivals), a
+  // bounded number of reads a turn, so that a flood cannot hold the loop.
+  for (int round = 0; round < 64 && bus.Connection != nullptr; ++round) {
+    if (!PumpOnce(bus, accessibility))
+      return false;
+    if (bus.Connection == nullptr || Unread(bus.Fd()) <= 0)
+      break;
+  }
+  return true;
+}
+
+bool TAtspiBridge::PumpOnce(TBus& bus, bool accessibility) {
   if (!dbus_connection_read_write(bus.Connection, 0))
     return false;
   while (DBusMessage* message = dbus_connection_pop_message(bus.Connection)) {

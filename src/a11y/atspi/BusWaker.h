@@ -3,12 +3,17 @@
 //
 // The loop sleeps in the backend's wait (TBackend::WaitEvent, NextEvent),
 // which knows nothing of D-Bus. Rather than teach every backend's wait a
-// file descriptor of the bridge's, a small thread polls the connections'
+// file descriptor of the bridge's, a small thread waits on the connections'
 // descriptors and calls TBackend::Wake, which any backend allows from
 // another thread. It never reads or writes a connection itself: all D-Bus
-// work stays on the loop's thread. After one wake-up it waits for the next
-// Arm before it polls again, since the descriptor stays readable until the
-// loop has read it.
+// work stays on the loop's thread.
+//
+// The descriptors are watched edge-triggered: the thread wakes the loop
+// each time data arrives (or room opens), whether or not the loop has read
+// what came before, so that a client's request, answered and followed by
+// the next, costs the loop no further call to the thread. The loop must
+// therefore read a connection until its socket is empty, or ask for a
+// deadline of 0 (wake again at once) where it leaves something there.
 #pragma once
 
 #include <cstdint>
@@ -26,19 +31,22 @@ class TBusWaker {
   struct TWatch {
     int Fd = -1;
     bool Write = false;
+    friend bool operator==(const TWatch&, const TWatch&) = default;
   };
 
   // Starts the thread, which wakes `backend` (kept, not owned). Raises
-  // std::system_error when the thread or its pipe cannot be made.
+  // std::system_error when the thread, its pipe or its epoll instance
+  // cannot be made.
   explicit TBusWaker(TBackend& backend);
   // Stops the thread and waits for it.
   ~TBusWaker();
   TBusWaker(const TBusWaker&) = delete;
   TBusWaker& operator=(const TBusWaker&) = delete;
 
-  // From now on watches `watches` until one is ready or the monotonic
-  // clock (SteadyMs) reaches `deadlineMs` (-1: none), then wakes the
-  // backend once and waits for the next call.
+  // From now on watches `watches` (each arrival of data, or of room to
+  // write where asked, wakes the backend), and wakes it once when the
+  // monotonic clock (SteadyMs) reaches `deadlineMs` (-1: never; 0 or a
+  // time past: at once). A call that changes neither costs nothing.
   void Arm(std::vector<TWatch> watches, std::int64_t deadlineMs);
   // How many times the thread has woken the backend.
   std::uint64_t Wakes() const;
@@ -53,10 +61,10 @@ class TBusWaker {
   mutable std::mutex FMutex;
   std::vector<TWatch> FWatches;
   std::int64_t FDeadline = -1;
-  bool FArmed = false;
   bool FStop = false;
   std::uint64_t FWakes = 0;
   int FPipe[2] = {-1, -1};  // the loop's nudge to the thread: state changed
+  int FEpoll = -1;
   std::thread FThread;
 };
 
