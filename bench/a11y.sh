@@ -5,7 +5,8 @@
 #     bridge and the desktop's accessibility bus, and with an accessibility
 #     bus whose owner never answers (medians of RUNS, interleaved);
 #   - pyatspi walking the whole tree of the test program with N buttons
-#     more (role, name, states and extents of every node; medians of 5),
+#     more (role, name, states and extents of every node), in turn with a
+#     GTK 3 window of N buttons walked the same way (medians of 5 each),
 #     and how many resizes the window showed in its title while a walk ran.
 #
 # Usage: bench/a11y.sh [BUILD_DIR] [RUNS] [N]   (default: build, 7, 1000)
@@ -82,25 +83,43 @@ printf 'first frame, NO_AT_BRIDGE=1 (2nd session): %7.1f ms (all: %s)\n' \
 printf 'first frame, a bus that never answers:     %7.1f ms (all: %s)\n' \
   "$(median <<<"$mute_on")" "$(tr '\n' ' ' <<<"$mute_on")"
 
-# The walk.
+# The walk, beside GTK 3 walked the same way (a window of as many buttons
+# in a grid, with its own accessibility bridge), the two in turn.
 "$PROGRAM" "$N" >/dev/null 2>&1 &
 pid=$!
 E2E_PIDS+=("$pid")
 win=$(wait_window "$pid" '^Accessible')
+$PY - "$N" >/dev/null 2>&1 <<'PYEOF' &
+import sys, gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import GLib, Gtk
+GLib.set_prgname("gtk-reference")
+window = Gtk.Window(title="GTK reference")
+grid = Gtk.Grid()
+for i in range(int(sys.argv[1])):
+    grid.attach(Gtk.Button(label="b%d" % i), i % 40, i // 40, 1, 1)
+window.add(grid)
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+PYEOF
+gtk=$!
+E2E_PIDS+=("$gtk")
+wait_window "$gtk" '^GTK reference$' >/dev/null
 $PY - "$N" <<'PYEOF'
 import sys, time, pyatspi
 n = int(sys.argv[1])
-end = time.monotonic() + 5
-app = None
-while app is None and time.monotonic() < end:
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        a = desktop.getChildAtIndex(i)
-        if a is not None and a.name == "accessible-test":
-            app = a
-    time.sleep(0.05)
-if app is None:
-    sys.exit("the test program is not on the desktop")
+
+def find(name):
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            a = desktop.getChildAtIndex(i)
+            if a is not None and a.name == name:
+                return a
+        time.sleep(0.05)
+    sys.exit("%s is not on the desktop" % name)
 
 def walk(node):
     count = 1
@@ -110,16 +129,22 @@ def walk(node):
         count += walk(child)
     return count
 
-frame = app.getChildAtIndex(0)
-times = []
+ours = find("accessible-test").getChildAtIndex(0)
+theirs = find("gtk-reference").getChildAtIndex(0)
+times = {"ours": [], "gtk": []}
+counts = {}
 for _ in range(5):
-    start = time.monotonic()
-    count = walk(frame)
-    times.append(time.monotonic() - start)
-times.sort()
-print("walk of %d nodes (%d buttons more): %.0f ms median, %s ms all" %
-      (count, n, times[2] * 1000, " ".join("%.0f" % (t * 1000) for t in times)))
+    for key, frame in (("ours", ours), ("gtk", theirs)):
+        start = time.monotonic()
+        counts[key] = walk(frame)
+        times[key].append(time.monotonic() - start)
+for key, label in (("ours", "the program"), ("gtk", "GTK 3")):
+    t = sorted(times[key])
+    print("walk of %s, %d nodes (%d buttons): %.0f ms median, %s ms all" %
+          (label, counts[key], n, t[2] * 1000, " ".join("%.0f" % (x * 1000) for x in times[key])))
 PYEOF
+kill "$gtk"
+wait "$gtk" 2>/dev/null || true
 # A walk again while the window is resized every 50 ms: how many of the
 # sizes the program had laid out and shown in its title 50 ms later.
 $PY - "$N" >"$OUT/walk2.log" 2>&1 <<'PYEOF' &

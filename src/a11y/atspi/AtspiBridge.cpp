@@ -405,6 +405,8 @@ class TAtspiBridge final : public TAccessibilityBridge {
   void HandleSignal(DBusMessage* message, bool accessibility);
   void HandleCall(DBusMessage* message);
   void Arm();
+  // Stops every watch of the connections (the backend's and the waker's).
+  void StopWatching();
 
   // Answers for one node.
   std::string PathOf(TAccessibleId id) const;
@@ -429,6 +431,10 @@ class TAtspiBridge final : public TAccessibilityBridge {
   TStage FStage = TStage::Start;
   TAccessibleModel* FModel = nullptr;
   std::unique_ptr<TBusWaker> FWaker;
+  TBackend* FBackend = nullptr;
+  // What the backend was last asked to watch, and whether it does.
+  std::vector<TWaitDescriptor> FWatched;
+  bool FBackendWatches = false;
   TBus FSession;
   TBus FAccessibility;
   // The registry's desktop, the parent of the root, once embedded.
@@ -444,6 +450,7 @@ void TAtspiBridge::Turn(TAccessibleModel& model, TBackend& backend) {
   if (FStage == TStage::Off)
     return;
   FModel = &model;
+  FBackend = &backend;
   if (FStage == TStage::Start) {
     FWaker = std::make_unique<TBusWaker>(backend);
     StartSession();
@@ -468,7 +475,7 @@ void TAtspiBridge::Turn(TAccessibleModel& model, TBackend& backend) {
     SendChanges();
   if (FSession.Connection == nullptr && FAccessibility.Connection == nullptr) {
     FStage = TStage::Off;
-    FWaker.reset();
+    StopWatching();
     return;
   }
   // Writes what the turn queued, as far as the sockets take it now; the
@@ -481,12 +488,15 @@ void TAtspiBridge::Turn(TAccessibleModel& model, TBackend& backend) {
 
 void TAtspiBridge::Arm() {
   std::vector<TBusWaker::TWatch> watches;
+  std::vector<TWaitDescriptor> descriptors;
   std::int64_t deadline = -1;
   for (TBus* bus : {&FSession, &FAccessibility}) {
     const int fd = bus->Fd();
     if (fd < 0)
       continue;
-    watches.push_back({fd, dbus_connection_has_messages_to_send(bus->Connection) != FALSE});
+    const bool write = dbus_connection_has_messages_to_send(bus->Connection) != FALSE;
+    watches.push_back({fd, write});
+    descriptors.push_back({fd, write});
     for (const auto& [serial, call] : bus->Pending)
       deadline = deadline < 0 ? call.Deadline : std::min(deadline, call.Deadline);
     // The last write of the turn may have read messages as well, which
@@ -496,6 +506,15 @@ void TAtspiBridge::Arm() {
         Unread(fd) > 0)
       deadline = 0;
   }
+  // The backend's own wait watches the connections where it can, which
+  // spares each request a wake-up of the waker's thread; the thread then
+  // keeps only the deadlines.
+  if (descriptors != FWatched) {
+    FBackendWatches = FBackend->WatchDescriptors(descriptors);
+    FWatched = descriptors;
+  }
+  if (FBackendWatches)
+    watches.clear();
   FWaker->Arm(std::move(watches), deadline);
 }
 
@@ -512,12 +531,21 @@ void TAtspiBridge::Detach() {
     // on the bus either.
     dbus_connection_read_write(FAccessibility.Connection, 0);
   }
-  FWaker.reset();
+  StopWatching();
   FAccessibility.Close();
   FSession.Close();
   FModel = nullptr;
   FSnapshots.clear();
   FStage = TStage::Off;
+}
+
+void TAtspiBridge::StopWatching() {
+  if (FBackend != nullptr && !FWatched.empty())
+    FBackend->WatchDescriptors({});
+  FWatched.clear();
+  FBackendWatches = false;
+  FBackend = nullptr;
+  FWaker.reset();
 }
 
 void TAtspiBridge::StartSession() {
