@@ -80,7 +80,11 @@ class TAccessibleForm : public TForm {
         auto* b = new TButton(this);
         b->SetParent(grid);
         b->SetBounds(i % 40 * 10, i / 40 % 5 * 10, 10, 10);
-        b->SetCaption("b" + std::to_string(i));
+        // Appended rather than "b" + ...: g++ 12 at -O3 warns falsely of
+        // an overlapping copy in the sum of a literal and a short string.
+        std::string caption = "b";
+        caption += std::to_string(i);
+        b->SetCaption(caption);
       }
     }
   }
@@ -96,11 +100,13 @@ class TAccessibleForm : public TForm {
   }
   void ButtonClick(TObject* sender) {
     if (sender == FPress)
-      Say("click " + std::to_string(++FClicks));
+      Say(std::string("click ").append(std::to_string(++FClicks)));
   }
   void FormResize(TObject*) {
-    SetCaption("Accessible " + std::to_string(ClientWidth()) + "x" +
-               std::to_string(ClientHeight()));
+    SetCaption(std::string("Accessible ")
+                   .append(std::to_string(ClientWidth()))
+                   .append("x")
+                   .append(std::to_string(ClientHeight())));
   }
   void EditChange(TObject*) { Say("text " + FEdit->Text()); }
   void ItemClick(TObject* sender) { Say("menu " + static_cast<TMenuItem*>(sender)->Caption()); }

@@ -49,7 +49,8 @@ bus=$(dbus-send --session --dest=org.a11y.Bus --print-reply=literal /org/a11y/bu
 [ -n "$bus" ] || fail "no accessibility bus"
 dbus-monitor --address "$bus" "type='signal',interface='org.a11y.atspi.Event.Object'" \
   "type='signal',interface='org.a11y.atspi.Event.Window'" \
-  "type='signal',interface='org.a11y.atspi.Event.Focus'" >"$OUT/monitor.log" 2>&1 &
+  "type='signal',interface='org.a11y.atspi.Event.Focus'" \
+  "type='method_call',interface='org.a11y.atspi.Accessible'" >"$OUT/monitor.log" 2>&1 &
 E2E_PIDS+=("$!")
 sleep 0.5
 xdotool windowsize "$win" 500 350
@@ -69,6 +70,12 @@ note "two resizes with no listener: no event on the accessibility bus"
 # The monitor saw the events once pyatspi listened: it does count them.
 events=$(grep -c 'member=BoundsChanged' "$OUT/monitor.log" || true)
 ((events > 0)) || fail "the monitor saw no bounds events while pyatspi listened"
+# pyatspi asked the demo hundreds of questions, over the demo's own
+# connection (GetApplicationBusAddress): none went through the bus.
+calls=$(grep '^method call.*interface=org.a11y.atspi.Accessible; member=Get' "$OUT/monitor.log" |
+  grep -v 'destination=org.a11y.atspi.Registry ' | grep -vc "destination=$registry " || true)
+((calls == 0)) || fail "$calls questions to the demo went through the bus"
+note "pyatspi asked the demo over the demo's own connection"
 kill "$pid"
 wait_exit "$pid" 5
 

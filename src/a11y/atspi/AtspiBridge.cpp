@@ -1,6 +1,7 @@
 #include "a11y/atspi/AtspiBridge.h"
 
 #include <dbus/dbus.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -405,6 +406,12 @@ class TAtspiBridge final : public TAccessibilityBridge {
   void HandleSignal(DBusMessage* message, bool accessibility);
   void HandleCall(DBusMessage* message);
   void Arm();
+  // Starts and stops the program's own server (FServer).
+  void StartServer();
+  void StopServer();
+  // Accepts the clients that came to the server, and reads and answers
+  // those connected, forgetting those gone.
+  void ServePeers();
   // Stops every watch of the connections (the backend's and the waker's).
   void StopWatching();
 
@@ -431,6 +438,15 @@ class TAtspiBridge final : public TAccessibilityBridge {
   TStage FStage = TStage::Start;
   TAccessibleModel* FModel = nullptr;
   std::unique_ptr<TBusWaker> FWaker;
+  // The program's own server, whose address GetApplicationBusAddress
+  // gives: a client that connects to it asks its questions there, a hop
+  // shorter than through the bus (events still go through the bus). Its
+  // listening descriptors (watches) and the clients connected.
+  DBusServer* FServer = nullptr;
+  std::vector<DBusWatch*> FServerWatches;
+  std::vector<std::unique_ptr<TBus>> FPeers;
+  // The connection the call being answered came on.
+  TBus* FReplyTo = nullptr;
   TBackend* FBackend = nullptr;
   // What the backend was last asked to watch, and whether it does.
   std::vector<TWaitDescriptor> FWatched;
@@ -461,6 +477,7 @@ void TAtspiBridge::Turn(TAccessibleModel& model, TBackend& backend) {
     FSession.Close();
   }
   if (FAccessibility.Connection != nullptr && !Pump(FAccessibility, true)) {
+    StopServer();
     FAccessibility.Close();
     FSnapshots.clear();
     FListeners.clear();
@@ -468,6 +485,7 @@ void TAtspiBridge::Turn(TAccessibleModel& model, TBackend& backend) {
     if (FSession.Connection != nullptr)
       AskBusAddress();
   }
+  ServePeers();
   const std::int64_t now = TBusWaker::SteadyMs();
   FSession.Expire(now);
   FAccessibility.Expire(now);
@@ -483,6 +501,8 @@ void TAtspiBridge::Turn(TAccessibleModel& model, TBackend& backend) {
   for (TBus* bus : {&FSession, &FAccessibility})
     if (bus->Connection != nullptr)
       dbus_connection_read_write(bus->Connection, 0);
+  for (auto& peer : FPeers)
+    dbus_connection_read_write(peer->Connection, 0);
   Arm();
 }
 
@@ -490,7 +510,15 @@ void TAtspiBridge::Arm() {
   std::vector<TBusWaker::TWatch> watches;
   std::vector<TWaitDescriptor> descriptors;
   std::int64_t deadline = -1;
-  for (TBus* bus : {&FSession, &FAccessibility}) {
+  for (DBusWatch* watch : FServerWatches)
+    if (dbus_watch_get_enabled(watch)) {
+      watches.push_back({dbus_watch_get_unix_fd(watch), false});
+      descriptors.push_back({dbus_watch_get_unix_fd(watch), false});
+    }
+  std::vector<TBus*> buses{&FSession, &FAccessibility};
+  for (auto& peer : FPeers)
+    buses.push_back(peer.get());
+  for (TBus* bus : buses) {
     const int fd = bus->Fd();
     if (fd < 0)
       continue;
@@ -532,11 +560,77 @@ void TAtspiBridge::Detach() {
     dbus_connection_read_write(FAccessibility.Connection, 0);
   }
   StopWatching();
+  StopServer();
   FAccessibility.Close();
   FSession.Close();
   FModel = nullptr;
   FSnapshots.clear();
   FStage = TStage::Off;
+}
+
+void TAtspiBridge::StartServer() {
+  if (FServer != nullptr)
+    return;
+  // In the user's runtime folder, which only the user may enter, where
+  // there is one; the server takes only connections of the same user.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string address =
+      std::string("unix:dir=") + (runtime != nullptr && *runtime != '\0' ? runtime : "/tmp");
+  DBusError error;
+  dbus_error_init(&error);
+  FServer = dbus_server_listen(address.c_str(), &error);
+  dbus_error_free(&error);
+  if (FServer == nullptr)
+    return;  // clients then ask through the bus
+  dbus_server_set_watch_functions(
+      FServer,
+      [](DBusWatch* watch, void* self) -> dbus_bool_t {
+        static_cast<TAtspiBridge*>(self)->FServerWatches.push_back(watch);
+        return TRUE;
+      },
+      [](DBusWatch* watch, void* self) {
+        std::erase(static_cast<TAtspiBridge*>(self)->FServerWatches, watch);
+      },
+      nullptr, this, nullptr);
+  dbus_server_set_new_connection_function(
+      FServer,
+      [](DBusServer*, DBusConnection* connection, void* self) {
+        auto peer = std::make_unique<TBus>();
+        peer->Connection = dbus_connection_ref(connection);
+        dbus_connection_set_exit_on_disconnect(connection, FALSE);
+        static_cast<TAtspiBridge*>(self)->FPeers.push_back(std::move(peer));
+      },
+      this, nullptr);
+}
+
+void TAtspiBridge::StopServer() {
+  FPeers.clear();
+  if (FServer != nullptr) {
+    dbus_server_disconnect(FServer);
+    dbus_server_unref(FServer);
+    FServer = nullptr;
+  }
+  FServerWatches.clear();
+}
+
+void TAtspiBridge::ServePeers() {
+  // A copy: handling a watch may add or remove watches.
+  const std::vector<DBusWatch*> watches = FServerWatches;
+  for (DBusWatch* watch : watches) {
+    if (!dbus_watch_get_enabled(watch))
+      continue;
+    pollfd p{dbus_watch_get_unix_fd(watch), POLLIN, 0};
+    if (poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0)
+      dbus_watch_handle(watch, DBUS_WATCH_READABLE);
+  }
+  for (std::size_t i = 0; i < FPeers.size();) {
+    if (Pump(*FPeers[i], true)) {
+      ++i;
+      continue;
+    }
+    FPeers.erase(FPeers.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  FReplyTo = nullptr;
 }
 
 void TAtspiBridge::StopWatching() {
@@ -592,6 +686,7 @@ void TAtspiBridge::ConnectAccessibilityBus(const std::string& address) {
       FStage = TStage::Connecting;
       return;
     }
+    StartServer();
     FAccessibility.AddMatch(
         "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
         "member='NameOwnerChanged',arg0='org.a11y.atspi.Registry'");
@@ -690,8 +785,10 @@ bool TAtspiBridge::PumpOnce(TBus& bus, bool accessibility) {
         HandleSignal(message, accessibility);
         break;
       case DBUS_MESSAGE_TYPE_METHOD_CALL:
-        if (accessibility)
+        if (accessibility) {
+          FReplyTo = &bus;
           HandleCall(message);
+        }
         break;
       default:
         break;
@@ -918,8 +1015,8 @@ void TAtspiBridge::HandleCall(DBusMessage* call) {
   if (reply == nullptr)
     reply = dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_METHOD,
                                    "No such object, interface or method here");
-  if (!dbus_message_get_no_reply(call))
-    FAccessibility.Send(reply);
+  if (!dbus_message_get_no_reply(call) && FReplyTo != nullptr)
+    FReplyTo->Send(reply);
   else
     dbus_message_unref(reply);
 }
@@ -1049,9 +1146,11 @@ DBusMessage* TAtspiBridge::Answer(DBusMessage* call, TAccessibleId id, const std
   if (iface == IfaceApplication && root) {
     if (member == "GetLocale")
       w.Str("");
-    else if (member == "GetApplicationBusAddress")
-      w.Str("");
-    else
+    else if (member == "GetApplicationBusAddress") {
+      char* address = FServer != nullptr ? dbus_server_get_address(FServer) : nullptr;
+      w.Str(address != nullptr ? address : "");
+      dbus_free(address);
+    } else
       return fail();
     return reply;
   }
