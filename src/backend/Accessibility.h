@@ -170,9 +170,10 @@ class TAccessibilityBridge {
   // painted: the bridge answers what its clients asked since, and sends
   // what changed in the turn. The first turn starts its connection, which
   // must never keep the program waiting. `backend` is the backend whose wait
-  // the bridge wakes (TBackend::Wake, from any thread) when a client asks
-  // something, and `model` the tree, both the same from turn to turn
-  // until Detach.
+  // the bridge wakes when a client asks something (its descriptors watched
+  // by the backend, TBackend::WatchDescriptors, or TBackend::Wake from a
+  // thread of the bridge's), and `model` the tree, both the same from turn
+  // to turn until Detach.
   virtual void Turn(TAccessibleModel& model, TBackend& backend) = 0;
   // The model goes away (the application ends): the bridge forgets it and
   // its backend, and tells its clients that the tree is gone.

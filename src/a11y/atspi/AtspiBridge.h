@@ -13,7 +13,9 @@
 // From then on every node of the model is an object on the accessibility
 // bus with the interfaces it has (Accessible, Component, Action, Text,
 // EditableText, Application for the root, and the Cache), answered from
-// the model as it is at that turn. Changes are sent as events only while
+// the model as it is at that turn. A client may instead connect to the
+// program's own server (GetApplicationBusAddress, in the user's runtime
+// folder) and ask there, a hop shorter. Changes are sent as events only while
 // a client of the registry listens for them, once a turn: the bridge
 // compares each node with what it was at the last turn and sends one event
 // for each change (one bounds-changed per node however often it moved).

@@ -2,11 +2,13 @@
 // to read (or room to write what waits), or when a deadline passes.
 //
 // The loop sleeps in the backend's wait (TBackend::WaitEvent, NextEvent),
-// which knows nothing of D-Bus. Rather than teach every backend's wait a
-// file descriptor of the bridge's, a small thread waits on the connections'
-// descriptors and calls TBackend::Wake, which any backend allows from
-// another thread. It never reads or writes a connection itself: all D-Bus
-// work stays on the loop's thread.
+// which knows nothing of D-Bus. Where the backend watches the connections'
+// descriptors itself (TBackend::WatchDescriptors: the X11 loop) the thread
+// keeps only the deadlines; elsewhere (Wayland, SDL's own wait, the
+// headless backend) it waits on the descriptors too. Either way it calls
+// TBackend::Wake, which any backend allows from another thread, and never
+// reads or writes a connection itself: all D-Bus work stays on the loop's
+// thread.
 //
 // The descriptors are watched edge-triggered: the thread wakes the loop
 // each time data arrives (or room opens), whether or not the loop has read
