@@ -17,10 +17,12 @@ if [ "${1:-build}" = "test" ]; then
   # pointer's shapes so that a test can read which one shows; xclip, the
   # other program the clipboard test copies and pastes with; an input
   # method, IBus with m17n's engines, whose compositions a test types;
-  # the accessibility bus and registry, and pyatspi, the client the
-  # accessibility tests read and work the program with).
+  # the accessibility bus and registry, pyatspi, the client the
+  # accessibility tests read and work the program with, python3-dbus, with
+  # which a test plays an accessibility bus that never answers, and Orca,
+  # the screen reader a test runs with speech off).
   packages+=(libclang-rt-14-dev clang-format libxtst-dev xvfb xdotool openbox x11-utils x11-apps x11-xserver-utils xclip imagemagick
-             weston adwaita-icon-theme ibus ibus-m17n dbus at-spi2-core python3-pyatspi python3-dbus)
+             weston adwaita-icon-theme ibus ibus-m17n dbus at-spi2-core python3-pyatspi python3-dbus orca)
 fi
 if [ "${1:-build}" = "cross" ]; then
   # The aarch64 cross-build of CI (cmake/aarch64-linux-gnu.cmake): Debian's

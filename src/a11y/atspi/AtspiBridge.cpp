@@ -1319,7 +1319,9 @@ DBusMessage* TAtspiBridge::Answer(DBusMessage* call, TAccessibleId id, const std
       w.Bool(FModel->SetTextSelection(id, from, to));
     } else if (member == "RemoveSelection" && args(DBUS_TYPE_INT32, &a)) {
       w.Bool(a == 0 && FModel->SetTextSelection(id, text.Caret, text.Caret));
-    } else if (member == "GetAttributes" && args(DBUS_TYPE_INT32, &a)) {
+    } else if ((member == "GetAttributes" && args(DBUS_TYPE_INT32, &a)) ||
+               (member == "GetAttributeRun" && args(DBUS_TYPE_INT32, &a, DBUS_TYPE_BOOLEAN, &u))) {
+      // One run without attributes: the edit draws all of its text alike.
       w.Open(DBUS_TYPE_ARRAY, "{ss}").Close().Int(0).Int(count);
     } else if (member == "GetDefaultAttributes" || member == "GetDefaultAttributeSet") {
       w.Open(DBUS_TYPE_ARRAY, "{ss}").Close();
