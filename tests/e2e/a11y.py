@@ -4,7 +4,7 @@
 # finds. Each check that fails ends the run with "FAIL: ..." and exit code 1.
 #
 # Usage: a11y.py demo WINDOW ORIGIN_X ORIGIN_Y W0 H0
-#        a11y.py program WINDOW LOG
+#        a11y.py program WINDOW LOG OTHER_WINDOW
 #        a11y.py absent NAME SECONDS
 # WINDOW is the X window id (for xdotool), ORIGIN_* its client area's
 # top-left on the screen as xwininfo reports it, W0 H0 the demo's client
@@ -217,7 +217,7 @@ def demo(window, origin_x, origin_y, w0, h0):
     note("the frame's new name came as one event: %r" % frame.name)
 
 
-def program(window, log):
+def program(window, log, other):
     app, took = find_app("accessible-test", 2)
     note("the desktop listed the test program after %.0f ms" % (took * 1000))
     A, C, T = "Accessible", "Component", "Text"
@@ -251,6 +251,27 @@ def program(window, log):
         if not states.contains(state):
             fail("the edit lacks %s" % state)
     note("the label and the edit name each other")
+
+    # The window's activation: another window takes the focus, and gives
+    # it back.
+    windows = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: windows.append((e.type, e.source.name)), "window:activate", "window:deactivate")
+    pump(0.5)
+    subprocess.run(["xdotool", "windowfocus", "--sync", other], check=True)
+    if not pump_until(2, lambda: ("window:deactivate", "Accessible") in windows):
+        fail("no deactivate event when another window took the focus: %r" % windows)
+    if frame.getState().contains(pyatspi.STATE_ACTIVE) or focused_nodes(app):
+        fail("the inactive frame is active or has a focused node")
+    # Raised as well: the other window may lie over it, where the clicks
+    # below go.
+    subprocess.run(["xdotool", "windowraise", window], check=True)
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+    if not pump_until(2, lambda: windows[-1:] == [("window:activate", "Accessible")]):
+        fail("no activate event when the focus came back: %r" % windows)
+    if not frame.getState().contains(pyatspi.STATE_ACTIVE):
+        fail("the frame is not active again")
+    note("window events: %r" % windows)
 
     def lines():
         with open(log) as f:
@@ -396,6 +417,6 @@ if __name__ == "__main__":
     elif sys.argv[1] == "demo":
         demo(sys.argv[2], *map(int, sys.argv[3:7]))
     elif sys.argv[1] == "program":
-        program(sys.argv[2], sys.argv[3])
+        program(sys.argv[2], sys.argv[3], sys.argv[4])
     else:
         fail("unknown check " + sys.argv[1])

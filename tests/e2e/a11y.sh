@@ -94,7 +94,14 @@ note "with NO_AT_BRIDGE=1 the desktop does not list the demo"
 pid=$!
 E2E_PIDS+=("$pid")
 win=$(wait_window "$pid" '^Accessible$')
-/usr/bin/python3 "$PY" program "$win" "$OUT/program.log"
+# Another window to give the focus to, so that the program's window is
+# deactivated and activated again.
+NO_AT_BRIDGE=1 "$DEMO" >"$OUT/other.log" 2>&1 &
+other=$!
+E2E_PIDS+=("$other")
+otherwin=$(wait_window "$other" '^Panel:')
+xdotool windowfocus --sync "$win"
+/usr/bin/python3 "$PY" program "$win" "$OUT/program.log" "$otherwin"
 kill "$pid"
 wait_exit "$pid" 5
 ((EXIT_CODE == 0)) || fail "the test program ended with $EXIT_CODE"
