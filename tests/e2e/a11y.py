@@ -6,6 +6,7 @@
 # Usage: a11y.py demo WINDOW ORIGIN_X ORIGIN_Y W0 H0
 #        a11y.py program WINDOW LOG OTHER_WINDOW
 #        a11y.py absent NAME SECONDS
+#        a11y.py wayland LOG
 # WINDOW is the X window id (for xdotool), ORIGIN_* its client area's
 # top-left on the screen as xwininfo reports it, W0 H0 the demo's client
 # size at its start, LOG the test program's standard output.
@@ -399,6 +400,46 @@ def program(window, log, other):
     note("the menu item's action ran its handler and closed the menu")
 
 
+def wayland(log):
+    """The test program on Wayland: found, clicked, focused and edited."""
+    app, took = find_app("accessible-test", 10)
+    note("the desktop listed the test program after %.0f ms" % (took * 1000))
+
+    def lines():
+        with open(log) as f:
+            return f.read().splitlines()
+
+    press = by_name(app, "push button", "Press")
+    edit = by_name(app, "entry", "Name:")
+    if not press.queryAction().doAction(0):
+        fail("the button refused its action")
+    if not pump_until(2, lambda: "click 1" in lines()):
+        fail("the action did not click the button: %r" % lines())
+    pump(0.5)
+    if [l for l in lines() if l.startswith("click")] != ["click 1"]:
+        fail("clicks after one action: %r" % lines())
+    note("the button's action clicked it once")
+    focus = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: e.detail1 == 1 and focus.append((time.monotonic(), e.source)),
+        "object:state-changed:focused")
+    pump(0.5)
+    asked = time.monotonic()
+    if not edit.queryComponent().grabFocus():
+        fail("the edit refused the focus")
+    if not pump_until(2, lambda: focus):
+        fail("no focused event after grabFocus")
+    at, source = focus[0]
+    if source.getRoleName() != "entry" or at - asked > 0.2:
+        fail("focused event of %s after %.0f ms" % (source.getRoleName(), (at - asked) * 1000))
+    note("grabFocus: the edit's focused event after %.0f ms" % ((at - asked) * 1000))
+    if not edit.queryEditableText().insertText(3, "!", 1):
+        fail("insertText refused")
+    if not pump_until(2, lambda: "text Ada!" in lines()):
+        fail("insertText did not change the edit: %r" % lines())
+    note("EditableText changed the edit")
+
+
 def absent(name, seconds):
     """The desktop lists no application `name` for `seconds`."""
     end = time.monotonic() + seconds
@@ -412,7 +453,9 @@ def absent(name, seconds):
 
 
 if __name__ == "__main__":
-    if sys.argv[1] == "absent":
+    if sys.argv[1] == "wayland":
+        wayland(sys.argv[2])
+    elif sys.argv[1] == "absent":
         absent(sys.argv[2], float(sys.argv[3]))
     elif sys.argv[1] == "demo":
         demo(sys.argv[2], *map(int, sys.argv[3:7]))
