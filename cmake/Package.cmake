@@ -29,6 +29,12 @@ if(TARGET backend_sdl)
 else()
   set(ALIGN_PACKAGE_HAS_SDL OFF)
 endif()
+# libdbus-1 and threads only where the AT-SPI bridge was built.
+if(TARGET a11y_atspi)
+  set(ALIGN_PACKAGE_HAS_ATSPI ON)
+else()
+  set(ALIGN_PACKAGE_HAS_ATSPI OFF)
+endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/aligningConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/aligningConfig.cmake
                               INSTALL_DESTINATION ${ALIGN_CMAKE_DIR})

@@ -30,7 +30,9 @@ declare -A allowed=(
   [alpanel]="base graphics formstream text backend classlib controls"
   [backends/headless]="base graphics backend"
   [backends/sdl]="base graphics backend"
-  [demo]="base graphics formstream text backend classlib controls alpanel"
+  # The accessibility bridges read the model through the contract alone.
+  [a11y/atspi]="base graphics backend"
+  [demo]="base graphics formstream text backend classlib controls alpanel a11y/atspi"
   # formconv converts stored forms and must run without the class library.
   [tools]="base formstream"
   # formview shows any stored form as the program would, TForm1 among them,
@@ -46,10 +48,11 @@ declare -A allowed=(
 allowlist=()
 
 # Sets `folder` to the layer folder that a path below src/ (or an include
-# path) names: its first component, or two for a backend.
+# path) names: its first component, or two for a backend or a bridge.
 folder_of() {
   case "$1" in
     backends/*/*) folder=${1#backends/} && folder="backends/${folder%%/*}" ;;
+    a11y/*/*) folder=${1#a11y/} && folder="a11y/${folder%%/*}" ;;
     */*) folder=${1%%/*} ;;
     *) folder="" ;;
   esac

@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libx11-dev libxau-dev libxext-dev libxi-dev libxfixes-dev libwayland-dev libfreetype-dev libfontconfig-dev libpng-dev
-          libicu-dev libharfbuzz-dev fonts-dejavu-core fonts-liberation2)
+          libicu-dev libharfbuzz-dev libdbus-1-dev fonts-dejavu-core fonts-liberation2)
 if [ "${1:-build}" = "test" ]; then
   # The sanitizer build's runtime, clang-format for the style check, and
   # what the end-to-end tests drive the real window with (XTEST's library,
@@ -17,9 +17,13 @@ if [ "${1:-build}" = "test" ]; then
   # pointer's shapes so that a test can read which one shows; xclip, the
   # other program the clipboard test copies and pastes with; an input
   # method, IBus with m17n's engines, whose compositions a test types;
-  # Lohit Devanagari, the font the shaping tests find Devanagari in).
+  # Lohit Devanagari, the font the shaping tests find Devanagari in; the
+  # accessibility bus and registry, pyatspi, the client the
+  # accessibility tests read and work the program with, python3-dbus, with
+  # which a test plays an accessibility bus that never answers, and Orca,
+  # the screen reader a test runs with speech off).
   packages+=(fonts-lohit-deva libclang-rt-14-dev clang-format libxtst-dev xvfb xdotool openbox x11-utils x11-apps x11-xserver-utils xclip imagemagick
-             weston adwaita-icon-theme ibus ibus-m17n dbus)
+             weston adwaita-icon-theme ibus ibus-m17n dbus at-spi2-core python3-pyatspi python3-dbus orca)
 fi
 if [ "${1:-build}" = "cross" ]; then
   # The aarch64 cross-build of CI (cmake/aarch64-linux-gnu.cmake): Debian's

@@ -152,6 +152,16 @@ enum class TClipboardStatus {
   Unavailable,  // no such selection here, or the platform refused the call
 };
 
+// A descriptor that a backend's wait wakes on besides its own input (an
+// accessibility bridge's bus connection): while it is readable, or
+// writable where Write asks for that, a waiting NextEvent or WaitEvent
+// returns as after Wake.
+struct TWaitDescriptor {
+  int Fd = -1;
+  bool Write = false;
+  friend bool operator==(const TWaitDescriptor&, const TWaitDescriptor&) = default;
+};
+
 // The result of a get: UTF-8 text, which is empty unless Status is Ok.
 struct TClipboardText {
   TClipboardStatus Status = TClipboardStatus::NoOwner;
@@ -230,6 +240,17 @@ class TBackend {
   virtual bool NextEvent(TBackendEvent& event, bool wait) = 0;
   // Wakes a NextEvent that is waiting (from a signal handler too).
   virtual void Wake() = 0;
+  // Makes the waits wake on `descriptors` as well (replacing those given
+  // before; none: only the backend's own) and answers true; a backend that
+  // cannot watch descriptors answers false, the default, and changes
+  // nothing: the caller then watches them itself and calls Wake. The
+  // descriptors stay the caller's, who reads them before the next wait (a
+  // readable one ends every wait at once) and gives an empty list before
+  // closing them.
+  virtual bool WatchDescriptors(std::span<const TWaitDescriptor> descriptors) {
+    (void)descriptors;
+    return false;
+  }
   // As NextEvent with `wait` true, but waits at most timeoutMs
   // milliseconds (0: not at all): false when none came in that time. The
   // application's loop waits this way while a timer is due. The default

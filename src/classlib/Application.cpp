@@ -9,6 +9,8 @@
 #include <system_error>
 #include <typeinfo>
 
+#include "backend/Accessibility.h"
+#include "classlib/Accessible.h"
 #include "classlib/Icon.h"
 #include "classlib/Menus.h"
 #include "classlib/Resources.h"
@@ -64,6 +66,9 @@ TApplication::~TApplication() {
   // their OnDestroy handlers can report exceptions through it.
   Destroying();
   DestroyComponents();
+  if (FAccessibleTree != nullptr)
+    if (TAccessibilityBridge* bridge = AccessibilityBridge())
+      bridge->Detach();
   // Only now: a form's OnDestroy may still run messages, and a backend may
   // report a kept fault through the host from inside them.
   if (BackendHost() == static_cast<TBackendHost*>(this))
@@ -138,7 +143,30 @@ void TApplication::Terminate() {
     }
 }
 
+void TApplication::AccessibilityTurn() {
+  TAccessibilityBridge* bridge = AccessibilityBridge();
+  if (bridge == nullptr)
+    return;
+  if (FAccessibleTree == nullptr)
+    FAccessibleTree = std::make_unique<TAccessibleTree>();
+  // What the asked-for changes changed (the focus a client gave) goes out
+  // in a second turn at once, not at the next event, which may be long.
+  for (int turn = 0; turn < 2; ++turn) {
+    FAccessibleTree->BeginTurn();
+    try {
+      bridge->Turn(*FAccessibleTree, Backend());
+    } catch (...) {
+      FAccessibleTree->EndTurn();
+      HandleException(this);
+    }
+    FAccessibleTree->EndTurn();
+    if (FAccessibleTree->RunQueued() == 0)
+      break;
+  }
+}
+
 bool TApplication::HandleMessage() {
+  AccessibilityTurn();
   TBackendEvent event;
   // While a timer runs, the wait ends when the nearest one falls due.
   const int due = TTimer::MsUntilNextDue();

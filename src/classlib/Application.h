@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 
 namespace cl {
 
+class TAccessibleTree;
 class TControl;
 class THintWindow;
 class TTimer;
@@ -178,6 +180,17 @@ class TApplication : public TComponent, public TBackendHost {
   void DeliverEvent(const TBackendEvent& event) override;
   void ReportFault(std::exception_ptr fault, TNativeWindow window) override;
 
+  // --- Accessibility (Accessible.h) ---------------------------------------------
+  // The tree that the installed bridge (AccessibilityBridge) reads; made
+  // at the loop's first turn with a bridge, null before and without one.
+  TAccessibleTree* AccessibleTree() const { return FAccessibleTree.get(); }
+  // The bridge's turn, which HandleMessage makes before it waits: the
+  // bridge answers its clients and sends the turn's changes, and then the
+  // changes its clients asked for (a click, the focus, text) run, each
+  // fault reported as a handler's is, and a second turn sends what they
+  // changed. Nothing without a bridge.
+  void AccessibilityTurn();
+
  private:
   void FormCreated(TForm* form);
   // The form whose native window is `window`; null for none and for 0.
@@ -224,6 +237,7 @@ class TApplication : public TComponent, public TBackendHost {
     TForm* Box = nullptr;
   };
   std::vector<TShowing> FShowing;
+  std::unique_ptr<TAccessibleTree> FAccessibleTree;
   // Set once a box could not be shown: from then on reports go to standard
   // error, each cause once while it repeats.
   bool FBoxesFail = false;

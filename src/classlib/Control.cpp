@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "backend/Accessibility.h"
 #include "backend/Backend.h"
+#include "classlib/Accelerators.h"
 #include "classlib/DragManager.h"
 #include "classlib/Form.h"
 #include "classlib/Idents.h"
@@ -578,6 +580,30 @@ void TControl::Invalidate() {
 }
 
 void TControl::Paint(TCanvas&) {}
+
+void TControl::DescribeAccessible(TAccessibleNode& node) const {
+  node.Role = IsWindowed() ? TAccessibleRole::Panel : TAccessibleRole::Unknown;
+  node.Name = ParseAccelText(Caption()).Text;
+  bool enabled = true;
+  for (const TControl* c = this; c != nullptr && enabled; c = c->Parent())
+    enabled = c->Enabled();
+  std::uint32_t states = 0;
+  if (enabled)
+    states |= asEnabled;
+  if (Visible())
+    states |= asVisible;
+  const TForm* form = ParentForm();
+  if (IsShowing() && form != nullptr && form->Visible() && form->NativeWindow() != 0)
+    states |= asShowing;
+  if (IsWindowed()) {
+    const auto* win = static_cast<const TWinControl*>(this);
+    if (win->TabStop())
+      states |= asFocusable;
+    if (win->Focused() && form->WindowActive())
+      states |= asFocused;
+  }
+  node.States = states;
+}
 
 void TControl::Loaded() {
   TComponent::Loaded();

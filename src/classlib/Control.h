@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/Types.h"
 #include "classlib/Component.h"
@@ -21,6 +22,8 @@ namespace cl {
 class TWinControl;
 class TCanvas;
 class TTextMetric;
+struct TAccessibleNode;
+struct TAccessibleText;
 
 // The one rounding rule of scaling to another density: a coordinate x goes
 // to round(x * m / d), halves up (towards plus infinity), clamped to the
@@ -315,6 +318,47 @@ class TControl : public TComponent {
   TForm* ParentForm() const { return FForm; }
 
   void Loaded() override;
+
+  // --- Accessibility (Accessible.h) --------------------------------------------
+  // What assistive technology is told about the control: its role, name,
+  // description, states, actions and whether it holds text; the tree fills
+  // in bounds and relations itself. The default gives a windowed control
+  // the panel's role and any other none, its caption as name, and the
+  // states of enabled (up the parent chain), visible, showing, focusable
+  // (a windowed control with TabStop) and focused (the focused control of
+  // the active window). An override calls the inherited one first and
+  // changes what differs.
+  virtual void DescribeAccessible(TAccessibleNode& node) const;
+  // Does action `index` of those DescribeAccessible names, for a client of
+  // the bridge (a screen reader's "click"); false when there is none. The
+  // tree calls it from the program's loop, never inside a bridge's answer.
+  virtual bool DoAccessibleAction(int index) {
+    (void)index;
+    return false;
+  }
+  // The control this one names for assistive technology (a label's
+  // FocusControl), which then takes its name from it; null by default.
+  virtual TControl* AccessibleLabelFor() const { return nullptr; }
+  // The control's text with its caret and selection, in byte offsets, for
+  // a control that holds text a client may read (an edit); false, the
+  // default, for none.
+  virtual bool GetAccessibleText(TAccessibleText& text) const {
+    (void)text;
+    return false;
+  }
+  // Replaces bytes [start, end) of that text by `text` as an edit of the
+  // user's would; false where the control holds no text or may not change
+  // it (read-only).
+  virtual bool ReplaceAccessibleText(int start, int end, std::string_view text) {
+    (void)start, (void)end, (void)text;
+    return false;
+  }
+  // Selects bytes [start, end) of that text (the caret at `end`); false
+  // where the control holds no text.
+  virtual bool SelectAccessibleText(int start, int end) {
+    (void)start, (void)end;
+    return false;
+  }
 
   // --- Density ----------------------------------------------------------------
   // Scales the control from the density it was laid out for to one m / d

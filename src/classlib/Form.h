@@ -108,6 +108,9 @@ class TForm : public TCustomControl {
   int TextHeight() const { return FTextHeight; }
   void SetTextHeight(int value) { FTextHeight = value; }
 
+  // Whether the form's window is the active one: it was just shown, or the
+  // backend's last word on it was FocusGained.
+  bool WindowActive() const { return FWindowActive; }
   // The focused control, or null when the form itself has the focus.
   TWinControl* ActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* control);

@@ -1,5 +1,7 @@
 #include "controls/Bevel.h"
 
+#include "backend/Accessibility.h"
+
 #include <typeinfo>
 
 #include "graphics/Canvas.h"
@@ -27,6 +29,12 @@ const TClassInfo& TBevel::StaticClassInfo() {
 
 TBevel::TBevel(TComponent* owner) : TGraphicControl(owner) {
   SetBounds(0, 0, 50, 50);
+}
+
+void TBevel::DescribeAccessible(TAccessibleNode& node) const {
+  TGraphicControl::DescribeAccessible(node);
+  node.Role = TAccessibleRole::Separator;
+  node.Name.clear();
 }
 
 void TBevel::SetShape(TBevelShape value) {

@@ -17,6 +17,8 @@ class TBevel : public TGraphicControl {
   explicit TBevel(TComponent* owner);
 
   TBevelShape Shape() const { return FShape; }
+  // A separator, named by nothing (a bevel holds no caption).
+  void DescribeAccessible(TAccessibleNode& node) const override;
   void SetShape(TBevelShape value);
   TBevelStyle Style() const { return FStyle; }
   void SetStyle(TBevelStyle value);

@@ -1,5 +1,7 @@
 #include "controls/Button.h"
 
+#include "backend/Accessibility.h"
+
 #include <typeinfo>
 
 #include "base/Keys.h"
@@ -78,6 +80,23 @@ bool TButton::DialogChar(char c) {
 
 bool TButton::DialogKey(int key) {
   if (!(key == VK_RETURN ? FDefault : key == VK_ESCAPE && FCancel))
+    return false;
+  Click();
+  return true;
+}
+
+void TButton::DescribeAccessible(TAccessibleNode& node) const {
+  TCustomControl::DescribeAccessible(node);
+  node.Role = TAccessibleRole::PushButton;
+  if (FDefault)
+    node.States |= asDefault;
+  if (FPressed)
+    node.States |= asPressed;
+  node.Actions = {"click"};
+}
+
+bool TButton::DoAccessibleAction(int index) {
+  if (index != 0 || !Enabled())
     return false;
   Click();
   return true;

@@ -43,6 +43,9 @@ class TButton : public TCustomControl {
   bool Pressed() const { return FPressed; }
 
   void Click() override;
+  // A push button whose one action, "click", clicks it.
+  void DescribeAccessible(TAccessibleNode& node) const override;
+  bool DoAccessibleAction(int index) override;
   // Its caption's accelerator clicks the button.
   bool DialogChar(char c) override;
   // Enter clicks a Default button and Escape a Cancel one.

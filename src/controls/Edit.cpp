@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "backend/Accessibility.h"
 #include "backend/Backend.h"
 #include "base/Keys.h"
 #include "classlib/Clipboard.h"
@@ -261,6 +262,54 @@ void TEdit::SetSelLength(int value) {
   const std::size_t start = FModel.Selection().Start;
   FModel.SetSelection(start, start + static_cast<std::size_t>(std::max(value, 0)));
   CaretMoved();
+}
+
+void TEdit::DescribeAccessible(TAccessibleNode& node) const {
+  TCustomControl::DescribeAccessible(node);
+  const bool masked = !FPasswordChar.empty();
+  node.Role = masked ? TAccessibleRole::PasswordText : TAccessibleRole::Entry;
+  // The text is the edit's content, not its name: the label that names
+  // the edit gives that.
+  node.Name.clear();
+  node.States |= asSingleLine | asSelectableText;
+  node.States |= FReadOnly ? asReadOnly : asEditable;
+  node.HasText = true;
+  node.EditableText = !FReadOnly && !masked && Enabled();
+}
+
+bool TEdit::GetAccessibleText(TAccessibleText& text) const {
+  if (!FPasswordChar.empty()) {
+    // The mask's offsets are not the text's: the caret and the selection
+    // are given at the end of what shows, which tells nothing of the text.
+    text.Text = DisplayText();
+    text.Caret = text.SelStart = text.SelEnd = static_cast<int>(text.Text.size());
+    return true;
+  }
+  text.Text = FModel.Text();
+  text.Caret = static_cast<int>(FModel.Caret());
+  const TTextRange selection = FModel.Selection();
+  text.SelStart = static_cast<int>(selection.Start);
+  text.SelEnd = static_cast<int>(selection.Start + selection.Length());
+  return true;
+}
+
+bool TEdit::ReplaceAccessibleText(int start, int end, std::string_view text) {
+  if (FReadOnly || !FPasswordChar.empty() || !Enabled())
+    return false;
+  const auto size = static_cast<int>(FModel.Text().size());
+  start = std::clamp(start, 0, size);
+  end = std::clamp(end, start, size);
+  FModel.SetSelection(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
+  SetSelText(std::string(text));
+  return true;
+}
+
+bool TEdit::SelectAccessibleText(int start, int end) {
+  const auto size = static_cast<int>(FModel.Text().size());
+  FModel.SetSelection(static_cast<std::size_t>(std::clamp(start, 0, size)),
+                      static_cast<std::size_t>(std::clamp(end, 0, size)));
+  CaretMoved();
+  return true;
 }
 
 void TEdit::SetSelText(const std::string& value) {

@@ -134,6 +134,15 @@ class TEdit : public TCustomControl {
   // it changed.
   std::uint64_t PiecesLaidOut() const { return FPiecesLaidOut; }
 
+  // A text entry (password text when masked), named by the label that
+  // names it. Its text, caret and selection are readable, and, unless it
+  // is read-only, disabled or masked, editable (an edit through them is
+  // one step the user can undo). A masked edit gives its text as shown.
+  void DescribeAccessible(TAccessibleNode& node) const override;
+  bool GetAccessibleText(TAccessibleText& text) const override;
+  bool ReplaceAccessibleText(int start, int end, std::string_view text) override;
+  bool SelectAccessibleText(int start, int end) override;
+
   bool TakesChars() const override { return true; }
   // Typed text goes over the selection (or in at the caret), filtered and
   // limited as a paste is, after OnKeyPress.

@@ -1,5 +1,7 @@
 #include "controls/Label.h"
 
+#include "backend/Accessibility.h"
+
 #include <algorithm>
 #include <typeinfo>
 
@@ -121,6 +123,16 @@ const std::vector<TTextLine>& TLabel::WrappedLines() const {
     FWrapMetric = &metric;
   }
   return FWrapLines;
+}
+
+void TLabel::DescribeAccessible(TAccessibleNode& node) const {
+  TGraphicControl::DescribeAccessible(node);
+  node.Role = TAccessibleRole::Label;
+  node.Name = DisplayText();
+}
+
+TControl* TLabel::AccessibleLabelFor() const {
+  return FFocusControl;
 }
 
 bool TLabel::DialogChar(char c) {

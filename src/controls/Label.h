@@ -42,6 +42,9 @@ class TLabel : public TGraphicControl {
   // With ShowAccelChar, its caption's accelerator focuses FocusControl
   // when that can take the focus.
   bool DialogChar(char c) override;
+  // A label named by its caption as drawn, which names its FocusControl.
+  void DescribeAccessible(TAccessibleNode& node) const override;
+  TControl* AccessibleLabelFor() const override;
   void Paint(TCanvas& canvas) override;
   // A label that is not Transparent fills its bounds in its colour before
   // it writes its caption; a transparent one shows what lies under it.

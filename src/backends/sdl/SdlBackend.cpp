@@ -835,6 +835,16 @@ bool TSdlBackend::WaitEvent(TBackendEvent& event, int timeoutMs) {
   return NextEvent(event, false);
 }
 
+bool TSdlBackend::WatchDescriptors(std::span<const TWaitDescriptor> descriptors) {
+  if (!FX11.Attached())
+    return false;
+  std::vector<std::pair<int, bool>> watched;
+  for (const TWaitDescriptor& d : descriptors)
+    watched.emplace_back(d.Fd, d.Write);
+  FX11.WatchDescriptors(std::move(watched));
+  return true;
+}
+
 void TSdlBackend::Wake() {
   if (FX11.Attached()) {
     TX11Loop::Wake();

@@ -173,6 +173,9 @@ class TSdlBackend : public TBackend {
   bool NextEvent(TBackendEvent& event, bool wait) override;
   bool WaitEvent(TBackendEvent& event, int timeoutMs) override;
   void Wake() override;
+  // On X11 the backend's own wait watches them (TX11Loop); elsewhere it
+  // answers false.
+  bool WatchDescriptors(std::span<const TWaitDescriptor> descriptors) override;
   // On X11, a frame in memory shared with the server (X11ShmStore.h),
   // which Present puts into the window without a copy; elsewhere, and when
   // that memory cannot be had, the default's.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 
 namespace cl {
 
@@ -75,15 +76,27 @@ TX11Loop::TWakeReason TX11Loop::Wait(int timeoutMs) {
   auto* display = static_cast<Display*>(FDisplay);
   // Events that Xlib has already read (while answering a request) are no
   // longer on the connection: poll would not see them.
+  TWakeReason reason = TWakeReason::Input;
   if (XPending(display) == 0) {
-    pollfd fds[3] = {{FConnection, POLLIN, 0}, {GPipe[0], POLLIN, 0}, {FExtra, POLLIN, 0}};
+    // The display, the wake-up pipe, the other connection (always at
+    // index 2, unused as -1) and the descriptors watched besides.
+    pollfd fds[3 + 8];
+    fds[0] = {FConnection, POLLIN, 0};
+    fds[1] = {GPipe[0], POLLIN, 0};
+    fds[2] = {FExtra, POLLIN, 0};
+    nfds_t count = 3;
+    for (const auto& [fd, write] : FDescriptors)
+      if (count < std::size(fds))
+        fds[count++] = {fd, static_cast<short>(POLLIN | (write ? POLLOUT : 0)), 0};
     int ready;
-    while ((ready = poll(fds, FExtra >= 0 ? 3 : 2, timeoutMs)) < 0 && errno == EINTR) {
+    while ((ready = poll(fds, count, timeoutMs)) < 0 && errno == EINTR) {
     }
     if (ready == 0)
       return TWakeReason::Timeout;
+    for (nfds_t i = 3; i < count; ++i)
+      if (fds[i].revents != 0)
+        reason = TWakeReason::Woken;
   }
-  TWakeReason reason = TWakeReason::Input;
   char buffer[64];
   ssize_t n;
   while ((n = read(GPipe[0], buffer, sizeof buffer)) > 0)

@@ -17,6 +17,9 @@
 // detached or destroyed.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 struct SDL_Window;
 
 namespace cl {
@@ -42,6 +45,12 @@ class TX11Loop {
   // Wait wakes (as for Input) on `fd` too, another connection whose
   // owner keeps its queue empty before each wait; -1 for none.
   void WatchAlso(int fd) { FExtra = fd; }
+  // Wait wakes (as for Wake) while one of these is readable, or writable
+  // where its second member asks for that: the connections of another
+  // library whose owner reads them after each wait.
+  void WatchDescriptors(std::vector<std::pair<int, bool>> descriptors) {
+    FDescriptors = std::move(descriptors);
+  }
 
   // Sleeps until the display has input, Wake was called, or a signal asked
   // the program to quit; says which (Quit before Woken before Input).
@@ -55,6 +64,7 @@ class TX11Loop {
   void* FDisplay = nullptr;  // the X11 Display
   int FConnection = -1;
   int FExtra = -1;
+  std::vector<std::pair<int, bool>> FDescriptors;
 };
 
 }  // namespace cl

@@ -1,0 +1,432 @@
+// The accessibility model over real forms: what each standard control
+// says about itself, where it lies, how labels and their controls name
+// each other, and that what a client asks for (a click, the focus, an edit
+// of text) runs in the program's loop after the bridge's turn.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "backend/Accessibility.h"
+#include "classlib/Accessible.h"
+#include "classlib/Form.h"
+#include "classlib/HintWindow.h"
+#include "classlib/Menus.h"
+#include "classlib/Screen.h"
+#include "controls/Bevel.h"
+#include "controls/Button.h"
+#include "controls/Edit.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "support/HeadlessFixture.h"
+
+namespace {
+
+using cl::TAccessibleId;
+using cl::TAccessibleRole;
+
+class AccessibleTest : public cltest::HeadlessTest {
+ protected:
+  void SetUp() override {
+    cltest::HeadlessTest::SetUp();
+    Form = new cl::TForm(cl::Application);
+    Form->SetCaption("Address");
+    Form->SetBounds(100, 50, 400, 300);
+    Panel = new cl::TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(20, 30, 200, 100);
+    Button = new cl::TButton(Form);
+    Button->SetParent(Panel);
+    Button->SetBounds(10, 10, 75, 25);
+    Button->SetCaption("&Save");
+    Button->SetOnClick(cltest::On<cl::TNotifyEvent>([this](cl::TObject*) { ++Clicks; }));
+    Bevel = new cl::TBevel(Form);
+    Bevel->SetParent(Form);
+    Bevel->SetBounds(240, 30, 50, 50);
+    Label = new cl::TLabel(Form);
+    Label->SetParent(Form);
+    Label->SetBounds(20, 150, 40, 17);
+    Label->SetCaption("&Name:");
+    Edit = new cl::TEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(70, 148, 150, 21);
+    Edit->SetText("Ada");
+    Label->SetFocusControl(Edit);
+    Form->Show();
+  }
+
+  cl::TAccessibleNode Node(cl::TComponent* c) {
+    cl::TAccessibleNode node;
+    EXPECT_TRUE(Tree.Describe(Tree.IdOf(c), node));
+    return node;
+  }
+  std::vector<TAccessibleId> Children(TAccessibleId id) {
+    std::vector<TAccessibleId> children;
+    Tree.Children(id, children);
+    return children;
+  }
+  // The ids of every node in the tree that says it is focused.
+  std::vector<TAccessibleId> FocusedNodes() {
+    std::vector<TAccessibleId> focused, pending{Tree.Root()};
+    while (!pending.empty()) {
+      const TAccessibleId id = pending.back();
+      pending.pop_back();
+      cl::TAccessibleNode node;
+      Tree.Describe(id, node);
+      if ((node.States & cl::asFocused) != 0)
+        focused.push_back(id);
+      for (TAccessibleId child : Children(id))
+        pending.push_back(child);
+    }
+    return focused;
+  }
+
+  cl::TAccessibleTree Tree;
+  cl::TForm* Form = nullptr;
+  cl::TPanel* Panel = nullptr;
+  cl::TButton* Button = nullptr;
+  cl::TBevel* Bevel = nullptr;
+  cl::TLabel* Label = nullptr;
+  cl::TEdit* Edit = nullptr;
+  int Clicks = 0;
+};
+
+TEST_F(AccessibleTest, TheTreeListsEveryControlWithItsRoleNameParentAndPlace) {
+  EXPECT_EQ(Children(Tree.Root()), std::vector<TAccessibleId>{Tree.IdOf(Form)});
+  cl::TAccessibleNode root;
+  ASSERT_TRUE(Tree.Describe(Tree.Root(), root));
+  EXPECT_EQ(root.Role, TAccessibleRole::Application);
+  EXPECT_EQ(Tree.Parent(Tree.Root()), 0u);
+  EXPECT_EQ(Tree.IndexInParent(Tree.Root()), -1);
+
+  struct TRow {
+    cl::TComponent* Component;
+    TAccessibleRole Role;
+    std::string Name;
+    cl::TComponent* Parent;  // null: the root
+    int Index;
+  };
+  // Non-windowed children come first in the window system's order.
+  const std::vector<TRow> table = {
+      {Form, TAccessibleRole::Frame, "Address", nullptr, 0},
+      {Bevel, TAccessibleRole::Separator, "", Form, 0},
+      {Label, TAccessibleRole::Label, "Name:", Form, 1},
+      {Panel, TAccessibleRole::Panel, "", Form, 2},
+      {Edit, TAccessibleRole::Entry, "Name:", Form, 3},
+      {Button, TAccessibleRole::PushButton, "Save", Panel, 0},
+  };
+  for (const TRow& row : table) {
+    SCOPED_TRACE(row.Component->ClassName());
+    const cl::TAccessibleNode node = Node(row.Component);
+    EXPECT_EQ(node.Role, row.Role);
+    EXPECT_EQ(node.Name, row.Name);
+    const TAccessibleId id = Tree.IdOf(row.Component);
+    const TAccessibleId parent = row.Parent != nullptr ? Tree.IdOf(row.Parent) : Tree.Root();
+    EXPECT_EQ(Tree.Parent(id), parent);
+    EXPECT_EQ(Tree.IndexInParent(id), row.Index);
+    EXPECT_EQ(Children(parent).at(static_cast<std::size_t>(row.Index)), id);
+    EXPECT_EQ(Tree.ChildAt(parent, row.Index), id);
+    EXPECT_EQ(Tree.ChildCount(parent), static_cast<int>(Children(parent).size()));
+  }
+  EXPECT_EQ(Tree.ChildAt(Tree.IdOf(Panel), 1), 0u);
+  EXPECT_EQ(Tree.ChildAt(Tree.IdOf(Panel), -1), 0u);
+  EXPECT_EQ(Tree.ChildCount(Tree.IdOf(Label)), 0);
+  EXPECT_EQ(Node(Button).Actions, std::vector<std::string>{"click"});
+  EXPECT_TRUE(Node(Edit).HasText);
+  EXPECT_TRUE(Node(Edit).EditableText);
+  EXPECT_FALSE(Node(Label).HasText);
+}
+
+TEST_F(AccessibleTest, BoundsAreInTheWindowsClientCoordinatesWithItsOriginOnTheScreen) {
+  const cl::TPoint origin = Form->ClientOriginOnScreen();
+  EXPECT_EQ(Node(Form).Bounds, (cl::TRect{0, 0, Form->ClientWidth(), Form->ClientHeight()}));
+  EXPECT_EQ(Node(Form).WindowOrigin, origin);
+  EXPECT_EQ(Node(Panel).Bounds, (cl::TRect{20, 30, 220, 130}));
+  // Inside the panel: its client origin (within its border) plus the
+  // button's place.
+  const cl::TPoint inner = Panel->ClientOrigin();
+  EXPECT_EQ(Node(Button).Bounds, cl::Bounds(inner.X + 10, inner.Y + 10, 75, 25));
+  EXPECT_EQ(Node(Button).WindowOrigin, origin);
+
+  // Hit testing from the window and from the panel finds the deepest node;
+  // a point on the form's own face finds none below it.
+  const cl::TRect b = Node(Button).Bounds;
+  const cl::TPoint centre{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
+  EXPECT_EQ(Tree.NodeAtPoint(Tree.IdOf(Form), centre), Tree.IdOf(Button));
+  EXPECT_EQ(Tree.NodeAtPoint(Tree.IdOf(Panel), centre), Tree.IdOf(Button));
+  EXPECT_EQ(Tree.NodeAtPoint(Tree.IdOf(Form), {25, 120}), Tree.IdOf(Panel));
+  EXPECT_EQ(Tree.NodeAtPoint(Tree.IdOf(Form), {390, 5}), 0u);
+  EXPECT_EQ(Tree.NodeAtPoint(Tree.IdOf(Form), {250, 40}), Tree.IdOf(Bevel));
+
+  // The bounds follow a move at once.
+  Panel->SetLeft(40);
+  EXPECT_EQ(Node(Button).Bounds, cl::Bounds(Panel->ClientOrigin().X + 10, inner.Y + 10, 75, 25));
+}
+
+TEST_F(AccessibleTest, StatesFollowEnabledVisibleAndTheFocus) {
+  const std::uint32_t button = Node(Button).States;
+  EXPECT_NE(button & cl::asEnabled, 0u);
+  EXPECT_NE(button & cl::asVisible, 0u);
+  EXPECT_NE(button & cl::asShowing, 0u);
+  EXPECT_NE(button & cl::asFocusable, 0u);
+  EXPECT_EQ(Node(Panel).States & cl::asFocusable, 0u);
+  EXPECT_NE(Node(Form).States & cl::asActive, 0u);
+  EXPECT_NE(Node(Edit).States & cl::asEditable, 0u);
+  EXPECT_NE(Node(Edit).States & cl::asSingleLine, 0u);
+
+  Edit->SetFocus();
+  EXPECT_EQ(FocusedNodes(), std::vector<TAccessibleId>{Tree.IdOf(Edit)});
+  Button->SetFocus();
+  EXPECT_EQ(FocusedNodes(), std::vector<TAccessibleId>{Tree.IdOf(Button)});
+
+  // A disabled parent disables what is inside it; a hidden one hides it
+  // from the screen while the control stays visible itself.
+  Panel->SetEnabled(false);
+  EXPECT_EQ(Node(Button).States & cl::asEnabled, 0u);
+  Panel->SetEnabled(true);
+  Panel->Hide();
+  EXPECT_NE(Node(Button).States & cl::asVisible, 0u);
+  EXPECT_EQ(Node(Button).States & cl::asShowing, 0u);
+
+  Edit->SetReadOnly(true);
+  EXPECT_EQ(Node(Edit).States & cl::asEditable, 0u);
+  EXPECT_NE(Node(Edit).States & cl::asReadOnly, 0u);
+  EXPECT_FALSE(Node(Edit).EditableText);
+
+  // A window that is not the active one has no focused node.
+  cl::TBackendEvent lost;
+  lost.Kind = cl::TBackendEventKind::FocusLost;
+  lost.Window = Form->NativeWindow();
+  Headless().Post(lost);
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(Node(Form).States & cl::asActive, 0u);
+  EXPECT_TRUE(FocusedNodes().empty());
+}
+
+TEST_F(AccessibleTest, ALabelAndItsControlNameEachOther) {
+  const cl::TAccessibleNode label = Node(Label);
+  ASSERT_EQ(label.Relations.size(), 1u);
+  EXPECT_EQ(label.Relations[0],
+            (cl::TAccessibleRelation{cl::TAccessibleRelationKind::LabelFor, Tree.IdOf(Edit)}));
+  const cl::TAccessibleNode edit = Node(Edit);
+  ASSERT_EQ(edit.Relations.size(), 1u);
+  EXPECT_EQ(edit.Relations[0],
+            (cl::TAccessibleRelation{cl::TAccessibleRelationKind::LabelledBy, Tree.IdOf(Label)}));
+  // The edit is named by its label, never by its text.
+  EXPECT_EQ(edit.Name, "Name:");
+  // In a bridge's turn the labels are found once, with the same result;
+  // after it a change shows at once.
+  Tree.BeginTurn();
+  EXPECT_EQ(Node(Edit).Relations, edit.Relations);
+  EXPECT_EQ(Node(Edit).Name, "Name:");
+  EXPECT_EQ(Node(Panel).Relations, std::vector<cl::TAccessibleRelation>{});
+  Tree.EndTurn();
+  Label->SetFocusControl(nullptr);
+  EXPECT_TRUE(Node(Edit).Relations.empty());
+  EXPECT_EQ(Node(Edit).Name, "");
+  EXPECT_TRUE(Node(Label).Relations.empty());
+}
+
+TEST_F(AccessibleTest, ChangesAskedForRunAfterTheTurnAndOnlyWhereTheyCan) {
+  // A click runs once, and only when the queue is run.
+  ASSERT_TRUE(Tree.DoAction(Tree.IdOf(Button), 0));
+  EXPECT_EQ(Clicks, 0);
+  Tree.RunQueued();
+  EXPECT_EQ(Clicks, 1);
+  Tree.RunQueued();
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_FALSE(Tree.DoAction(Tree.IdOf(Button), 1));
+  EXPECT_FALSE(Tree.DoAction(Tree.IdOf(Label), 0));
+  Button->SetEnabled(false);
+  EXPECT_FALSE(Tree.DoAction(Tree.IdOf(Button), 0));
+  Button->SetEnabled(true);
+
+  // A control destroyed between the ask and the run is left alone.
+  ASSERT_TRUE(Tree.DoAction(Tree.IdOf(Button), 0));
+  const TAccessibleId button = Tree.IdOf(Button);
+  cl::Free(Button);
+  Tree.RunQueued();
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_FALSE(Tree.DoAction(button, 0));
+
+  ASSERT_TRUE(Tree.GrabFocus(Tree.IdOf(Edit)));
+  EXPECT_NE(Form->ActiveControl(), Edit);
+  Tree.RunQueued();
+  EXPECT_EQ(Form->ActiveControl(), Edit);
+  EXPECT_FALSE(Tree.GrabFocus(Tree.IdOf(Form)));
+  EXPECT_FALSE(Tree.GrabFocus(Tree.IdOf(Label)));
+  Panel->SetEnabled(false);
+  EXPECT_FALSE(Tree.GrabFocus(Tree.IdOf(Panel)));
+}
+
+TEST_F(AccessibleTest, AFaultOfAnAskedChangeIsReportedAndTheNextStillRuns) {
+  int reports = 0;
+  cl::Application->OnException = [&](cl::TObject*, const std::string& message) {
+    EXPECT_EQ(message, "no saving today");
+    ++reports;
+  };
+  Button->SetOnClick(
+      cltest::On<cl::TNotifyEvent>([](cl::TObject*) { throw cl::Exception("no saving today"); }));
+  ASSERT_TRUE(Tree.DoAction(Tree.IdOf(Button), 0));
+  ASSERT_TRUE(Tree.GrabFocus(Tree.IdOf(Edit)));
+  Tree.RunQueued();
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(Form->ActiveControl(), Edit);
+}
+
+TEST_F(AccessibleTest, AnEditsTextIsReadAndChangedAsOneStepTheUserCanUndo) {
+  Edit->SetText("Ada Lovelace");
+  Edit->SetSelStart(4);
+  Edit->SetSelLength(8);
+  cl::TAccessibleText text;
+  ASSERT_TRUE(Tree.GetText(Tree.IdOf(Edit), text));
+  EXPECT_EQ(text.Text, "Ada Lovelace");
+  EXPECT_EQ(text.SelStart, 4);
+  EXPECT_EQ(text.SelEnd, 12);
+  EXPECT_EQ(text.Caret, 12);
+
+  int changes = 0;
+  Edit->SetOnChange(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++changes; }));
+  ASSERT_TRUE(Tree.ReplaceText(Tree.IdOf(Edit), 3, 3, ", Countess"));
+  Tree.RunQueued();
+  EXPECT_EQ(Edit->Text(), "Ada, Countess Lovelace");
+  ASSERT_TRUE(Tree.ReplaceText(Tree.IdOf(Edit), 0, 5, ""));
+  Tree.RunQueued();
+  EXPECT_EQ(Edit->Text(), "Countess Lovelace");
+  EXPECT_EQ(changes, 2);
+  // Limits beyond the text are clamped.
+  ASSERT_TRUE(Tree.ReplaceText(Tree.IdOf(Edit), 9, 1000, "of L."));
+  Tree.RunQueued();
+  EXPECT_EQ(Edit->Text(), "Countess of L.");
+  Edit->Undo();
+  EXPECT_EQ(Edit->Text(), "Countess Lovelace");
+
+  ASSERT_TRUE(Tree.SetTextSelection(Tree.IdOf(Edit), 0, 8));
+  Tree.RunQueued();
+  EXPECT_EQ(Edit->SelText(), "Countess");
+
+  // Neither a read-only edit nor a label changes.
+  Edit->SetReadOnly(true);
+  EXPECT_FALSE(Tree.ReplaceText(Tree.IdOf(Edit), 0, 0, "x"));
+  EXPECT_FALSE(Tree.ReplaceText(Tree.IdOf(Label), 0, 0, "x"));
+  EXPECT_FALSE(Tree.GetText(Tree.IdOf(Label), text));
+
+  // A masked edit shows its mask and nothing of the text.
+  Edit->SetReadOnly(false);
+  Edit->SetPasswordChar("*");
+  EXPECT_EQ(Node(Edit).Role, TAccessibleRole::PasswordText);
+  EXPECT_FALSE(Node(Edit).EditableText);
+  ASSERT_TRUE(Tree.GetText(Tree.IdOf(Edit), text));
+  EXPECT_EQ(text.Text, std::string(17, '*'));
+  EXPECT_EQ(text.Caret, 17);
+}
+
+TEST_F(AccessibleTest, IdsStayWithTheirControlAndAreNeverGivenAgain) {
+  const TAccessibleId button = Tree.IdOf(Button);
+  EXPECT_EQ(Tree.IdOf(Button), button);
+  EXPECT_EQ(Tree.ComponentOf(button), Button);
+  EXPECT_EQ(Tree.IdOf(nullptr), 0u);
+  cl::Free(Button);
+  cl::TAccessibleNode node;
+  EXPECT_FALSE(Tree.Describe(button, node));
+  EXPECT_EQ(Tree.Parent(button), 0u);
+  EXPECT_EQ(Tree.IndexInParent(button), -1);
+  EXPECT_EQ(Tree.ComponentOf(button), nullptr);
+  EXPECT_EQ(Children(Tree.IdOf(Panel)), std::vector<TAccessibleId>{});
+  // A control made now, maybe where the old one lay in memory, is new.
+  auto* again = new cl::TButton(Form);
+  EXPECT_GT(Tree.IdOf(again), button);
+}
+
+TEST_F(AccessibleTest, AShownMenuIsAPopupMenuWhoseItemsClickAsChosen) {
+  auto* menu = new cl::TPopupMenu(Form);
+  int opened = 0;
+  const auto item = [&](const std::string& caption) {
+    auto* i = new cl::TMenuItem(Form);
+    i->SetCaption(caption);
+    menu->Items()->Add(i);
+    return i;
+  };
+  cl::TMenuItem* open = item("&Open");
+  item("-");
+  cl::TMenuItem* off = item("&Disabled");
+  off->SetEnabled(false);
+  cl::TMenuItem* hidden = item("Hidden");
+  hidden->SetVisible(false);
+  open->SetOnClick(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++opened; }));
+  menu->Popup(200, 200);
+  cl::Application->ProcessMessages();
+
+  const std::vector<TAccessibleId> windows = Children(Tree.Root());
+  ASSERT_EQ(windows.size(), 2u);
+  cl::TAccessibleNode window;
+  ASSERT_TRUE(Tree.Describe(windows[1], window));
+  EXPECT_EQ(window.Role, TAccessibleRole::PopupMenu);
+  const std::vector<TAccessibleId> items = Children(windows[1]);
+  ASSERT_EQ(items.size(), 3u);  // the hidden item is not listed
+  EXPECT_EQ(items[0], Tree.IdOf(open));
+  const cl::TAccessibleNode first = Node(open);
+  EXPECT_EQ(first.Role, TAccessibleRole::MenuItem);
+  EXPECT_EQ(first.Name, "Open");
+  EXPECT_NE(first.States & cl::asShowing, 0u);
+  EXPECT_EQ(Node(menu->Items()->Items(1)).Role, TAccessibleRole::Separator);
+  EXPECT_EQ(Tree.Parent(items[2]), windows[1]);
+  EXPECT_EQ(Tree.IndexInParent(items[2]), 2);
+  // Hit testing inside the menu's window finds the item's row.
+  const cl::TRect row = first.Bounds;
+  EXPECT_EQ(Tree.NodeAtPoint(windows[1], {row.Left + 2, row.Top + 2}), items[0]);
+
+  EXPECT_FALSE(Tree.DoAction(Tree.IdOf(off), 0));
+  ASSERT_TRUE(Tree.DoAction(Tree.IdOf(open), 0));
+  Tree.RunQueued();
+  EXPECT_EQ(opened, 1);
+  cl::Application->ProcessMessages();
+  EXPECT_EQ(Children(Tree.Root()).size(), 1u);
+  EXPECT_EQ(Node(open).States & cl::asShowing, 0u);
+}
+
+TEST_F(AccessibleTest, AHintIsAToolTipNamedByItsText) {
+  auto* hint = new cl::THintWindow(Form);
+  hint->ActivateHint(cl::Bounds(300, 300, 80, 20), "Saves the address");
+  cl::Application->ProcessMessages();
+  const std::vector<TAccessibleId> windows = Children(Tree.Root());
+  ASSERT_EQ(windows.size(), 2u);
+  const cl::TAccessibleNode node = Node(hint);
+  EXPECT_EQ(node.Role, TAccessibleRole::ToolTip);
+  EXPECT_EQ(node.Name, "Saves the address");
+}
+
+// A bridge that records its turns and asks for a click in the first.
+class TRecordingBridge : public cl::TAccessibilityBridge {
+ public:
+  void Turn(cl::TAccessibleModel& model, cl::TBackend&) override {
+    ++Turns;
+    if (Click != 0)
+      Asked = model.DoAction(std::exchange(Click, 0), 0);
+  }
+  void Detach() override { ++Detached; }
+  std::uint64_t RequestsServed() const override { return 0; }
+  int Turns = 0;
+  int Detached = 0;
+  TAccessibleId Click = 0;
+  bool Asked = false;
+};
+
+TEST_F(AccessibleTest, TheLoopTurnsTheInstalledBridgeAndRunsWhatItAskedFor) {
+  auto owned = std::make_unique<TRecordingBridge>();
+  TRecordingBridge* bridge = owned.get();
+  cl::SetAccessibilityBridge(std::move(owned));
+  cl::Application->HandleMessage();
+  ASSERT_EQ(bridge->Turns, 1);
+  cl::TAccessibleTree* tree = cl::Application->AccessibleTree();
+  ASSERT_NE(tree, nullptr);
+  bridge->Click = tree->IdOf(Button);
+  cl::Application->HandleMessage();
+  EXPECT_TRUE(bridge->Asked);
+  EXPECT_EQ(Clicks, 1);
+  cl::SetAccessibilityBridge(nullptr);
+}
+
+}  // namespace
