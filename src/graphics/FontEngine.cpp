@@ -421,17 +421,7 @@ void TFontFace::ShapeSteps(TStepLine& line, std::size_t length) {
   const std::size_t target = std::min(length, text.size());
   while (line.Steps.size() < target) {
     const std::size_t from = line.Steps.size();
-    std::size_t cut = std::min(from + FirstStepPart, text.size());
-    if (cut < text.size()) {
-      const std::size_t space = text.find(' ', cut);
-      if (space != std::string_view::npos && space < cut + 256) {
-        cut = space + 1;
-      } else {
-        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-          ++cut;
-        }
-      }
-    }
+    const std::size_t cut = LinePartEnd(text, from, FirstStepPart);
     line.Steps.resize(cut, 0);
     const TShapedLine& shaped =
         FEngine->Shaper().Shape(*this, text.substr(from, cut - from), INT64_MAX, soNotKept);

@@ -6,6 +6,18 @@
 
 namespace cl {
 
+std::size_t LinePartEnd(std::string_view text, std::size_t from, std::size_t length) {
+  std::size_t cut = from + std::min(length, text.size() - from);
+  if (cut == text.size())
+    return cut;
+  const std::size_t space = text.find(' ', cut);
+  if (space != std::string_view::npos && space < cut + 256)
+    return space + 1;
+  while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    ++cut;
+  return cut;
+}
+
 const TShapedLine& TSimpleShaper::Shape(TFontFace& face, std::string_view text, std::int64_t stop,
                                         TShapeOptions) {
   TShapedLine& line = FLine;

@@ -11,6 +11,7 @@
 // (text/HarfBuzzShaper.h), which programs of the class library use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,13 @@ class TTextShaper {
   TTextShaper(const TTextShaper&) = default;
   TTextShaper& operator=(const TTextShaper&) = default;
 };
+
+// Where the part of a long line that starts at `from` ends, for a caller
+// that shapes such a line part by part: after the first space at or up to
+// 256 bytes past `from + length`, so that no word is shaped cut in two, or
+// where no space comes that soon, at the first character start from there
+// on; the end of the text when that is nearer.
+std::size_t LinePartEnd(std::string_view text, std::size_t from, std::size_t length);
 
 // The built-in layout: each code point's glyph in the face, left to right,
 // with the face's hinted advance and the kerning of each pair of glyphs.

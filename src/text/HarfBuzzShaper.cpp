@@ -492,17 +492,7 @@ const TShapedLine& THarfBuzzShaper::TImpl::Long(TFontFace& face, std::string_vie
   Scratch.RightToLeft = false;
   std::int64_t inkEnd = INT64_MIN;
   for (std::size_t from = 0; from < text.size();) {
-    std::size_t cut = std::min(from + LongestKept, text.size());
-    if (cut < text.size()) {
-      const std::size_t space = text.find(' ', cut);
-      if (space != std::string_view::npos && space < cut + 256) {
-        cut = space + 1;
-      } else {
-        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-          ++cut;
-        }
-      }
-    }
+    const std::size_t cut = LinePartEnd(text, from, LongestKept);
     ShapeInto(face, text.substr(from, cut - from), leftToRight, Part);
     for (TShapedGlyph g : Part.Glyphs) {
       g.Pen += Scratch.Width;
