@@ -155,6 +155,12 @@ void TAccessibleTree::DescribeControl(const TControl& control, TAccessibleNode& 
     node.WindowOrigin = form->ClientOriginOnScreen();
   if (TControl* named = control.AccessibleLabelFor())
     node.Relations.push_back({TAccessibleRelationKind::LabelFor, IdOf(named)});
+  if (const auto* extension = dynamic_cast<const TAccessibleExtension*>(&control)) {
+    std::vector<TControl*> members;
+    extension->AccessibleGroup(members);
+    for (TControl* member : members)
+      node.Relations.push_back({TAccessibleRelationKind::MemberOf, IdOf(member)});
+  }
   // The other end: the labels on the same form that name this control. A
   // control without a name of its own (an edit) takes the first one's.
   if (!control.IsWindowed() || form == nullptr)
@@ -390,6 +396,17 @@ bool TAccessibleTree::SetTextSelection(TAccessibleId id, int start, int end) {
   FQueued.push_back([this, id, start, end] {
     if (auto* control = dynamic_cast<TControl*>(ComponentOf(id)))
       control->SelectAccessibleText(start, end);
+  });
+  return true;
+}
+
+bool TAccessibleTree::SetValue(TAccessibleId id, double value) {
+  TAccessibleNode node;
+  if (!Describe(id, node) || !node.HasValue || (node.States & asEnabled) == 0)
+    return false;
+  FQueued.push_back([this, id, value] {
+    if (auto* extension = dynamic_cast<TAccessibleExtension*>(ComponentOf(id)))
+      extension->SetAccessibleValue(value);
   });
   return true;
 }

@@ -33,6 +33,27 @@ class TControl;
 class TForm;
 class TMenuItem;
 
+// What a control tells assistive technology beyond TControl's virtuals (its
+// role, name, states, action, text): the group it belongs to and a value
+// a client may set. A control that has either takes this on beside its
+// base class, and the tree asks for it by a cast.
+class TAccessibleExtension {
+ public:
+  virtual ~TAccessibleExtension() = default;
+  // The controls of the group this one belongs to, itself among them, in
+  // the order a user meets them (the radio buttons of one parent); none by
+  // default.
+  virtual void AccessibleGroup(std::vector<TControl*>& members) const { (void)members; }
+  // Moves the value DescribeAccessible gives (TAccessibleNode::Value) to
+  // `value` as a user's move would, brought into the range and to its
+  // steps; false where the control holds no value. The tree calls it from
+  // the program's loop, never inside a bridge's answer.
+  virtual bool SetAccessibleValue(double value) {
+    (void)value;
+    return false;
+  }
+};
+
 class TAccessibleTree : public TComponent, public TAccessibleModel {
   CL_CLASS(TAccessibleTree)
  public:
@@ -74,6 +95,7 @@ class TAccessibleTree : public TComponent, public TAccessibleModel {
   bool GetText(TAccessibleId id, TAccessibleText& text) override;
   bool ReplaceText(TAccessibleId id, int start, int end, std::string_view text) override;
   bool SetTextSelection(TAccessibleId id, int start, int end) override;
+  bool SetValue(TAccessibleId id, double value) override;
 
   // The root's id, the same in every tree.
   static constexpr TAccessibleId RootId = 1;

@@ -17,9 +17,14 @@
 #include "classlib/Screen.h"
 #include "controls/Bevel.h"
 #include "controls/Button.h"
+#include "controls/CheckBox.h"
 #include "controls/Edit.h"
+#include "controls/GroupBox.h"
 #include "controls/Label.h"
 #include "controls/Panel.h"
+#include "controls/RadioButton.h"
+#include "controls/RadioGroup.h"
+#include "controls/ScrollBar.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -54,6 +59,27 @@ class AccessibleTest : public cltest::HeadlessTest {
     Edit->SetBounds(70, 148, 150, 21);
     Edit->SetText("Ada");
     Label->SetFocusControl(Edit);
+    Group = new cl::TGroupBox(Form);
+    Group->SetParent(Form);
+    Group->SetBounds(20, 180, 120, 60);
+    Group->SetCaption("&Options");
+    Check = new cl::TCheckBox(Form);
+    Check->SetParent(Group);
+    Check->SetBounds(10, 20, 97, 17);
+    Check->SetCaption("&Remember");
+    Check->SetOnClick(cltest::On<cl::TNotifyEvent>([this](cl::TObject*) { ++CheckClicks; }));
+    Radios = new cl::TRadioGroup(Form);
+    Radios->SetParent(Form);
+    Radios->SetBounds(150, 180, 120, 80);
+    Radios->SetCaption("Travel");
+    Radios->Items()->Add("&Air");
+    Radios->Items()->Add("Sea");
+    Bar = new cl::TScrollBar(Form);
+    Bar->SetParent(Form);
+    Bar->SetKind(cl::sbVertical);
+    Bar->SetBounds(300, 100, 17, 100);
+    Bar->SetPageSize(10);
+    Bar->SetSmallChange(5);
     Form->Show();
   }
 
@@ -90,7 +116,12 @@ class AccessibleTest : public cltest::HeadlessTest {
   cl::TBevel* Bevel = nullptr;
   cl::TLabel* Label = nullptr;
   cl::TEdit* Edit = nullptr;
+  cl::TGroupBox* Group = nullptr;
+  cl::TCheckBox* Check = nullptr;
+  cl::TRadioGroup* Radios = nullptr;
+  cl::TScrollBar* Bar = nullptr;
   int Clicks = 0;
+  int CheckClicks = 0;
 };
 
 TEST_F(AccessibleTest, TheTreeListsEveryControlWithItsRoleNameParentAndPlace) {
@@ -115,7 +146,13 @@ TEST_F(AccessibleTest, TheTreeListsEveryControlWithItsRoleNameParentAndPlace) {
       {Label, TAccessibleRole::Label, "Name:", Form, 1},
       {Panel, TAccessibleRole::Panel, "", Form, 2},
       {Edit, TAccessibleRole::Entry, "Name:", Form, 3},
+      {Group, TAccessibleRole::GroupBox, "Options", Form, 4},
+      {Radios, TAccessibleRole::GroupBox, "Travel", Form, 5},
+      {Bar, TAccessibleRole::ScrollBar, "", Form, 6},
       {Button, TAccessibleRole::PushButton, "Save", Panel, 0},
+      {Check, TAccessibleRole::CheckBox, "Remember", Group, 0},
+      {Radios->Buttons(0), TAccessibleRole::RadioButton, "Air", Radios, 0},
+      {Radios->Buttons(1), TAccessibleRole::RadioButton, "Sea", Radios, 1},
   };
   for (const TRow& row : table) {
     SCOPED_TRACE(row.Component->ClassName());
@@ -137,6 +174,9 @@ TEST_F(AccessibleTest, TheTreeListsEveryControlWithItsRoleNameParentAndPlace) {
   EXPECT_TRUE(Node(Edit).HasText);
   EXPECT_TRUE(Node(Edit).EditableText);
   EXPECT_FALSE(Node(Label).HasText);
+  EXPECT_EQ(Node(Check).Actions, std::vector<std::string>{"click"});
+  EXPECT_TRUE(Node(Bar).HasValue);
+  EXPECT_FALSE(Node(Check).HasValue);
 }
 
 TEST_F(AccessibleTest, BoundsAreInTheWindowsClientCoordinatesWithItsOriginOnTheScreen) {
@@ -227,6 +267,120 @@ TEST_F(AccessibleTest, ALabelAndItsControlNameEachOther) {
   EXPECT_TRUE(Node(Edit).Relations.empty());
   EXPECT_EQ(Node(Edit).Name, "");
   EXPECT_TRUE(Node(Label).Relations.empty());
+}
+
+TEST_F(AccessibleTest, ACheckBoxShowsItsStateAndItsActionStepsItOnce) {
+  struct TRow {
+    cl::TCheckBoxState State;
+    bool Checked, Indeterminate;
+  };
+  for (const TRow& row : {TRow{cl::cbUnchecked, false, false}, TRow{cl::cbChecked, true, false},
+                          TRow{cl::cbGrayed, false, true}}) {
+    SCOPED_TRACE(static_cast<int>(row.State));
+    Check->SetState(row.State);
+    const std::uint32_t states = Node(Check).States;
+    EXPECT_NE(states & cl::asCheckable, 0u);
+    EXPECT_NE(states & cl::asFocusable, 0u);
+    EXPECT_EQ((states & cl::asChecked) != 0, row.Checked);
+    EXPECT_EQ((states & cl::asIndeterminate) != 0, row.Indeterminate);
+  }
+
+  Check->SetState(cl::cbUnchecked);
+  CheckClicks = 0;
+  ASSERT_TRUE(Tree.DoAction(Tree.IdOf(Check), 0));
+  EXPECT_FALSE(Check->Checked());
+  Tree.RunQueued();
+  EXPECT_TRUE(Check->Checked());
+  EXPECT_EQ(CheckClicks, 1);
+  // With AllowGrayed the action steps on to grayed, as a click does.
+  Check->SetAllowGrayed(true);
+  ASSERT_TRUE(Tree.DoAction(Tree.IdOf(Check), 0));
+  Tree.RunQueued();
+  EXPECT_EQ(Check->State(), cl::cbGrayed);
+  EXPECT_FALSE(Tree.DoAction(Tree.IdOf(Check), 1));
+  // A disabled group box disables the box inside it.
+  Group->SetEnabled(false);
+  EXPECT_FALSE(Tree.DoAction(Tree.IdOf(Check), 0));
+}
+
+TEST_F(AccessibleTest, ARadioButtonIsCheckedByItsActionAndIsAMemberOfItsGroup) {
+  cl::TRadioButton* air = Radios->Buttons(0);
+  cl::TRadioButton* sea = Radios->Buttons(1);
+  Radios->SetItemIndex(0);
+  EXPECT_NE(Node(air).States & cl::asChecked, 0u);
+  EXPECT_EQ(Node(sea).States & cl::asChecked, 0u);
+  EXPECT_NE(Node(sea).States & cl::asCheckable, 0u);
+  ASSERT_TRUE(Tree.DoAction(Tree.IdOf(sea), 0));
+  Tree.RunQueued();
+  EXPECT_EQ(Radios->ItemIndex(), 1);
+  EXPECT_EQ(Node(air).States & cl::asChecked, 0u);
+  EXPECT_NE(Node(sea).States & cl::asChecked, 0u);
+  // The action on the checked button changes nothing.
+  ASSERT_TRUE(Tree.DoAction(Tree.IdOf(sea), 0));
+  Tree.RunQueued();
+  EXPECT_EQ(Radios->ItemIndex(), 1);
+
+  // Each button names the whole group, itself among it, and nothing else;
+  // a button alone on another parent is a group of one.
+  using K = cl::TAccessibleRelationKind;
+  const std::vector<cl::TAccessibleRelation> group = {{K::MemberOf, Tree.IdOf(air)},
+                                                      {K::MemberOf, Tree.IdOf(sea)}};
+  EXPECT_EQ(Node(air).Relations, group);
+  EXPECT_EQ(Node(sea).Relations, group);
+  auto* alone = new cl::TRadioButton(Form);
+  alone->SetParent(Panel);
+  EXPECT_EQ(Node(alone).Relations,
+            (std::vector<cl::TAccessibleRelation>{{K::MemberOf, Tree.IdOf(alone)}}));
+  EXPECT_TRUE(Node(Check).Relations.empty());
+}
+
+TEST_F(AccessibleTest, AScrollBarsValueIsItsPositionAndAClientMovesItAsTheUserWould) {
+  cl::TAccessibleNode node = Node(Bar);
+  EXPECT_NE(node.States & cl::asVertical, 0u);
+  EXPECT_EQ(node.States & cl::asHorizontal, 0u);
+  EXPECT_EQ(node.Value.Minimum, 0);
+  // The last position a page of 10 leaves in 0 to 100.
+  EXPECT_EQ(node.Value.Maximum, 91);
+  EXPECT_EQ(node.Value.Current, 0);
+  EXPECT_EQ(node.Value.Increment, 5);
+  Bar->SetKind(cl::sbHorizontal);
+  EXPECT_NE(Node(Bar).States & cl::asHorizontal, 0u);
+  EXPECT_EQ(Node(Bar).States & cl::asVertical, 0u);
+
+  std::vector<std::pair<cl::TScrollCode, int>> scrolls;
+  int changes = 0;
+  Bar->SetOnScroll(
+      cltest::On<cl::TScrollEvent>([&](cl::TObject*, cl::TScrollCode code, int& position) {
+        scrolls.emplace_back(code, position);
+      }));
+  Bar->SetOnChange(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++changes; }));
+  struct TRow {
+    double Asked;
+    int Position;
+  };
+  // Rounded to a position and clamped to the range, however far out.
+  for (const TRow& row : {TRow{42.6, 43}, TRow{-7, 0}, TRow{1e300, 91}, TRow{12.2, 12}}) {
+    SCOPED_TRACE(row.Asked);
+    scrolls.clear();
+    ASSERT_TRUE(Tree.SetValue(Tree.IdOf(Bar), row.Asked));
+    EXPECT_NE(Bar->Position(), row.Position);
+    Tree.RunQueued();
+    EXPECT_EQ(Bar->Position(), row.Position);
+    EXPECT_EQ(Node(Bar).Value.Current, row.Position);
+    EXPECT_EQ(scrolls, (std::vector<std::pair<cl::TScrollCode, int>>{
+                           {cl::scPosition, row.Position}, {cl::scEndScroll, row.Position}}));
+  }
+  EXPECT_EQ(changes, 4);
+  // The handler has the last word, as for the user's moves.
+  Bar->SetOnScroll(cltest::On<cl::TScrollEvent>(
+      [](cl::TObject*, cl::TScrollCode, int& position) { position = position / 10 * 10; }));
+  ASSERT_TRUE(Tree.SetValue(Tree.IdOf(Bar), 57));
+  Tree.RunQueued();
+  EXPECT_EQ(Bar->Position(), 50);
+
+  EXPECT_FALSE(Tree.SetValue(Tree.IdOf(Check), 1));
+  Bar->SetEnabled(false);
+  EXPECT_FALSE(Tree.SetValue(Tree.IdOf(Bar), 10));
 }
 
 TEST_F(AccessibleTest, ChangesAskedForRunAfterTheTurnAndOnlyWhereTheyCan) {

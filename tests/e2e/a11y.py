@@ -233,6 +233,11 @@ def program(window, log, other):
         ("push button", "Press", ("Accessible", "Action", "Component"), 0, ("panel", "")),
         ("push button", "Other", ("Accessible", "Action", "Component"), 3, frame_parent),
         ("entry", "Name:", (A, C, "EditableText", T), 4, frame_parent),
+        ("check box", "Remember", (A, "Action", C), 5, frame_parent),
+        ("panel", "Travel", (A, C), 6, frame_parent),
+        ("radio button", "Air", (A, "Action", C), 0, ("panel", "Travel")),
+        ("radio button", "Sea", (A, "Action", C), 1, ("panel", "Travel")),
+        ("scroll bar", "", (A, C, "Value"), 7, frame_parent),
     ])
     frame = app.getChildAtIndex(0)
     label = by_name(app, "label", "Name:")
@@ -290,6 +295,75 @@ def program(window, log, other):
     if [l for l in lines() if l.startswith("click")] != ["click 1"]:
         fail("clicks after one action: %r" % lines())
     note("the button's action clicked it once")
+
+    # The check box's action toggles it once, with one checked event; a
+    # radio button's checks it and clears the other, each with its event.
+    check = by_name(app, "check box", "Remember")
+    air = by_name(app, "radio button", "Air")
+    sea = by_name(app, "radio button", "Sea")
+    checked = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: checked.append((e.source.name, e.detail1)), "object:state-changed:checked")
+    pump(0.5)
+    states = check.getState()
+    if not states.contains(pyatspi.STATE_CHECKABLE) or states.contains(pyatspi.STATE_CHECKED):
+        fail("the check box's states before its action: %r" % states.getStates())
+    action = check.queryAction()
+    if action.nActions != 1 or action.getName(0) != "click" or not action.doAction(0):
+        fail("the check box's action: %d, %r" % (action.nActions, action.getName(0)))
+    if not pump_until(2, lambda: checked == [("Remember", 1)]):
+        fail("checked events after the check box's action: %r" % checked)
+    pump(0.5)
+    if [l for l in lines() if l.startswith("check")] != ["check 1"] or checked != [("Remember", 1)]:
+        fail("after one action: %r, events %r" % (lines(), checked))
+    if not check.getState().contains(pyatspi.STATE_CHECKED):
+        fail("the check box is not checked after its action")
+    note("the check box's action checked it once, with its event")
+
+    checked.clear()
+    if not air.queryAction().doAction(0):
+        fail("the radio button refused its action")
+    if not pump_until(2, lambda: ("Air", 1) in checked):
+        fail("no checked event for the radio button: %r" % checked)
+    checked.clear()
+    if not sea.queryAction().doAction(0):
+        fail("the radio button refused its action")
+    if not pump_until(2, lambda: sorted(checked) == [("Air", 0), ("Sea", 1)]):
+        fail("checked events when Sea took the check from Air: %r" % checked)
+    if [l for l in lines() if l.startswith("radio")] != ["radio 0", "radio 1"]:
+        fail("the group's changes: %r" % lines())
+    if air.getState().contains(pyatspi.STATE_CHECKED):
+        fail("Air stayed checked")
+    relations = [(r.getRelationType(), [r.getTarget(i).name for i in range(r.getNTargets())])
+                 for r in sea.getRelationSet()]
+    if relations != [(pyatspi.RELATION_MEMBER_OF, ["Air", "Sea"])]:
+        fail("the radio button's relations: %r" % relations)
+    note("the radio buttons' actions checked them, and each names its group")
+
+    # The scroll bar's Value: its range, its step, and a value set by the
+    # client, which the bar takes as a position, with its event.
+    bar = by_name(app, "scroll bar", "")
+    if not bar.getState().contains(pyatspi.STATE_VERTICAL):
+        fail("the scroll bar is not vertical")
+    value = bar.queryValue()
+    got = (value.minimumValue, value.maximumValue, value.currentValue, value.minimumIncrement)
+    if got != (0, 91, 0, 5):
+        fail("the scroll bar's value: %r" % (got,))
+    # The event's number is not read: libatspi does not pass a double on
+    # as the event's data; a reader asks the source for its value.
+    changed_values = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: changed_values.append(e.source.queryValue().currentValue),
+        "object:property-change:accessible-value")
+    pump(0.5)
+    value.currentValue = 42.4
+    if not pump_until(2, lambda: "scroll 42" in lines()):
+        fail("setting the value did not move the bar: %r" % lines())
+    if not pump_until(1, lambda: changed_values == [42]):
+        fail("value events: %r" % changed_values)
+    if bar.queryValue().currentValue != 42:
+        fail("the bar's value reads %r" % bar.queryValue().currentValue)
+    note("the scroll bar took the value set, with its event")
 
     # grabFocus and Tab give a focused event each, within 200 ms.
     focus = []
