@@ -21,6 +21,7 @@
 #include "controls/Edit.h"
 #include "controls/GroupBox.h"
 #include "controls/Label.h"
+#include "controls/ListBox.h"
 #include "controls/Panel.h"
 #include "controls/RadioButton.h"
 #include "controls/RadioGroup.h"
@@ -80,6 +81,13 @@ class AccessibleTest : public cltest::HeadlessTest {
     Bar->SetBounds(300, 100, 17, 100);
     Bar->SetPageSize(10);
     Bar->SetSmallChange(5);
+    List = new cl::TListBox(Form);
+    List->SetParent(Form);
+    List->SetBounds(330, 100, 60, 80);
+    List->Items()->BeginUpdate();
+    for (int i = 0; i < 100; ++i)
+      List->Items()->Add("Item " + std::to_string(i));
+    List->Items()->EndUpdate();
     Form->Show();
   }
 
@@ -120,6 +128,7 @@ class AccessibleTest : public cltest::HeadlessTest {
   cl::TCheckBox* Check = nullptr;
   cl::TRadioGroup* Radios = nullptr;
   cl::TScrollBar* Bar = nullptr;
+  cl::TListBox* List = nullptr;
   int Clicks = 0;
   int CheckClicks = 0;
 };
@@ -149,6 +158,7 @@ TEST_F(AccessibleTest, TheTreeListsEveryControlWithItsRoleNameParentAndPlace) {
       {Group, TAccessibleRole::GroupBox, "Options", Form, 4},
       {Radios, TAccessibleRole::GroupBox, "Travel", Form, 5},
       {Bar, TAccessibleRole::ScrollBar, "", Form, 6},
+      {List, TAccessibleRole::List, "", Form, 7},
       {Button, TAccessibleRole::PushButton, "Save", Panel, 0},
       {Check, TAccessibleRole::CheckBox, "Remember", Group, 0},
       {Radios->Buttons(0), TAccessibleRole::RadioButton, "Air", Radios, 0},
@@ -381,6 +391,137 @@ TEST_F(AccessibleTest, AScrollBarsValueIsItsPositionAndAClientMovesItAsTheUserWo
   EXPECT_FALSE(Tree.SetValue(Tree.IdOf(Check), 1));
   Bar->SetEnabled(false);
   EXPECT_FALSE(Tree.SetValue(Tree.IdOf(Bar), 10));
+}
+
+TEST_F(AccessibleTest, AListBoxsChildrenAreTheItemsInViewWithTheirSelection) {
+  const TAccessibleId list = Tree.IdOf(List);
+  int first = 0, rows = 0;
+  List->AccessibleItemsInView(first, rows);
+  // Every row that shows, the last maybe in part.
+  const int ih = List->ItemHeight();
+  ASSERT_EQ(rows, (List->ViewRect().Height() + ih - 1) / ih);
+  ASSERT_GT(rows, 2);
+  std::vector<TAccessibleId> items = Children(list);
+  ASSERT_EQ(items.size(), static_cast<std::size_t>(rows));
+  EXPECT_EQ(Tree.ChildCount(list), rows);
+  const cl::TRect place = Node(List).Bounds;
+  for (int i = 0; i < rows; ++i) {
+    SCOPED_TRACE(i);
+    const auto at = static_cast<std::size_t>(i);
+    cl::TAccessibleNode item;
+    ASSERT_TRUE(Tree.Describe(items[at], item));
+    EXPECT_EQ(item.Role, TAccessibleRole::ListItem);
+    EXPECT_EQ(item.Name, "Item " + std::to_string(i));
+    EXPECT_NE(item.States & cl::asShowing, 0u);
+    EXPECT_NE(item.States & cl::asSelectable, 0u);
+    EXPECT_EQ(Tree.Parent(items[at]), list);
+    EXPECT_EQ(Tree.IndexInParent(items[at]), i);
+    EXPECT_EQ(Tree.ChildAt(list, i), items[at]);
+    const cl::TRect r = List->ItemRect(i);
+    EXPECT_EQ(item.Bounds.Left, place.Left + r.Left);
+    EXPECT_EQ(item.Bounds.Top, place.Top + r.Top);
+  }
+  EXPECT_EQ(Tree.ChildAt(list, rows), 0u);
+  cl::TAccessibleNode second;
+  ASSERT_TRUE(Tree.Describe(items[1], second));
+  EXPECT_EQ(Tree.NodeAtPoint(Tree.IdOf(Form), {second.Bounds.Left + 2, second.Bounds.Top + 2}),
+            items[1]);
+
+  // Scrolled, the children are the new view's; an item out of view keeps
+  // its id but is no child, and one that comes back has its old id.
+  List->SetTopIndex(50);
+  std::vector<TAccessibleId> scrolled = Children(list);
+  ASSERT_EQ(scrolled.size(), static_cast<std::size_t>(rows));
+  EXPECT_EQ(Tree.ChildAt(list, 0), scrolled[0]);
+  cl::TAccessibleNode node;
+  ASSERT_TRUE(Tree.Describe(scrolled[0], node));
+  EXPECT_EQ(node.Name, "Item 50");
+  ASSERT_TRUE(Tree.Describe(items[0], node));
+  EXPECT_EQ(node.States & cl::asShowing, 0u);
+  EXPECT_EQ(Tree.IndexInParent(items[0]), -1);
+  List->SetTopIndex(0);
+  EXPECT_EQ(Children(list), items);
+
+  // A client's selection is the user's: OnClick, and the item's state.
+  int clicks = 0;
+  List->SetOnClick(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++clicks; }));
+  ASSERT_TRUE(Tree.SelectChild(list, 1, true));
+  EXPECT_EQ(List->ItemIndex(), -1);
+  Tree.RunQueued();
+  EXPECT_EQ(List->ItemIndex(), 1);
+  EXPECT_EQ(clicks, 1);
+  ASSERT_TRUE(Tree.Describe(items[1], node));
+  EXPECT_NE(node.States & cl::asSelected, 0u);
+  EXPECT_TRUE(Tree.IsChildSelected(list, 1));
+  EXPECT_FALSE(Tree.IsChildSelected(list, 0));
+  EXPECT_EQ(Tree.SelectedCount(list), 1);
+  EXPECT_EQ(Tree.SelectedChild(list, 0), items[1]);
+  EXPECT_EQ(Tree.SelectedChild(list, 1), 0u);
+  // In one selection the next selected item takes it from the last, and
+  // all cannot be selected.
+  ASSERT_TRUE(Tree.SelectChild(list, 2, true));
+  Tree.RunQueued();
+  EXPECT_EQ(Tree.SelectedCount(list), 1);
+  EXPECT_TRUE(Tree.IsChildSelected(list, 2));
+  EXPECT_FALSE(Tree.SelectAll(list, true));
+  EXPECT_FALSE(Tree.SelectChild(list, rows, true));
+  EXPECT_FALSE(Tree.SelectChild(Tree.IdOf(Bar), 0, true));
+  // The focused item of the focused list is focused.
+  List->SetFocus();
+  ASSERT_TRUE(Tree.Describe(items[2], node));
+  EXPECT_NE(node.States & cl::asFocused, 0u);
+
+  // With several, all and none; the selected items out of view are named
+  // too, as no children.
+  List->SetMultiSelect(true);
+  EXPECT_NE(Node(List).States & cl::asMultiSelectable, 0u);
+  ASSERT_TRUE(Tree.SelectAll(list, true));
+  Tree.RunQueued();
+  EXPECT_EQ(Tree.SelectedCount(list), 100);
+  const TAccessibleId last = Tree.SelectedChild(list, 99);
+  ASSERT_TRUE(Tree.Describe(last, node));
+  EXPECT_EQ(node.Name, "Item 99");
+  EXPECT_EQ(Tree.IndexInParent(last), -1);
+  ASSERT_TRUE(Tree.SelectChild(list, 0, false));
+  Tree.RunQueued();
+  EXPECT_EQ(Tree.SelectedCount(list), 99);
+  EXPECT_EQ(Tree.SelectedChild(list, 0), items[1]);
+  ASSERT_TRUE(Tree.SelectAll(list, false));
+  Tree.RunQueued();
+  EXPECT_EQ(Tree.SelectedCount(list), 0);
+  EXPECT_EQ(clicks, 5);
+
+  // A change of the items makes new nodes: the old ids name nothing.
+  List->Items()->Insert(0, "First");
+  EXPECT_FALSE(Tree.Describe(items[1], node));
+  EXPECT_EQ(Tree.Parent(items[1]), 0u);
+  const std::vector<TAccessibleId> renewed = Children(list);
+  ASSERT_TRUE(Tree.Describe(renewed[0], node));
+  EXPECT_EQ(node.Name, "First");
+  EXPECT_GT(renewed[0], last);
+  // A destroyed list takes its items with it.
+  cl::Free(List);
+  EXPECT_FALSE(Tree.Describe(renewed[0], node));
+}
+
+TEST_F(AccessibleTest, AListOfAMillionItemsShowsAViewsWorthOfChildren) {
+  List->Items()->BeginUpdate();
+  for (int i = 100; i < 1000000; ++i)
+    List->Items()->Add("Item " + std::to_string(i));
+  List->Items()->EndUpdate();
+  int first = 0, rows = 0;
+  List->AccessibleItemsInView(first, rows);
+  EXPECT_LT(rows, 20);
+  EXPECT_EQ(Tree.ChildCount(Tree.IdOf(List)), rows);
+  // At the end: the last item is the last child.
+  List->SetTopIndex(2000000);
+  List->AccessibleItemsInView(first, rows);
+  const std::vector<TAccessibleId> items = Children(Tree.IdOf(List));
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.size(), static_cast<std::size_t>(rows));
+  cl::TAccessibleNode node;
+  ASSERT_TRUE(Tree.Describe(items.back(), node));
+  EXPECT_EQ(node.Name, "Item 999999");
 }
 
 TEST_F(AccessibleTest, ChangesAskedForRunAfterTheTurnAndOnlyWhereTheyCan) {

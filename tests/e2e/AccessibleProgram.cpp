@@ -6,14 +6,17 @@
 //   a bevel (300,100 50x50),
 //   the check box "&Remember" (220,45 80x17),
 //   the radio group "Travel" (305,5 90x90) with "&Air" and "&Sea",
-//   a vertical scroll bar (360,100 17x50) from 0 to 100, a page of 10, steps of 5;
+//   a vertical scroll bar (360,100 17x50) from 0 to 100, a page of 10, steps of 5,
+//   a list box of several (10,135 120x30) with "Alpha" to "Zeta", of which
+//   a row or two show;
 // the panel's popup menu has "&Open" and "&Close".
 // Standard output gets one line for each thing the test looks for, flushed
 // at once: "click N" for the N-th OnClick of "Press", "text T" for each
 // change of the edit's text, "menu CAPTION" for a chosen menu item,
 // "check S" for each change of the check box (S its State, 0 to 2),
 // "radio I" for each change of the group's ItemIndex, "scroll P" for each
-// change of the scroll bar's Position.
+// change of the scroll bar's Position, "list I N" for each OnClick of the
+// list box (I its ItemIndex, N how many are selected).
 // With an argument N, a further panel (0,150 400x50) holds N small buttons
 // "bN", for bench/a11y.sh's walk of a large tree, and the title shows the
 // client size after each resize ("Accessible WxH").
@@ -31,6 +34,7 @@
 #include "controls/CheckBox.h"
 #include "controls/Edit.h"
 #include "controls/Label.h"
+#include "controls/ListBox.h"
 #include "controls/Panel.h"
 #include "controls/RadioGroup.h"
 #include "controls/ScrollBar.h"
@@ -90,6 +94,13 @@ class TAccessibleForm : public TForm {
     FBar->SetPageSize(10);
     FBar->SetSmallChange(5);
     FBar->SetOnChange(TNotifyEvent(this, &TAccessibleForm::BarChange));
+    FList = new TListBox(this);
+    FList->SetParent(this);
+    FList->SetBounds(10, 135, 120, 30);
+    FList->SetMultiSelect(true);
+    for (const char* item : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"})
+      FList->Items()->Add(item);
+    FList->SetOnClick(TNotifyEvent(this, &TAccessibleForm::ListClick));
     auto* menu = new TPopupMenu(this);
     for (const char* caption : {"&Open", "&Close"}) {
       auto* item = new TMenuItem(this);
@@ -140,6 +151,9 @@ class TAccessibleForm : public TForm {
   void CheckClick(TObject*) { Say("check " + std::to_string(FCheck->State())); }
   void RadioClick(TObject*) { Say("radio " + std::to_string(FRadios->ItemIndex())); }
   void BarChange(TObject*) { Say("scroll " + std::to_string(FBar->Position())); }
+  void ListClick(TObject*) {
+    Say("list " + std::to_string(FList->ItemIndex()) + " " + std::to_string(FList->SelCount()));
+  }
   void ItemClick(TObject* sender) { Say("menu " + static_cast<TMenuItem*>(sender)->Caption()); }
 
   TButton* FPress = nullptr;
@@ -147,6 +161,7 @@ class TAccessibleForm : public TForm {
   TCheckBox* FCheck = nullptr;
   TRadioGroup* FRadios = nullptr;
   TScrollBar* FBar = nullptr;
+  TListBox* FList = nullptr;
   int FClicks = 0;
 };
 

@@ -223,6 +223,10 @@ def program(window, log, other):
     note("the desktop listed the test program after %.0f ms" % (took * 1000))
     A, C, T = "Accessible", "Component", "Text"
     frame_parent = ("frame", "Accessible")
+    # The list box's children are the rows that show, which the font decides.
+    rows = by_name(app, "list", "").childCount
+    if not 1 <= rows <= 3:
+        fail("the list box shows %d items as children" % rows)
     check_table(app, [
         ("application", "accessible-test", ("Accessible",), -1,
          ("desktop frame", "main")),
@@ -238,7 +242,9 @@ def program(window, log, other):
         ("radio button", "Air", (A, "Action", C), 0, ("panel", "Travel")),
         ("radio button", "Sea", (A, "Action", C), 1, ("panel", "Travel")),
         ("scroll bar", "", (A, C, "Value"), 7, frame_parent),
-    ])
+        ("list", "", (A, C, "Selection"), 8, frame_parent),
+    ] + [("list item", name, (A, C), i, ("list", ""))
+         for i, name in enumerate(["Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"][:rows])])
     frame = app.getChildAtIndex(0)
     label = by_name(app, "label", "Name:")
     edit = by_name(app, "entry", "Name:")
@@ -364,6 +370,55 @@ def program(window, log, other):
     if bar.queryValue().currentValue != 42:
         fail("the bar's value reads %r" % bar.queryValue().currentValue)
     note("the scroll bar took the value set, with its event")
+
+    # The list box's Selection: an item selected, all, none; the selected
+    # items out of view named as well; the item's selected event.
+    listbox = by_name(app, "list", "")
+    selection = listbox.querySelection()
+    selected = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: selected.append((e.source.name, e.detail1)), "object:state-changed:selected")
+    pump(0.5)
+    if selection.nSelectedChildren != 0 or not listbox.getState().contains(
+            pyatspi.STATE_MULTISELECTABLE):
+        fail("the list box before its selection: %d selected" % selection.nSelectedChildren)
+    if not selection.selectChild(0):
+        fail("selectChild refused")
+    # ItemIndex is the focused item here, which a client's selection
+    # leaves where it is (none): the count is what shows the change.
+    def list_counts():
+        return [int(l.split()[2]) for l in lines() if l.startswith("list")]
+
+    if not pump_until(2, lambda: list_counts() == [1]):
+        fail("selectChild did not select the item: %r" % lines())
+    if not pump_until(1, lambda: selected == [("Alpha", 1)]):
+        fail("selected events: %r" % selected)
+    if (selection.nSelectedChildren != 1 or selection.getSelectedChild(0).name != "Alpha"
+            or not selection.isChildSelected(0)):
+        fail("after selectChild: %d selected" % selection.nSelectedChildren)
+    if not listbox.getChildAtIndex(0).getState().contains(pyatspi.STATE_SELECTED):
+        fail("the selected item is not in the selected state")
+    if not selection.selectAll():
+        fail("selectAll refused")
+    if not pump_until(2, lambda: selection.nSelectedChildren == 6):
+        fail("selectAll: %d selected" % selection.nSelectedChildren)
+    last = selection.getSelectedChild(5)
+    if last.name != "Zeta" or last.getRoleName() != "list item":
+        fail("the last selected child: %s %r" % (last.getRoleName(), last.name))
+    if not selection.deselectChild(0):
+        fail("deselectChild refused")
+    if not pump_until(2, lambda: selection.nSelectedChildren == 5):
+        fail("deselectChild: %d selected" % selection.nSelectedChildren)
+    if selection.isChildSelected(0) or selection.getSelectedChild(0).name != "Beta":
+        fail("after deselectChild the first selected is %r" % selection.getSelectedChild(0).name)
+    if not selection.clearSelection():
+        fail("clearSelection refused")
+    if not pump_until(2, lambda: selection.nSelectedChildren == 0):
+        fail("clearSelection: %d selected" % selection.nSelectedChildren)
+    if list_counts() != [1, 6, 5, 0]:
+        fail("the list box's changes: %r" % [l for l in lines() if l.startswith("list")])
+    note("the list box's selection followed selectChild, selectAll, deselectChild and "
+         "clearSelection, with the item's event")
 
     # grabFocus and Tab give a focused event each, within 200 ms.
     focus = []

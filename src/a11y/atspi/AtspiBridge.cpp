@@ -35,6 +35,7 @@ constexpr const char* IfaceAction = "org.a11y.atspi.Action";
 constexpr const char* IfaceText = "org.a11y.atspi.Text";
 constexpr const char* IfaceEditableText = "org.a11y.atspi.EditableText";
 constexpr const char* IfaceValue = "org.a11y.atspi.Value";
+constexpr const char* IfaceSelection = "org.a11y.atspi.Selection";
 constexpr const char* IfaceCache = "org.a11y.atspi.Cache";
 constexpr const char* IfaceProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* BusName = "org.freedesktop.DBus";
@@ -162,6 +163,7 @@ constexpr TStateMap StateMap[] = {
     {asIndeterminate, 32, "indeterminate"},
     {asHorizontal, 14, "horizontal"},
     {asVertical, 29, "vertical"},
+    {asMultiSelectable, 18, "multiselectable"},
 };
 
 std::uint32_t RelationNumber(TAccessibleRelationKind kind) {
@@ -915,6 +917,8 @@ std::vector<std::string> TAtspiBridge::InterfacesOf(TAccessibleId id,
     out.emplace_back(IfaceEditableText);
   if (node.HasValue)
     out.emplace_back(IfaceValue);
+  if (node.HasSelection)
+    out.emplace_back(IfaceSelection);
   return out;
 }
 
@@ -982,6 +986,10 @@ bool TAtspiBridge::AppendProperty(TWriter& w, TAccessibleId id, const TAccessibl
       w.Open(DBUS_TYPE_VARIANT, "i").Int(FApplicationId).Close();
     else
       return false;
+    return true;
+  }
+  if (iface == IfaceSelection && node.HasSelection && name == "NSelectedChildren") {
+    w.Open(DBUS_TYPE_VARIANT, "i").Int(FModel->SelectedCount(id)).Close();
     return true;
   }
   if (iface == IfaceAction && name == "NActions") {
@@ -1112,7 +1120,8 @@ DBusMessage* TAtspiBridge::Answer(DBusMessage* call, TAccessibleId id, const std
           {IfaceApplication, {"ToolkitName", "Version", "AtspiVersion", "Id"}},
           {IfaceAction, {"NActions"}},
           {IfaceText, {"CharacterCount", "CaretOffset"}},
-          {IfaceValue, {"MinimumValue", "MaximumValue", "CurrentValue", "MinimumIncrement"}}};
+          {IfaceValue, {"MinimumValue", "MaximumValue", "CurrentValue", "MinimumIncrement"}},
+          {IfaceSelection, {"NSelectedChildren"}}};
       w.Open(DBUS_TYPE_ARRAY, "{sv}");
       if (auto it = names.find(pi); it != names.end())
         for (const std::string& name : it->second) {
@@ -1274,6 +1283,31 @@ DBusMessage* TAtspiBridge::Answer(DBusMessage* call, TAccessibleId id, const std
       w.Str("");
     } else if (member == "DoAction" && args(DBUS_TYPE_INT32, &a)) {
       w.Bool(FModel->DoAction(id, a));
+    } else {
+      return fail();
+    }
+    return reply;
+  }
+
+  if (iface == IfaceSelection && node.HasSelection) {
+    if (member == "GetSelectedChild" && args(DBUS_TYPE_INT32, &a)) {
+      AppendRef(w, FModel->SelectedChild(id, a));
+    } else if (member == "SelectChild" && args(DBUS_TYPE_INT32, &a)) {
+      w.Bool(FModel->SelectChild(id, a, true));
+    } else if (member == "DeselectChild" && args(DBUS_TYPE_INT32, &a)) {
+      w.Bool(FModel->SelectChild(id, a, false));
+    } else if (member == "DeselectSelectedChild" && args(DBUS_TYPE_INT32, &a)) {
+      // The n-th selected child, which is a child now only when in view.
+      const TAccessibleId child = FModel->SelectedChild(id, a);
+      const int index =
+          child != 0 && FModel->Parent(child) == id ? FModel->IndexInParent(child) : -1;
+      w.Bool(index >= 0 && FModel->SelectChild(id, index, false));
+    } else if (member == "IsChildSelected" && args(DBUS_TYPE_INT32, &a)) {
+      w.Bool(FModel->IsChildSelected(id, a));
+    } else if (member == "SelectAll") {
+      w.Bool(FModel->SelectAll(id, true));
+    } else if (member == "ClearSelection") {
+      w.Bool(FModel->SelectAll(id, false));
     } else {
       return fail();
     }
