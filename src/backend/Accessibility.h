@@ -73,9 +73,15 @@ enum TAccessibleState : std::uint32_t {
   asDefault = 1u << 15,  // the button Enter clicks
   asPressed = 1u << 16,
   asSelectableText = 1u << 17,
+  asIndeterminate = 1u << 18,  // neither checked nor unchecked (a grayed check box)
+  asHorizontal = 1u << 19,     // laid out across (a scroll bar's kind)
+  asVertical = 1u << 20,
+  asMultiSelectable = 1u << 21,  // several of its children may be selected at once
 };
 
-enum class TAccessibleRelationKind : std::uint8_t { LabelFor, LabelledBy };
+// MemberOf names each node of the group the node belongs to, itself among
+// them (the radio buttons of one group), one relation per member.
+enum class TAccessibleRelationKind : std::uint8_t { LabelFor, LabelledBy, MemberOf };
 
 struct TAccessibleRelation {
   TAccessibleRelationKind Kind = TAccessibleRelationKind::LabelFor;
@@ -101,6 +107,18 @@ struct TAccessibleNode {
   bool HasText = false;
   bool EditableText = false;
   std::vector<TAccessibleRelation> Relations;
+  // Whether the node's children may be selected (a list's items), through
+  // the model's selection calls.
+  bool HasSelection = false;
+  // Whether the node holds a number in a range (a scroll bar), which
+  // Value gives and SetValue may change.
+  bool HasValue = false;
+  struct {
+    double Minimum = 0;
+    double Maximum = 0;
+    double Current = 0;
+    double Increment = 0;  // the smallest step (0: any)
+  } Value;
 };
 
 // A node's text and where its caret and selection are, as byte offsets
@@ -158,6 +176,25 @@ class TAccessibleModel {
   // Selects bytes [start, end) of the text (start == end: puts the caret
   // there); false when the node holds no text.
   virtual bool SetTextSelection(TAccessibleId id, int start, int end) = 0;
+  // Moves the node's value (TAccessibleNode::Value) to `value`, which the
+  // control brings into its range and to its steps; false when the node
+  // holds no value or cannot change now (disabled).
+  virtual bool SetValue(TAccessibleId id, double value) = 0;
+  // The selection among a node's children (TAccessibleNode::HasSelection),
+  // which may hold children that are not listed now (a list's items
+  // scrolled out of view): how many are selected, and the n-th of them in
+  // order (0 for none).
+  virtual int SelectedCount(TAccessibleId id) = 0;
+  virtual TAccessibleId SelectedChild(TAccessibleId id, int n) = 0;
+  // Whether the child at `index` (of Children) is selected.
+  virtual bool IsChildSelected(TAccessibleId id, int index) = 0;
+  // Selects or deselects the child at `index` (of Children) as the user
+  // would (in a list of one selection, selecting one deselects the other);
+  // false when there is no such child or the node cannot change now.
+  virtual bool SelectChild(TAccessibleId id, int index, bool select) = 0;
+  // Selects every child, or none; false where the node cannot (selecting
+  // all in a list of one selection).
+  virtual bool SelectAll(TAccessibleId id, bool select) = 0;
 };
 
 // The platform's side: a bridge, installed by the program.

@@ -52,6 +52,70 @@ void TAccessibleTree::Notification(TComponent* component, TOperation operation) 
     FComponents.erase(it->second);
     FIds.erase(it);
   }
+  ForgetItemsOf(component);
+}
+
+TAccessibleExtension* TAccessibleTree::ItemsOf(TComponent* component) {
+  auto* items = dynamic_cast<TAccessibleExtension*>(component);
+  return items != nullptr && items->AccessibleItemCount() > 0 ? items : nullptr;
+}
+
+void TAccessibleTree::ForgetItemsOf(const TComponent* control) {
+  auto it = FItemIds.find(control);
+  if (it == FItemIds.end())
+    return;
+  for (const auto& [index, id] : it->second.Ids)
+    FItems.erase(id);
+  FItemIds.erase(it);
+}
+
+TAccessibleId TAccessibleTree::ItemId(TControl& control, const TAccessibleExtension& items,
+                                      int index) {
+  // The control is watched through its own id, so that its items go with it.
+  IdOf(&control);
+  const std::uint64_t generation = items.AccessibleItemGeneration();
+  if (auto it = FItemIds.find(&control);
+      it != FItemIds.end() && it->second.Generation != generation)
+    ForgetItemsOf(&control);
+  TItemIds& known = FItemIds[&control];
+  known.Generation = generation;
+  auto [it, added] = known.Ids.try_emplace(index, FNextId);
+  if (added)
+    FItems.emplace(FNextId++, TItemRef{&control, generation, index});
+  return it->second;
+}
+
+TAccessibleExtension* TAccessibleTree::ItemOf(TAccessibleId id, TControl** control,
+                                              int* index) const {
+  auto it = FItems.find(id);
+  if (it == FItems.end())
+    return nullptr;
+  auto* c = dynamic_cast<TControl*>(it->second.Control);
+  auto* items = dynamic_cast<TAccessibleExtension*>(it->second.Control);
+  if (c == nullptr || items == nullptr ||
+      items->AccessibleItemGeneration() != it->second.Generation ||
+      it->second.Index >= items->AccessibleItemCount())
+    return nullptr;
+  *control = c;
+  *index = it->second.Index;
+  return items;
+}
+
+void TAccessibleTree::DescribeItemNode(TControl& control, const TAccessibleExtension& items,
+                                       int index, TAccessibleNode& node) {
+  TAccessibleNode owner;
+  control.DescribeAccessible(owner);
+  items.DescribeAccessibleItem(index, node);
+  int first = 0, count = 0;
+  items.AccessibleItemsInView(first, count);
+  node.States |= owner.States & (asEnabled | asVisible);
+  if ((owner.States & asShowing) != 0 && index >= first && index < first + count)
+    node.States |= asShowing;
+  const TRect place = WindowBounds(control);
+  node.Bounds = Bounds(place.Left + node.Bounds.Left, place.Top + node.Bounds.Top,
+                       node.Bounds.Width(), node.Bounds.Height());
+  if (const TForm* form = control.ParentForm())
+    node.WindowOrigin = form->ClientOriginOnScreen();
 }
 
 int TAccessibleTree::RunQueued() {
@@ -155,6 +219,12 @@ void TAccessibleTree::DescribeControl(const TControl& control, TAccessibleNode& 
     node.WindowOrigin = form->ClientOriginOnScreen();
   if (TControl* named = control.AccessibleLabelFor())
     node.Relations.push_back({TAccessibleRelationKind::LabelFor, IdOf(named)});
+  if (const auto* extension = dynamic_cast<const TAccessibleExtension*>(&control)) {
+    std::vector<TControl*> members;
+    extension->AccessibleGroup(members);
+    for (TControl* member : members)
+      node.Relations.push_back({TAccessibleRelationKind::MemberOf, IdOf(member)});
+  }
   // The other end: the labels on the same form that name this control. A
   // control without a name of its own (an edit) takes the first one's.
   if (!control.IsWindowed() || form == nullptr)
@@ -226,6 +296,12 @@ bool TAccessibleTree::Describe(TAccessibleId id, TAccessibleNode& node) {
     node.States = asEnabled | asVisible | asShowing;
     return true;
   }
+  TControl* owner = nullptr;
+  int index = 0;
+  if (TAccessibleExtension* items = ItemOf(id, &owner, &index)) {
+    DescribeItemNode(*owner, *items, index, node);
+    return true;
+  }
   TComponent* component = ComponentOf(id);
   if (auto* form = dynamic_cast<TForm*>(component); form != nullptr && form->Parent() == nullptr) {
     DescribeForm(*form, node);
@@ -243,6 +319,10 @@ bool TAccessibleTree::Describe(TAccessibleId id, TAccessibleNode& node) {
 }
 
 TAccessibleId TAccessibleTree::Parent(TAccessibleId id) {
+  TControl* owner = nullptr;
+  int index = 0;
+  if (ItemOf(id, &owner, &index) != nullptr)
+    return IdOf(owner);
   TComponent* component = ComponentOf(id);
   if (auto* control = dynamic_cast<TControl*>(component)) {
     if (control->Parent() != nullptr)
@@ -274,13 +354,24 @@ void TAccessibleTree::Children(TAccessibleId id, std::vector<TAccessibleId>& chi
     children.reserve(static_cast<std::size_t>(control->ControlCount()));
     for (int i = 0; i < control->ControlCount(); ++i)
       children.push_back(IdOf(control->Controls(i)));
+    if (TAccessibleExtension* items = ItemsOf(control)) {
+      int first = 0, count = 0;
+      items->AccessibleItemsInView(first, count);
+      for (int i = first; i < first + count; ++i)
+        children.push_back(ItemId(*control, *items, i));
+    }
   }
 }
 
 int TAccessibleTree::ChildCount(TAccessibleId id) {
   if (id != RootId && dynamic_cast<TMenuWindow*>(ComponentOf(id)) == nullptr) {
     auto* control = dynamic_cast<TWinControl*>(ComponentOf(id));
-    return control != nullptr ? control->ControlCount() : 0;
+    if (control == nullptr)
+      return 0;
+    int first = 0, count = 0;
+    if (TAccessibleExtension* items = ItemsOf(control))
+      items->AccessibleItemsInView(first, count);
+    return control->ControlCount() + count;
   }
   std::vector<TAccessibleId> children;
   Children(id, children);
@@ -290,9 +381,16 @@ int TAccessibleTree::ChildCount(TAccessibleId id) {
 TAccessibleId TAccessibleTree::ChildAt(TAccessibleId id, int index) {
   if (id != RootId && dynamic_cast<TMenuWindow*>(ComponentOf(id)) == nullptr) {
     auto* control = dynamic_cast<TWinControl*>(ComponentOf(id));
-    if (control == nullptr || index < 0 || index >= control->ControlCount())
+    if (control == nullptr || index < 0)
       return 0;
-    return IdOf(control->Controls(index));
+    if (index < control->ControlCount())
+      return IdOf(control->Controls(index));
+    TAccessibleExtension* items = ItemsOf(control);
+    int first = 0, count = 0;
+    if (items != nullptr)
+      items->AccessibleItemsInView(first, count);
+    index -= control->ControlCount();
+    return index < count ? ItemId(*control, *items, first + index) : 0;
   }
   std::vector<TAccessibleId> children;
   Children(id, children);
@@ -305,6 +403,16 @@ int TAccessibleTree::IndexInParent(TAccessibleId id) {
   const TAccessibleId parent = Parent(id);
   if (parent == 0)
     return -1;
+  TControl* owner = nullptr;
+  int index = 0;
+  if (TAccessibleExtension* items = ItemOf(id, &owner, &index)) {
+    // An item out of view is no child now.
+    int first = 0, count = 0;
+    items->AccessibleItemsInView(first, count);
+    if (index < first || index >= first + count || !owner->IsWindowed())
+      return -1;
+    return static_cast<TWinControl*>(owner)->ControlCount() + index - first;
+  }
   if (auto* control = dynamic_cast<TControl*>(ComponentOf(id)); control && control->Parent()) {
     const TWinControl* p = control->Parent();
     for (int i = 0; i < p->ControlCount(); ++i)
@@ -332,9 +440,21 @@ TAccessibleId TAccessibleTree::NodeAtPoint(TAccessibleId id, TPoint point) {
     const int index = menu->ItemAt(point);
     return index >= 0 ? IdOf(menu->ParentItem()->Items(index)) : 0;
   }
-  if (auto* control = dynamic_cast<TControl*>(component))
-    return IdOf(ControlAt(*control, point));
-  return 0;
+  auto* control = dynamic_cast<TControl*>(component);
+  if (control == nullptr)
+    return 0;
+  TControl* found = ControlAt(*control, point);
+  // Inside a control with items (found, or the one asked), the item there.
+  TControl* holder = found != nullptr ? found : control;
+  if (TAccessibleExtension* items = ItemsOf(holder)) {
+    const TRect place = WindowBounds(*holder);
+    const int index = items->AccessibleItemAt({point.X - place.Left, point.Y - place.Top});
+    int first = 0, count = 0;
+    items->AccessibleItemsInView(first, count);
+    if (index >= first && index < first + count)
+      return ItemId(*holder, *items, index);
+  }
+  return IdOf(found);
 }
 
 bool TAccessibleTree::DoAction(TAccessibleId id, int index) {
@@ -390,6 +510,81 @@ bool TAccessibleTree::SetTextSelection(TAccessibleId id, int start, int end) {
   FQueued.push_back([this, id, start, end] {
     if (auto* control = dynamic_cast<TControl*>(ComponentOf(id)))
       control->SelectAccessibleText(start, end);
+  });
+  return true;
+}
+
+bool TAccessibleTree::SetValue(TAccessibleId id, double value) {
+  TAccessibleNode node;
+  if (!Describe(id, node) || !node.HasValue || (node.States & asEnabled) == 0)
+    return false;
+  FQueued.push_back([this, id, value] {
+    if (auto* extension = dynamic_cast<TAccessibleExtension*>(ComponentOf(id)))
+      extension->SetAccessibleValue(value);
+  });
+  return true;
+}
+
+namespace {
+
+// The extension of the control `component` that has a selection.
+TAccessibleExtension* SelectionOf(TComponent* component) {
+  auto* control = dynamic_cast<TControl*>(component);
+  if (control == nullptr)
+    return nullptr;
+  TAccessibleNode node;
+  control->DescribeAccessible(node);
+  return node.HasSelection ? dynamic_cast<TAccessibleExtension*>(component) : nullptr;
+}
+
+}  // namespace
+
+int TAccessibleTree::SelectedCount(TAccessibleId id) {
+  TAccessibleExtension* items = SelectionOf(ComponentOf(id));
+  return items != nullptr ? items->AccessibleSelectedCount() : 0;
+}
+
+TAccessibleId TAccessibleTree::SelectedChild(TAccessibleId id, int n) {
+  auto* control = dynamic_cast<TControl*>(ComponentOf(id));
+  TAccessibleExtension* items = SelectionOf(control);
+  if (items == nullptr || n < 0)
+    return 0;
+  const int index = items->AccessibleSelectedItem(n);
+  return index >= 0 ? ItemId(*control, *items, index) : 0;
+}
+
+bool TAccessibleTree::IsChildSelected(TAccessibleId id, int index) {
+  TControl* owner = nullptr;
+  int item = 0;
+  TAccessibleExtension* items = ItemOf(ChildAt(id, index), &owner, &item);
+  return items != nullptr && items->AccessibleItemSelected(item);
+}
+
+bool TAccessibleTree::SelectChild(TAccessibleId id, int index, bool select) {
+  TAccessibleNode node;
+  TControl* owner = nullptr;
+  int item = 0;
+  if (!Describe(id, node) || !node.HasSelection || (node.States & asEnabled) == 0 ||
+      ItemOf(ChildAt(id, index), &owner, &item) == nullptr)
+    return false;
+  const TAccessibleId child = ChildAt(id, index);
+  FQueued.push_back([this, child, select] {
+    TControl* c = nullptr;
+    int i = 0;
+    if (TAccessibleExtension* items = ItemOf(child, &c, &i))
+      items->SelectAccessibleItem(i, select);
+  });
+  return true;
+}
+
+bool TAccessibleTree::SelectAll(TAccessibleId id, bool select) {
+  TAccessibleNode node;
+  if (!Describe(id, node) || !node.HasSelection || (node.States & asEnabled) == 0 ||
+      (select && (node.States & asMultiSelectable) == 0))
+    return false;
+  FQueued.push_back([this, id, select] {
+    if (TAccessibleExtension* items = SelectionOf(ComponentOf(id)))
+      items->SelectAllAccessibleItems(select);
   });
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backend/Accessibility.h"
 #include "base/Keys.h"
 #include "classlib/Accelerators.h"
 #include "classlib/Form.h"
@@ -123,6 +124,21 @@ TRect TButtonControl::CaptionTextRect() const {
   // desktops place it, and is centred in the height as a block.
   const int top = area.Top + (area.Height() - extent.cy) / 2;
   return {area.Left, top, area.Left + std::min(extent.cx, area.Width()), top + extent.cy};
+}
+
+void TButtonControl::DescribeAccessible(TAccessibleNode& node) const {
+  TCustomControl::DescribeAccessible(node);
+  node.States |= asCheckable;
+  if (FPressed)
+    node.States |= asPressed;
+  node.Actions = {"click"};
+}
+
+bool TButtonControl::DoAccessibleAction(int index) {
+  if (index != 0 || !Enabled())
+    return false;
+  Activate();
+  return true;
 }
 
 bool TButtonControl::DialogChar(char c) {

@@ -68,6 +68,11 @@ class TButtonControl : public TCustomControl {
 
   // The caption's accelerator focuses the control and acts as a click.
   bool DialogChar(char c) override;
+  // Checkable, with one action, "click", which acts as a click does
+  // (without moving the focus); each kind gives its role and whether it
+  // is checked.
+  void DescribeAccessible(TAccessibleNode& node) const override;
+  bool DoAccessibleAction(int index) override;
   // A release of the left button over the control after a press on it
   // acts; a double press counts as a press of its own.
   void Dispatch(TMessage& message) override;

@@ -1,5 +1,6 @@
 #include "controls/CheckBox.h"
 
+#include "backend/Accessibility.h"
 #include "graphics/Canvas.h"
 
 namespace cl {
@@ -51,6 +52,15 @@ void TCheckBox::Toggle() {
       SetState(FAllowGrayed ? cbUnchecked : cbChecked);
       break;
   }
+}
+
+void TCheckBox::DescribeAccessible(TAccessibleNode& node) const {
+  TButtonControl::DescribeAccessible(node);
+  node.Role = TAccessibleRole::CheckBox;
+  if (FState == cbChecked)
+    node.States |= asChecked;
+  else if (FState == cbGrayed)
+    node.States |= asIndeterminate;
 }
 
 void TCheckBox::PaintMark(TCanvas& canvas, const TRect& mark) {

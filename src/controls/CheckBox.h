@@ -42,6 +42,9 @@ class TCheckBox : public TButtonControl {
   // The user's step: the state after this one (see above).
   void Toggle();
 
+  // A check box, checked for cbChecked and indeterminate for cbGrayed.
+  void DescribeAccessible(TAccessibleNode& node) const override;
+
  protected:
   // A click, Space and the accelerator step the state.
   void Activate() override { Toggle(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backend/Accessibility.h"
 #include "classlib/Accelerators.h"
 #include "classlib/Form.h"
 #include "classlib/Screen.h"
@@ -124,6 +125,11 @@ bool TGroupBox::DialogChar(char c) {
     return false;
   target->SetFocus();
   return true;
+}
+
+void TGroupBox::DescribeAccessible(TAccessibleNode& node) const {
+  TCustomControl::DescribeAccessible(node);
+  node.Role = TAccessibleRole::GroupBox;
 }
 
 bool TGroupBox::IsOpaque() const {

@@ -36,6 +36,9 @@ class TGroupBox : public TCustomControl {
   // A group box fills its bounds in its colour, unless that colour draws
   // nothing.
   bool IsOpaque() const override;
+  // A group box (a named grouping of the controls inside), named by its
+  // caption; the buttons of a radio group are its children.
+  void DescribeAccessible(TAccessibleNode& node) const override;
 
  protected:
   // Inside the frame and below the caption's line.

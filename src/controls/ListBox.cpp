@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "backend/Accessibility.h"
 #include "backend/Backend.h"
 #include "base/Keys.h"
 #include "classlib/Form.h"
@@ -273,6 +274,7 @@ void TListBox::UpdateContent() {
 }
 
 void TListBox::ItemsChanged() {
+  ++FItemGeneration;
   const int count = FItems.Count();
   if (!FMultiSelect && FFocus >= 0 && (FFocus >= count || !FItems.Marked(FFocus))) {
     // The selected item moved (an insertion before it, a sort) or went:
@@ -386,6 +388,71 @@ void TListBox::MoveFocus(int index, TSelect select) {
 
 void TListBox::UserChanged() {
   TScrollingControl::Click();
+}
+
+// --- Accessibility ----------------------------------------------------------------
+
+void TListBox::DescribeAccessible(TAccessibleNode& node) const {
+  TScrollingControl::DescribeAccessible(node);
+  node.Role = TAccessibleRole::List;
+  node.HasSelection = true;
+  if (FMultiSelect)
+    node.States |= asMultiSelectable;
+}
+
+void TListBox::AccessibleItemsInView(int& first, int& count) const {
+  const int ih = ItemHeight();
+  first = std::min(TopIndex(), FItems.Count());
+  const int rows = (std::max(ViewRect().Height(), 0) + ih - 1) / ih;
+  count = std::min(rows, FItems.Count() - first);
+}
+
+void TListBox::DescribeAccessibleItem(int index, TAccessibleNode& node) const {
+  node.Role = TAccessibleRole::ListItem;
+  node.Name = FItems.Strings(index);
+  node.States = asSelectable;
+  if (FItems.Marked(index))
+    node.States |= asSelected;
+  if (index == FFocus && Focused() && ParentForm() != nullptr && ParentForm()->WindowActive())
+    node.States |= asFocused;
+  const TRect view = ViewRect();
+  const TRect r = ItemRect(index);
+  // Cut to the view, as it is drawn: empty at its edge for an item out of
+  // view (a selected one a client asks about).
+  const int top = std::clamp(r.Top, view.Top, view.Bottom);
+  node.Bounds = {view.Left, top, view.Right, std::clamp(r.Bottom, top, view.Bottom)};
+}
+
+int TListBox::AccessibleSelectedItem(int n) const {
+  if (n < 0 || n >= FItems.MarkedCount())
+    return -1;
+  for (int i = 0; i < FItems.Count(); ++i)
+    if (FItems.Marked(i) && n-- == 0)
+      return i;
+  return -1;
+}
+
+bool TListBox::SelectAccessibleItem(int index, bool select) {
+  if (index < 0 || index >= FItems.Count())
+    return false;
+  if (Selected(index) != select) {
+    SetSelected(index, select);
+    UserChanged();
+  }
+  return true;
+}
+
+bool TListBox::SelectAllAccessibleItems(bool select) {
+  if (select && !FMultiSelect)
+    return false;
+  const int before = SelCount();
+  if (select)
+    SelectAll();
+  else
+    ClearSelection();
+  if (SelCount() != before)
+    UserChanged();
+  return true;
 }
 
 // --- Keys -------------------------------------------------------------------------

@@ -47,12 +47,23 @@
 // Only the items in view are drawn (and measured: the items' text is never
 // measured for the scroller, which has no horizontal bar), so painting and
 // scrolling cost the same however many items the list holds.
+//
+// To assistive technology the list box is a list whose children are the
+// items in view (every row that shows, even in part), each a list item
+// named by its string, selectable, selected when it is and focused when it
+// is the focused item of the focused list: a client walking a list of a
+// million items meets a view's worth, and the selection (Selection) still
+// names every selected item, in view or not. A change of Items (not of the
+// selection) makes the items new nodes, so an id a client holds never
+// names another string. A client's selection is a change of the user's: it
+// raises OnClick.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "classlib/Accessible.h"
 #include "classlib/StringList.h"
 #include "controls/KeyEvents.h"
 #include "controls/ScrollingControl.h"
@@ -72,7 +83,7 @@ using TOwnerDrawState = TSet<TOwnerDrawFlag>;
 // state set, and clipped to the view.
 using TDrawItemEvent = TEvent<TObject*, int, const TRect&, TOwnerDrawState>;
 
-class TListBox : public TScrollingControl {
+class TListBox : public TScrollingControl, public TAccessibleExtension {
   CL_CLASS(TListBox)
  public:
   // After this long without a typed letter, the next one starts a new
@@ -162,6 +173,19 @@ class TListBox : public TScrollingControl {
   // Applies IntegralHeight to the bounds read.
   void Loaded() override;
 
+  // A list (multiselectable with MultiSelect) of items (see above).
+  void DescribeAccessible(TAccessibleNode& node) const override;
+  int AccessibleItemCount() const override { return FItems.Count(); }
+  void AccessibleItemsInView(int& first, int& count) const override;
+  std::uint64_t AccessibleItemGeneration() const override { return FItemGeneration; }
+  void DescribeAccessibleItem(int index, TAccessibleNode& node) const override;
+  int AccessibleItemAt(TPoint point) const override { return ItemAtPos(point); }
+  int AccessibleSelectedCount() const override { return SelCount(); }
+  int AccessibleSelectedItem(int n) const override;
+  bool AccessibleItemSelected(int index) const override { return Selected(index); }
+  bool SelectAccessibleItem(int index, bool select) override;
+  bool SelectAllAccessibleItems(bool select) override;
+
  protected:
   void PaintView(TCanvas& canvas, const TRect& visible) override;
   void Scrolled(TPoint old) override;
@@ -240,6 +264,8 @@ class TListBox : public TScrollingControl {
   TDrawItemEvent FOnDrawItem;
   TKeyEvent FOnKeyDown;
   TKeyEvent FOnKeyUp;
+  // Counts the changes of Items, for AccessibleItemGeneration.
+  std::uint64_t FItemGeneration = 0;
 };
 
 }  // namespace cl

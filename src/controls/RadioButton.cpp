@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backend/Accessibility.h"
 #include "base/Keys.h"
 #include "graphics/Canvas.h"
 
@@ -37,6 +38,18 @@ std::vector<TRadioButton*> TRadioButton::Group() const {
 const void* TRadioButton::TabGroup() const {
   // A button on no parent is a group of its own.
   return Parent() != nullptr ? static_cast<const void*>(Parent()) : this;
+}
+
+void TRadioButton::DescribeAccessible(TAccessibleNode& node) const {
+  TButtonControl::DescribeAccessible(node);
+  node.Role = TAccessibleRole::RadioButton;
+  if (FChecked)
+    node.States |= asChecked;
+}
+
+void TRadioButton::AccessibleGroup(std::vector<TControl*>& members) const {
+  for (TRadioButton* r : Group())
+    members.push_back(r);
 }
 
 void TRadioButton::SetChecked(bool value) {

@@ -19,11 +19,12 @@
 
 #include <vector>
 
+#include "classlib/Accessible.h"
 #include "controls/ButtonControl.h"
 
 namespace cl {
 
-class TRadioButton : public TButtonControl {
+class TRadioButton : public TButtonControl, public TAccessibleExtension {
   CL_CLASS(TRadioButton)
  public:
   // A new radio button is 113 by 17 pixels, not checked.
@@ -40,6 +41,10 @@ class TRadioButton : public TButtonControl {
   // The group is the parent's radio buttons; the checked one is its entry.
   const void* TabGroup() const override;
   bool TabGroupEntry() const override { return FChecked; }
+
+  // A radio button, checked or not, a member of its Group.
+  void DescribeAccessible(TAccessibleNode& node) const override;
+  void AccessibleGroup(std::vector<TControl*>& members) const override;
 
  protected:
   // A click, Space and the accelerator check the button.

@@ -1,7 +1,10 @@
 #include "controls/ScrollBar.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
+#include "backend/Accessibility.h"
 #include "classlib/Form.h"
 #include "graphics/Canvas.h"
 
@@ -113,6 +116,30 @@ void TScrollBar::SetLargeChange(int value) {
   if (value < 1)
     throw EPropertyError("LargeChange must be 1 or more");
   FArea.SetLargeChange(value);
+}
+
+void TScrollBar::DescribeAccessible(TAccessibleNode& node) const {
+  TCustomControl::DescribeAccessible(node);
+  node.Role = TAccessibleRole::ScrollBar;
+  node.States |= Kind() == sbHorizontal ? asHorizontal : asVertical;
+  node.HasValue = true;
+  node.Value.Minimum = Min();
+  node.Value.Maximum = FArea.Metrics().MaxPosition();
+  node.Value.Current = Position();
+  node.Value.Increment = SmallChange();
+}
+
+bool TScrollBar::SetAccessibleValue(double value) {
+  if (!std::isfinite(value))
+    return false;
+  // Clamped first, so that a value far outside the range still rounds to
+  // an int.
+  const TScrollMetrics metrics = FArea.Metrics();
+  const double clamped = std::clamp(value, static_cast<double>(metrics.Min()),
+                                    static_cast<double>(metrics.MaxPosition()));
+  AreaScrolled(FArea, scPosition, static_cast<int>(std::lround(clamped)));
+  AreaScrolled(FArea, scEndScroll, Position());
+  return true;
 }
 
 void TScrollBar::Loaded() {

@@ -10,12 +10,15 @@
 // it differs. Setting Position in code raises OnChange alone.
 #pragma once
 
+#include "classlib/Accessible.h"
 #include "classlib/WinControl.h"
 #include "controls/ScrollBarArea.h"
 
 namespace cl {
 
-class TScrollBar : public TCustomControl, private TScrollBarArea::THost {
+class TScrollBar : public TCustomControl,
+                   public TAccessibleExtension,
+                   private TScrollBarArea::THost {
   CL_CLASS(TScrollBar)
  public:
   // A new bar is horizontal, 121 by 17 pixels (a vertical one is 17 wide),
@@ -66,6 +69,14 @@ class TScrollBar : public TCustomControl, private TScrollBarArea::THost {
   bool IsOpaque() const override { return true; }
   // Brings the Position read from a stored form into the range read.
   void Loaded() override;
+
+  // A scroll bar, horizontal or vertical by Kind, whose value is Position
+  // from Min to the last position it can take, in steps of SmallChange.
+  void DescribeAccessible(TAccessibleNode& node) const override;
+  // A client's new value is a move of the user's: rounded to a position,
+  // it goes through OnScroll (scPosition, then scEndScroll, as a thumb let
+  // go), and the bar takes it clamped to the range.
+  bool SetAccessibleValue(double value) override;
 
  protected:
   // Raises OnScroll with the kind of move and `position`, which the

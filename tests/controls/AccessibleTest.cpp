@@ -17,9 +17,15 @@
 #include "classlib/Screen.h"
 #include "controls/Bevel.h"
 #include "controls/Button.h"
+#include "controls/CheckBox.h"
 #include "controls/Edit.h"
+#include "controls/GroupBox.h"
 #include "controls/Label.h"
+#include "controls/ListBox.h"
 #include "controls/Panel.h"
+#include "controls/RadioButton.h"
+#include "controls/RadioGroup.h"
+#include "controls/ScrollBar.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -54,6 +60,34 @@ class AccessibleTest : public cltest::HeadlessTest {
     Edit->SetBounds(70, 148, 150, 21);
     Edit->SetText("Ada");
     Label->SetFocusControl(Edit);
+    Group = new cl::TGroupBox(Form);
+    Group->SetParent(Form);
+    Group->SetBounds(20, 180, 120, 60);
+    Group->SetCaption("&Options");
+    Check = new cl::TCheckBox(Form);
+    Check->SetParent(Group);
+    Check->SetBounds(10, 20, 97, 17);
+    Check->SetCaption("&Remember");
+    Check->SetOnClick(cltest::On<cl::TNotifyEvent>([this](cl::TObject*) { ++CheckClicks; }));
+    Radios = new cl::TRadioGroup(Form);
+    Radios->SetParent(Form);
+    Radios->SetBounds(150, 180, 120, 80);
+    Radios->SetCaption("Travel");
+    Radios->Items()->Add("&Air");
+    Radios->Items()->Add("Sea");
+    Bar = new cl::TScrollBar(Form);
+    Bar->SetParent(Form);
+    Bar->SetKind(cl::sbVertical);
+    Bar->SetBounds(300, 100, 17, 100);
+    Bar->SetPageSize(10);
+    Bar->SetSmallChange(5);
+    List = new cl::TListBox(Form);
+    List->SetParent(Form);
+    List->SetBounds(330, 100, 60, 80);
+    List->Items()->BeginUpdate();
+    for (int i = 0; i < 100; ++i)
+      List->Items()->Add("Item " + std::to_string(i));
+    List->Items()->EndUpdate();
     Form->Show();
   }
 
@@ -90,7 +124,13 @@ class AccessibleTest : public cltest::HeadlessTest {
   cl::TBevel* Bevel = nullptr;
   cl::TLabel* Label = nullptr;
   cl::TEdit* Edit = nullptr;
+  cl::TGroupBox* Group = nullptr;
+  cl::TCheckBox* Check = nullptr;
+  cl::TRadioGroup* Radios = nullptr;
+  cl::TScrollBar* Bar = nullptr;
+  cl::TListBox* List = nullptr;
   int Clicks = 0;
+  int CheckClicks = 0;
 };
 
 TEST_F(AccessibleTest, TheTreeListsEveryControlWithItsRoleNameParentAndPlace) {
@@ -115,7 +155,14 @@ TEST_F(AccessibleTest, TheTreeListsEveryControlWithItsRoleNameParentAndPlace) {
       {Label, TAccessibleRole::Label, "Name:", Form, 1},
       {Panel, TAccessibleRole::Panel, "", Form, 2},
       {Edit, TAccessibleRole::Entry, "Name:", Form, 3},
+      {Group, TAccessibleRole::GroupBox, "Options", Form, 4},
+      {Radios, TAccessibleRole::GroupBox, "Travel", Form, 5},
+      {Bar, TAccessibleRole::ScrollBar, "", Form, 6},
+      {List, TAccessibleRole::List, "", Form, 7},
       {Button, TAccessibleRole::PushButton, "Save", Panel, 0},
+      {Check, TAccessibleRole::CheckBox, "Remember", Group, 0},
+      {Radios->Buttons(0), TAccessibleRole::RadioButton, "Air", Radios, 0},
+      {Radios->Buttons(1), TAccessibleRole::RadioButton, "Sea", Radios, 1},
   };
   for (const TRow& row : table) {
     SCOPED_TRACE(row.Component->ClassName());
@@ -137,6 +184,9 @@ TEST_F(AccessibleTest, TheTreeListsEveryControlWithItsRoleNameParentAndPlace) {
   EXPECT_TRUE(Node(Edit).HasText);
   EXPECT_TRUE(Node(Edit).EditableText);
   EXPECT_FALSE(Node(Label).HasText);
+  EXPECT_EQ(Node(Check).Actions, std::vector<std::string>{"click"});
+  EXPECT_TRUE(Node(Bar).HasValue);
+  EXPECT_FALSE(Node(Check).HasValue);
 }
 
 TEST_F(AccessibleTest, BoundsAreInTheWindowsClientCoordinatesWithItsOriginOnTheScreen) {
@@ -227,6 +277,251 @@ TEST_F(AccessibleTest, ALabelAndItsControlNameEachOther) {
   EXPECT_TRUE(Node(Edit).Relations.empty());
   EXPECT_EQ(Node(Edit).Name, "");
   EXPECT_TRUE(Node(Label).Relations.empty());
+}
+
+TEST_F(AccessibleTest, ACheckBoxShowsItsStateAndItsActionStepsItOnce) {
+  struct TRow {
+    cl::TCheckBoxState State;
+    bool Checked, Indeterminate;
+  };
+  for (const TRow& row : {TRow{cl::cbUnchecked, false, false}, TRow{cl::cbChecked, true, false},
+                          TRow{cl::cbGrayed, false, true}}) {
+    SCOPED_TRACE(static_cast<int>(row.State));
+    Check->SetState(row.State);
+    const std::uint32_t states = Node(Check).States;
+    EXPECT_NE(states & cl::asCheckable, 0u);
+    EXPECT_NE(states & cl::asFocusable, 0u);
+    EXPECT_EQ((states & cl::asChecked) != 0, row.Checked);
+    EXPECT_EQ((states & cl::asIndeterminate) != 0, row.Indeterminate);
+  }
+
+  Check->SetState(cl::cbUnchecked);
+  CheckClicks = 0;
+  ASSERT_TRUE(Tree.DoAction(Tree.IdOf(Check), 0));
+  EXPECT_FALSE(Check->Checked());
+  Tree.RunQueued();
+  EXPECT_TRUE(Check->Checked());
+  EXPECT_EQ(CheckClicks, 1);
+  // With AllowGrayed the action steps on to grayed, as a click does.
+  Check->SetAllowGrayed(true);
+  ASSERT_TRUE(Tree.DoAction(Tree.IdOf(Check), 0));
+  Tree.RunQueued();
+  EXPECT_EQ(Check->State(), cl::cbGrayed);
+  EXPECT_FALSE(Tree.DoAction(Tree.IdOf(Check), 1));
+  // A disabled group box disables the box inside it.
+  Group->SetEnabled(false);
+  EXPECT_FALSE(Tree.DoAction(Tree.IdOf(Check), 0));
+}
+
+TEST_F(AccessibleTest, ARadioButtonIsCheckedByItsActionAndIsAMemberOfItsGroup) {
+  cl::TRadioButton* air = Radios->Buttons(0);
+  cl::TRadioButton* sea = Radios->Buttons(1);
+  Radios->SetItemIndex(0);
+  EXPECT_NE(Node(air).States & cl::asChecked, 0u);
+  EXPECT_EQ(Node(sea).States & cl::asChecked, 0u);
+  EXPECT_NE(Node(sea).States & cl::asCheckable, 0u);
+  ASSERT_TRUE(Tree.DoAction(Tree.IdOf(sea), 0));
+  Tree.RunQueued();
+  EXPECT_EQ(Radios->ItemIndex(), 1);
+  EXPECT_EQ(Node(air).States & cl::asChecked, 0u);
+  EXPECT_NE(Node(sea).States & cl::asChecked, 0u);
+  // The action on the checked button changes nothing.
+  ASSERT_TRUE(Tree.DoAction(Tree.IdOf(sea), 0));
+  Tree.RunQueued();
+  EXPECT_EQ(Radios->ItemIndex(), 1);
+
+  // Each button names the whole group, itself among it, and nothing else;
+  // a button alone on another parent is a group of one.
+  using K = cl::TAccessibleRelationKind;
+  const std::vector<cl::TAccessibleRelation> group = {{K::MemberOf, Tree.IdOf(air)},
+                                                      {K::MemberOf, Tree.IdOf(sea)}};
+  EXPECT_EQ(Node(air).Relations, group);
+  EXPECT_EQ(Node(sea).Relations, group);
+  auto* alone = new cl::TRadioButton(Form);
+  alone->SetParent(Panel);
+  EXPECT_EQ(Node(alone).Relations,
+            (std::vector<cl::TAccessibleRelation>{{K::MemberOf, Tree.IdOf(alone)}}));
+  EXPECT_TRUE(Node(Check).Relations.empty());
+}
+
+TEST_F(AccessibleTest, AScrollBarsValueIsItsPositionAndAClientMovesItAsTheUserWould) {
+  cl::TAccessibleNode node = Node(Bar);
+  EXPECT_NE(node.States & cl::asVertical, 0u);
+  EXPECT_EQ(node.States & cl::asHorizontal, 0u);
+  EXPECT_EQ(node.Value.Minimum, 0);
+  // The last position a page of 10 leaves in 0 to 100.
+  EXPECT_EQ(node.Value.Maximum, 91);
+  EXPECT_EQ(node.Value.Current, 0);
+  EXPECT_EQ(node.Value.Increment, 5);
+  Bar->SetKind(cl::sbHorizontal);
+  EXPECT_NE(Node(Bar).States & cl::asHorizontal, 0u);
+  EXPECT_EQ(Node(Bar).States & cl::asVertical, 0u);
+
+  std::vector<std::pair<cl::TScrollCode, int>> scrolls;
+  int changes = 0;
+  Bar->SetOnScroll(
+      cltest::On<cl::TScrollEvent>([&](cl::TObject*, cl::TScrollCode code, int& position) {
+        scrolls.emplace_back(code, position);
+      }));
+  Bar->SetOnChange(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++changes; }));
+  struct TRow {
+    double Asked;
+    int Position;
+  };
+  // Rounded to a position and clamped to the range, however far out.
+  for (const TRow& row : {TRow{42.6, 43}, TRow{-7, 0}, TRow{1e300, 91}, TRow{12.2, 12}}) {
+    SCOPED_TRACE(row.Asked);
+    scrolls.clear();
+    ASSERT_TRUE(Tree.SetValue(Tree.IdOf(Bar), row.Asked));
+    EXPECT_NE(Bar->Position(), row.Position);
+    Tree.RunQueued();
+    EXPECT_EQ(Bar->Position(), row.Position);
+    EXPECT_EQ(Node(Bar).Value.Current, row.Position);
+    EXPECT_EQ(scrolls, (std::vector<std::pair<cl::TScrollCode, int>>{
+                           {cl::scPosition, row.Position}, {cl::scEndScroll, row.Position}}));
+  }
+  EXPECT_EQ(changes, 4);
+  // The handler has the last word, as for the user's moves.
+  Bar->SetOnScroll(cltest::On<cl::TScrollEvent>(
+      [](cl::TObject*, cl::TScrollCode, int& position) { position = position / 10 * 10; }));
+  ASSERT_TRUE(Tree.SetValue(Tree.IdOf(Bar), 57));
+  Tree.RunQueued();
+  EXPECT_EQ(Bar->Position(), 50);
+
+  EXPECT_FALSE(Tree.SetValue(Tree.IdOf(Check), 1));
+  Bar->SetEnabled(false);
+  EXPECT_FALSE(Tree.SetValue(Tree.IdOf(Bar), 10));
+}
+
+TEST_F(AccessibleTest, AListBoxsChildrenAreTheItemsInViewWithTheirSelection) {
+  const TAccessibleId list = Tree.IdOf(List);
+  int first = 0, rows = 0;
+  List->AccessibleItemsInView(first, rows);
+  // Every row that shows, the last maybe in part.
+  const int ih = List->ItemHeight();
+  ASSERT_EQ(rows, (List->ViewRect().Height() + ih - 1) / ih);
+  ASSERT_GT(rows, 2);
+  std::vector<TAccessibleId> items = Children(list);
+  ASSERT_EQ(items.size(), static_cast<std::size_t>(rows));
+  EXPECT_EQ(Tree.ChildCount(list), rows);
+  const cl::TRect place = Node(List).Bounds;
+  for (int i = 0; i < rows; ++i) {
+    SCOPED_TRACE(i);
+    const auto at = static_cast<std::size_t>(i);
+    cl::TAccessibleNode item;
+    ASSERT_TRUE(Tree.Describe(items[at], item));
+    EXPECT_EQ(item.Role, TAccessibleRole::ListItem);
+    EXPECT_EQ(item.Name, "Item " + std::to_string(i));
+    EXPECT_NE(item.States & cl::asShowing, 0u);
+    EXPECT_NE(item.States & cl::asSelectable, 0u);
+    EXPECT_EQ(Tree.Parent(items[at]), list);
+    EXPECT_EQ(Tree.IndexInParent(items[at]), i);
+    EXPECT_EQ(Tree.ChildAt(list, i), items[at]);
+    const cl::TRect r = List->ItemRect(i);
+    EXPECT_EQ(item.Bounds.Left, place.Left + r.Left);
+    EXPECT_EQ(item.Bounds.Top, place.Top + r.Top);
+  }
+  EXPECT_EQ(Tree.ChildAt(list, rows), 0u);
+  cl::TAccessibleNode second;
+  ASSERT_TRUE(Tree.Describe(items[1], second));
+  EXPECT_EQ(Tree.NodeAtPoint(Tree.IdOf(Form), {second.Bounds.Left + 2, second.Bounds.Top + 2}),
+            items[1]);
+
+  // Scrolled, the children are the new view's; an item out of view keeps
+  // its id but is no child, and one that comes back has its old id.
+  List->SetTopIndex(50);
+  std::vector<TAccessibleId> scrolled = Children(list);
+  ASSERT_EQ(scrolled.size(), static_cast<std::size_t>(rows));
+  EXPECT_EQ(Tree.ChildAt(list, 0), scrolled[0]);
+  cl::TAccessibleNode node;
+  ASSERT_TRUE(Tree.Describe(scrolled[0], node));
+  EXPECT_EQ(node.Name, "Item 50");
+  ASSERT_TRUE(Tree.Describe(items[0], node));
+  EXPECT_EQ(node.States & cl::asShowing, 0u);
+  EXPECT_EQ(Tree.IndexInParent(items[0]), -1);
+  List->SetTopIndex(0);
+  EXPECT_EQ(Children(list), items);
+
+  // A client's selection is the user's: OnClick, and the item's state.
+  int clicks = 0;
+  List->SetOnClick(cltest::On<cl::TNotifyEvent>([&](cl::TObject*) { ++clicks; }));
+  ASSERT_TRUE(Tree.SelectChild(list, 1, true));
+  EXPECT_EQ(List->ItemIndex(), -1);
+  Tree.RunQueued();
+  EXPECT_EQ(List->ItemIndex(), 1);
+  EXPECT_EQ(clicks, 1);
+  ASSERT_TRUE(Tree.Describe(items[1], node));
+  EXPECT_NE(node.States & cl::asSelected, 0u);
+  EXPECT_TRUE(Tree.IsChildSelected(list, 1));
+  EXPECT_FALSE(Tree.IsChildSelected(list, 0));
+  EXPECT_EQ(Tree.SelectedCount(list), 1);
+  EXPECT_EQ(Tree.SelectedChild(list, 0), items[1]);
+  EXPECT_EQ(Tree.SelectedChild(list, 1), 0u);
+  // In one selection the next selected item takes it from the last, and
+  // all cannot be selected.
+  ASSERT_TRUE(Tree.SelectChild(list, 2, true));
+  Tree.RunQueued();
+  EXPECT_EQ(Tree.SelectedCount(list), 1);
+  EXPECT_TRUE(Tree.IsChildSelected(list, 2));
+  EXPECT_FALSE(Tree.SelectAll(list, true));
+  EXPECT_FALSE(Tree.SelectChild(list, rows, true));
+  EXPECT_FALSE(Tree.SelectChild(Tree.IdOf(Bar), 0, true));
+  // The focused item of the focused list is focused.
+  List->SetFocus();
+  ASSERT_TRUE(Tree.Describe(items[2], node));
+  EXPECT_NE(node.States & cl::asFocused, 0u);
+
+  // With several, all and none; the selected items out of view are named
+  // too, as no children.
+  List->SetMultiSelect(true);
+  EXPECT_NE(Node(List).States & cl::asMultiSelectable, 0u);
+  ASSERT_TRUE(Tree.SelectAll(list, true));
+  Tree.RunQueued();
+  EXPECT_EQ(Tree.SelectedCount(list), 100);
+  const TAccessibleId last = Tree.SelectedChild(list, 99);
+  ASSERT_TRUE(Tree.Describe(last, node));
+  EXPECT_EQ(node.Name, "Item 99");
+  EXPECT_EQ(Tree.IndexInParent(last), -1);
+  ASSERT_TRUE(Tree.SelectChild(list, 0, false));
+  Tree.RunQueued();
+  EXPECT_EQ(Tree.SelectedCount(list), 99);
+  EXPECT_EQ(Tree.SelectedChild(list, 0), items[1]);
+  ASSERT_TRUE(Tree.SelectAll(list, false));
+  Tree.RunQueued();
+  EXPECT_EQ(Tree.SelectedCount(list), 0);
+  EXPECT_EQ(clicks, 5);
+
+  // A change of the items makes new nodes: the old ids name nothing.
+  List->Items()->Insert(0, "First");
+  EXPECT_FALSE(Tree.Describe(items[1], node));
+  EXPECT_EQ(Tree.Parent(items[1]), 0u);
+  const std::vector<TAccessibleId> renewed = Children(list);
+  ASSERT_TRUE(Tree.Describe(renewed[0], node));
+  EXPECT_EQ(node.Name, "First");
+  EXPECT_GT(renewed[0], last);
+  // A destroyed list takes its items with it.
+  cl::Free(List);
+  EXPECT_FALSE(Tree.Describe(renewed[0], node));
+}
+
+TEST_F(AccessibleTest, AListOfAMillionItemsShowsAViewsWorthOfChildren) {
+  List->Items()->BeginUpdate();
+  for (int i = 100; i < 1000000; ++i)
+    List->Items()->Add("Item " + std::to_string(i));
+  List->Items()->EndUpdate();
+  int first = 0, rows = 0;
+  List->AccessibleItemsInView(first, rows);
+  EXPECT_LT(rows, 20);
+  EXPECT_EQ(Tree.ChildCount(Tree.IdOf(List)), rows);
+  // At the end: the last item is the last child.
+  List->SetTopIndex(2000000);
+  List->AccessibleItemsInView(first, rows);
+  const std::vector<TAccessibleId> items = Children(Tree.IdOf(List));
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.size(), static_cast<std::size_t>(rows));
+  cl::TAccessibleNode node;
+  ASSERT_TRUE(Tree.Describe(items.back(), node));
+  EXPECT_EQ(node.Name, "Item 999999");
 }
 
 TEST_F(AccessibleTest, ChangesAskedForRunAfterTheTurnAndOnlyWhereTheyCan) {

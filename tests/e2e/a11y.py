@@ -223,6 +223,10 @@ def program(window, log, other):
     note("the desktop listed the test program after %.0f ms" % (took * 1000))
     A, C, T = "Accessible", "Component", "Text"
     frame_parent = ("frame", "Accessible")
+    # The list box's children are the rows that show, which the font decides.
+    rows = by_name(app, "list", "").childCount
+    if not 1 <= rows <= 3:
+        fail("the list box shows %d items as children" % rows)
     check_table(app, [
         ("application", "accessible-test", ("Accessible",), -1,
          ("desktop frame", "main")),
@@ -233,7 +237,14 @@ def program(window, log, other):
         ("push button", "Press", ("Accessible", "Action", "Component"), 0, ("panel", "")),
         ("push button", "Other", ("Accessible", "Action", "Component"), 3, frame_parent),
         ("entry", "Name:", (A, C, "EditableText", T), 4, frame_parent),
-    ])
+        ("check box", "Remember", (A, "Action", C), 5, frame_parent),
+        ("panel", "Travel", (A, C), 6, frame_parent),
+        ("radio button", "Air", (A, "Action", C), 0, ("panel", "Travel")),
+        ("radio button", "Sea", (A, "Action", C), 1, ("panel", "Travel")),
+        ("scroll bar", "", (A, C, "Value"), 7, frame_parent),
+        ("list", "", (A, C, "Selection"), 8, frame_parent),
+    ] + [("list item", name, (A, C), i, ("list", ""))
+         for i, name in enumerate(["Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"][:rows])])
     frame = app.getChildAtIndex(0)
     label = by_name(app, "label", "Name:")
     edit = by_name(app, "entry", "Name:")
@@ -290,6 +301,124 @@ def program(window, log, other):
     if [l for l in lines() if l.startswith("click")] != ["click 1"]:
         fail("clicks after one action: %r" % lines())
     note("the button's action clicked it once")
+
+    # The check box's action toggles it once, with one checked event; a
+    # radio button's checks it and clears the other, each with its event.
+    check = by_name(app, "check box", "Remember")
+    air = by_name(app, "radio button", "Air")
+    sea = by_name(app, "radio button", "Sea")
+    checked = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: checked.append((e.source.name, e.detail1)), "object:state-changed:checked")
+    pump(0.5)
+    states = check.getState()
+    if not states.contains(pyatspi.STATE_CHECKABLE) or states.contains(pyatspi.STATE_CHECKED):
+        fail("the check box's states before its action: %r" % states.getStates())
+    action = check.queryAction()
+    if action.nActions != 1 or action.getName(0) != "click" or not action.doAction(0):
+        fail("the check box's action: %d, %r" % (action.nActions, action.getName(0)))
+    if not pump_until(2, lambda: checked == [("Remember", 1)]):
+        fail("checked events after the check box's action: %r" % checked)
+    pump(0.5)
+    if [l for l in lines() if l.startswith("check")] != ["check 1"] or checked != [("Remember", 1)]:
+        fail("after one action: %r, events %r" % (lines(), checked))
+    if not check.getState().contains(pyatspi.STATE_CHECKED):
+        fail("the check box is not checked after its action")
+    note("the check box's action checked it once, with its event")
+
+    checked.clear()
+    if not air.queryAction().doAction(0):
+        fail("the radio button refused its action")
+    if not pump_until(2, lambda: ("Air", 1) in checked):
+        fail("no checked event for the radio button: %r" % checked)
+    checked.clear()
+    if not sea.queryAction().doAction(0):
+        fail("the radio button refused its action")
+    if not pump_until(2, lambda: sorted(checked) == [("Air", 0), ("Sea", 1)]):
+        fail("checked events when Sea took the check from Air: %r" % checked)
+    if [l for l in lines() if l.startswith("radio")] != ["radio 0", "radio 1"]:
+        fail("the group's changes: %r" % lines())
+    if air.getState().contains(pyatspi.STATE_CHECKED):
+        fail("Air stayed checked")
+    relations = [(r.getRelationType(), [r.getTarget(i).name for i in range(r.getNTargets())])
+                 for r in sea.getRelationSet()]
+    if relations != [(pyatspi.RELATION_MEMBER_OF, ["Air", "Sea"])]:
+        fail("the radio button's relations: %r" % relations)
+    note("the radio buttons' actions checked them, and each names its group")
+
+    # The scroll bar's Value: its range, its step, and a value set by the
+    # client, which the bar takes as a position, with its event.
+    bar = by_name(app, "scroll bar", "")
+    if not bar.getState().contains(pyatspi.STATE_VERTICAL):
+        fail("the scroll bar is not vertical")
+    value = bar.queryValue()
+    got = (value.minimumValue, value.maximumValue, value.currentValue, value.minimumIncrement)
+    if got != (0, 91, 0, 5):
+        fail("the scroll bar's value: %r" % (got,))
+    # The event's number is not read: libatspi does not pass a double on
+    # as the event's data; a reader asks the source for its value.
+    changed_values = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: changed_values.append(e.source.queryValue().currentValue),
+        "object:property-change:accessible-value")
+    pump(0.5)
+    value.currentValue = 42.4
+    if not pump_until(2, lambda: "scroll 42" in lines()):
+        fail("setting the value did not move the bar: %r" % lines())
+    if not pump_until(1, lambda: changed_values == [42]):
+        fail("value events: %r" % changed_values)
+    if bar.queryValue().currentValue != 42:
+        fail("the bar's value reads %r" % bar.queryValue().currentValue)
+    note("the scroll bar took the value set, with its event")
+
+    # The list box's Selection: an item selected, all, none; the selected
+    # items out of view named as well; the item's selected event.
+    listbox = by_name(app, "list", "")
+    selection = listbox.querySelection()
+    selected = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: selected.append((e.source.name, e.detail1)), "object:state-changed:selected")
+    pump(0.5)
+    if selection.nSelectedChildren != 0 or not listbox.getState().contains(
+            pyatspi.STATE_MULTISELECTABLE):
+        fail("the list box before its selection: %d selected" % selection.nSelectedChildren)
+    if not selection.selectChild(0):
+        fail("selectChild refused")
+    # ItemIndex is the focused item here, which a client's selection
+    # leaves where it is (none): the count is what shows the change.
+    def list_counts():
+        return [int(l.split()[2]) for l in lines() if l.startswith("list")]
+
+    if not pump_until(2, lambda: list_counts() == [1]):
+        fail("selectChild did not select the item: %r" % lines())
+    if not pump_until(1, lambda: selected == [("Alpha", 1)]):
+        fail("selected events: %r" % selected)
+    if (selection.nSelectedChildren != 1 or selection.getSelectedChild(0).name != "Alpha"
+            or not selection.isChildSelected(0)):
+        fail("after selectChild: %d selected" % selection.nSelectedChildren)
+    if not listbox.getChildAtIndex(0).getState().contains(pyatspi.STATE_SELECTED):
+        fail("the selected item is not in the selected state")
+    if not selection.selectAll():
+        fail("selectAll refused")
+    if not pump_until(2, lambda: selection.nSelectedChildren == 6):
+        fail("selectAll: %d selected" % selection.nSelectedChildren)
+    last = selection.getSelectedChild(5)
+    if last.name != "Zeta" or last.getRoleName() != "list item":
+        fail("the last selected child: %s %r" % (last.getRoleName(), last.name))
+    if not selection.deselectChild(0):
+        fail("deselectChild refused")
+    if not pump_until(2, lambda: selection.nSelectedChildren == 5):
+        fail("deselectChild: %d selected" % selection.nSelectedChildren)
+    if selection.isChildSelected(0) or selection.getSelectedChild(0).name != "Beta":
+        fail("after deselectChild the first selected is %r" % selection.getSelectedChild(0).name)
+    if not selection.clearSelection():
+        fail("clearSelection refused")
+    if not pump_until(2, lambda: selection.nSelectedChildren == 0):
+        fail("clearSelection: %d selected" % selection.nSelectedChildren)
+    if list_counts() != [1, 6, 5, 0]:
+        fail("the list box's changes: %r" % [l for l in lines() if l.startswith("list")])
+    note("the list box's selection followed selectChild, selectAll, deselectChild and "
+         "clearSelection, with the item's event")
 
     # grabFocus and Tab give a focused event each, within 200 ms.
     focus = []

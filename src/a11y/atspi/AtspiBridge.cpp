@@ -34,6 +34,8 @@ constexpr const char* IfaceComponent = "org.a11y.atspi.Component";
 constexpr const char* IfaceAction = "org.a11y.atspi.Action";
 constexpr const char* IfaceText = "org.a11y.atspi.Text";
 constexpr const char* IfaceEditableText = "org.a11y.atspi.EditableText";
+constexpr const char* IfaceValue = "org.a11y.atspi.Value";
+constexpr const char* IfaceSelection = "org.a11y.atspi.Selection";
 constexpr const char* IfaceCache = "org.a11y.atspi.Cache";
 constexpr const char* IfaceProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* BusName = "org.freedesktop.DBus";
@@ -158,7 +160,23 @@ constexpr TStateMap StateMap[] = {
     {asDefault, 39, "is-default"},
     {asPressed, 20, "pressed"},
     {asSelectableText, 38, "selectable-text"},
+    {asIndeterminate, 32, "indeterminate"},
+    {asHorizontal, 14, "horizontal"},
+    {asVertical, 29, "vertical"},
+    {asMultiSelectable, 18, "multiselectable"},
 };
+
+std::uint32_t RelationNumber(TAccessibleRelationKind kind) {
+  switch (kind) {
+    case TAccessibleRelationKind::LabelFor:
+      return 1;
+    case TAccessibleRelationKind::LabelledBy:
+      return 2;
+    case TAccessibleRelationKind::MemberOf:
+      return 5;
+  }
+  return 0;
+}
 
 // How many bytes wait unread on a socket.
 int Unread(int fd) {
@@ -378,6 +396,8 @@ struct TSnapshot {
   bool HasText = false;
   std::string Text;
   int Caret = 0;
+  bool HasValue = false;
+  double Value = 0;
   bool Seen = false;  // met in this turn's walk
 };
 
@@ -895,6 +915,10 @@ std::vector<std::string> TAtspiBridge::InterfacesOf(TAccessibleId id,
     out.emplace_back(IfaceText);
   if (node.EditableText)
     out.emplace_back(IfaceEditableText);
+  if (node.HasValue)
+    out.emplace_back(IfaceValue);
+  if (node.HasSelection)
+    out.emplace_back(IfaceSelection);
   return out;
 }
 
@@ -964,8 +988,27 @@ bool TAtspiBridge::AppendProperty(TWriter& w, TAccessibleId id, const TAccessibl
       return false;
     return true;
   }
+  if (iface == IfaceSelection && node.HasSelection && name == "NSelectedChildren") {
+    w.Open(DBUS_TYPE_VARIANT, "i").Int(FModel->SelectedCount(id)).Close();
+    return true;
+  }
   if (iface == IfaceAction && name == "NActions") {
     w.Open(DBUS_TYPE_VARIANT, "i").Int(static_cast<int>(node.Actions.size())).Close();
+    return true;
+  }
+  if (iface == IfaceValue && node.HasValue) {
+    double value = 0;
+    if (name == "MinimumValue")
+      value = node.Value.Minimum;
+    else if (name == "MaximumValue")
+      value = node.Value.Maximum;
+    else if (name == "CurrentValue")
+      value = node.Value.Current;
+    else if (name == "MinimumIncrement")
+      value = node.Value.Increment;
+    else
+      return false;
+    w.Open(DBUS_TYPE_VARIANT, "d").Double(value).Close();
     return true;
   }
   if (iface == IfaceText && node.HasText) {
@@ -1076,7 +1119,9 @@ DBusMessage* TAtspiBridge::Answer(DBusMessage* call, TAccessibleId id, const std
            {"Name", "Description", "Parent", "ChildCount", "Locale", "AccessibleId", "HelpText"}},
           {IfaceApplication, {"ToolkitName", "Version", "AtspiVersion", "Id"}},
           {IfaceAction, {"NActions"}},
-          {IfaceText, {"CharacterCount", "CaretOffset"}}};
+          {IfaceText, {"CharacterCount", "CaretOffset"}},
+          {IfaceValue, {"MinimumValue", "MaximumValue", "CurrentValue", "MinimumIncrement"}},
+          {IfaceSelection, {"NSelectedChildren"}}};
       w.Open(DBUS_TYPE_ARRAY, "{sv}");
       if (auto it = names.find(pi); it != names.end())
         for (const std::string& name : it->second) {
@@ -1095,6 +1140,30 @@ DBusMessage* TAtspiBridge::Answer(DBusMessage* call, TAccessibleId id, const std
       dbus_message_iter_recurse(&it, &value);
       if (dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_INT32)
         dbus_message_iter_get_basic(&value, &FApplicationId);
+    } else if (member == "Set" && node.HasValue &&
+               args(DBUS_TYPE_STRING, &pi, DBUS_TYPE_STRING, &pn) &&
+               std::string(pi) == IfaceValue && std::string(pn) == "CurrentValue") {
+      // A client sets the value as a double; one that sends another number
+      // is taken at its word as well.
+      DBusMessageIter it, value;
+      dbus_message_iter_init(call, &it);
+      dbus_message_iter_next(&it);
+      dbus_message_iter_next(&it);
+      dbus_message_iter_recurse(&it, &value);
+      double d = 0;
+      switch (dbus_message_iter_get_arg_type(&value)) {
+        case DBUS_TYPE_DOUBLE:
+          dbus_message_iter_get_basic(&value, &d);
+          break;
+        case DBUS_TYPE_INT32:
+          dbus_message_iter_get_basic(&value, &a);
+          d = a;
+          break;
+        default:
+          return fail();
+      }
+      if (!FModel->SetValue(id, d))
+        return fail();
     } else {
       return fail();
     }
@@ -1129,11 +1198,19 @@ DBusMessage* TAtspiBridge::Answer(DBusMessage* call, TAccessibleId id, const std
         w.Str(i);
       w.Close();
     } else if (member == "GetRelationSet") {
+      // One relation of each kind, with all of its targets (the members of
+      // a group), in the order the model gives them.
       w.Open(DBUS_TYPE_ARRAY, "(ua(so))");
-      for (const TAccessibleRelation& r : node.Relations) {
-        w.Open(DBUS_TYPE_STRUCT).UInt(r.Kind == TAccessibleRelationKind::LabelFor ? 1 : 2);
+      std::vector<TAccessibleRelationKind> kinds;
+      for (const TAccessibleRelation& r : node.Relations)
+        if (std::find(kinds.begin(), kinds.end(), r.Kind) == kinds.end())
+          kinds.push_back(r.Kind);
+      for (TAccessibleRelationKind kind : kinds) {
+        w.Open(DBUS_TYPE_STRUCT).UInt(RelationNumber(kind));
         w.Open(DBUS_TYPE_ARRAY, "(so)");
-        AppendRef(w, r.Target);
+        for (const TAccessibleRelation& r : node.Relations)
+          if (r.Kind == kind)
+            AppendRef(w, r.Target);
         w.Close().Close();
       }
       w.Close();
@@ -1206,6 +1283,31 @@ DBusMessage* TAtspiBridge::Answer(DBusMessage* call, TAccessibleId id, const std
       w.Str("");
     } else if (member == "DoAction" && args(DBUS_TYPE_INT32, &a)) {
       w.Bool(FModel->DoAction(id, a));
+    } else {
+      return fail();
+    }
+    return reply;
+  }
+
+  if (iface == IfaceSelection && node.HasSelection) {
+    if (member == "GetSelectedChild" && args(DBUS_TYPE_INT32, &a)) {
+      AppendRef(w, FModel->SelectedChild(id, a));
+    } else if (member == "SelectChild" && args(DBUS_TYPE_INT32, &a)) {
+      w.Bool(FModel->SelectChild(id, a, true));
+    } else if (member == "DeselectChild" && args(DBUS_TYPE_INT32, &a)) {
+      w.Bool(FModel->SelectChild(id, a, false));
+    } else if (member == "DeselectSelectedChild" && args(DBUS_TYPE_INT32, &a)) {
+      // The n-th selected child, which is a child now only when in view.
+      const TAccessibleId child = FModel->SelectedChild(id, a);
+      const int index =
+          child != 0 && FModel->Parent(child) == id ? FModel->IndexInParent(child) : -1;
+      w.Bool(index >= 0 && FModel->SelectChild(id, index, false));
+    } else if (member == "IsChildSelected" && args(DBUS_TYPE_INT32, &a)) {
+      w.Bool(FModel->IsChildSelected(id, a));
+    } else if (member == "SelectAll") {
+      w.Bool(FModel->SelectAll(id, true));
+    } else if (member == "ClearSelection") {
+      w.Bool(FModel->SelectAll(id, false));
     } else {
       return fail();
     }
@@ -1387,6 +1489,11 @@ void TAtspiBridge::SendChanges() {
           Emit(id, Object, "StateChanged", s.Name, (node.States & s.Bit) != 0 ? 1 : 0, 0, nothing);
       if ((changed & asFocused) != 0 && (node.States & asFocused) != 0)
         focused = id;
+      if (node.HasValue && snap.HasValue && node.Value.Current != snap.Value &&
+          Listening("object", "propertychange", "accessiblevalue"))
+        Emit(id, Object, "PropertyChange", "accessible-value", 0, 0, [&](TWriter& w) {
+          w.Open(DBUS_TYPE_VARIANT, "d").Double(node.Value.Current).Close();
+        });
       if ((changed & asActive) != 0 &&
           Listening("window", (node.States & asActive) != 0 ? "activate" : "deactivate", ""))
         Emit(id, "org.a11y.atspi.Event.Window",
@@ -1460,6 +1567,8 @@ void TAtspiBridge::SendChanges() {
     snap.Bounds = node.Bounds;
     snap.Children = children;
     snap.HasText = node.HasText;
+    snap.HasValue = node.HasValue;
+    snap.Value = node.Value.Current;
     if (node.HasText) {
       snap.Text = text.Text;
       snap.Caret = CharsOf(text.Text, text.Caret);
