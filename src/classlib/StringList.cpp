@@ -46,16 +46,13 @@ TStringList::TItem TStringList::Place(std::string_view s) {
   TItem item;
   item.Size = static_cast<std::uint32_t>(s.size());
   if (s.size() <= LocalSize) {
-    std::memcpy(item.Bytes, s.data(), s.size());
+    if (!s.empty())
+      std::memcpy(item.Bytes, s.data(), s.size());
     return item;
   }
-  const auto fits = [&](int b) {
-    return b >= 0 && FBlocks[static_cast<std::size_t>(b)].Capacity -
-                             FBlocks[static_cast<std::size_t>(b)].Used >=
-                         s.size();
-  };
   int target = FCurrent;
-  if (!fits(target)) {
+  const TBlock* current = target >= 0 ? &FBlocks[static_cast<std::size_t>(target)] : nullptr;
+  if (current == nullptr || current->Capacity - current->Used < s.size()) {
     const bool own = s.size() > BigString;
     // Grows from FirstBlockSize with the text held, up to BlockSize.
     const std::size_t capacity =
@@ -63,7 +60,8 @@ TStringList::TItem TStringList::Place(std::string_view s) {
     // The slots first, so that nothing fails once the block is made: the
     // free list is kept as large as the table, so that a block released
     // never needs memory.
-    if (FFreeBlocks.empty() && FBlocks.size() == FBlocks.capacity()) {
+    if (FFreeBlocks.empty() &&
+        (FBlocks.size() == FBlocks.capacity() || FFreeBlocks.capacity() <= FBlocks.size())) {
       const std::size_t slots = FBlocks.size() * 2 + 1;
       FFreeBlocks.reserve(slots);
       FBlocks.reserve(slots);

@@ -3,8 +3,11 @@
 //
 // Memory: every string has a record of 16 bytes, which holds a string of up
 // to 12 bytes itself; the text of a longer one lies in blocks of 64 KiB that
-// many strings share (one of over 1 KiB has a block of its own), so that a
-// string costs its bytes and 16 more, and no heap block of its own. Text
+// many strings share, so that a string costs its bytes and 16 more (and its
+// share of the room left unused at a block's end, under 16 bytes for
+// strings of up to 1 KiB), and no heap block of its own. A string of over
+// 1 KiB that does not fit the room left gets a block of its own, and the
+// heap's header for it. Text
 // freed by Delete or SetStrings is taken back when a block holds no live
 // string any more, and by moving the live text into new blocks once the
 // freed text is an eighth of what is held. Objects and marks cost nothing
