@@ -20,7 +20,8 @@
 //    after the list holds them and the source is gone, so that it counts the
 //    strings as the list keeps them; `beyond_text_b` takes off the text's 12
 //    bytes an item; `/selected` selects every item of an extended list
-//    first; `/long` makes each item 29 bytes, too long to be held in place;
+//    first; `/long` makes each item 29 bytes and `/long100` 100 bytes, too
+//    long for a string's own small buffer;
 //  - BM_ListReadStored: a stored form (binary) holding a list box of a
 //    million items read into a form, Loaded included.
 // Times are wall time around exactly what is timed (UseManualTime).
@@ -231,14 +232,22 @@ void BM_ListReadStored(benchmark::State& state) {
 
 // The memory first, in a fresh heap (see BM_ListMemory).
 [[maybe_unused]] const bool Registered = [] {
-  const std::string tail = " of the long list";
-  for (int variant = 0; variant < 3; ++variant)
-    benchmark::RegisterBenchmark(variant == 0   ? "BM_ListMemory/plain"
-                                 : variant == 1 ? "BM_ListMemory/selected"
-                                                : "BM_ListMemory/long",
-                                 [variant, tail](benchmark::State& s) {
-                                   BM_ListMemory(s, variant == 1, variant == 2 ? tail : "");
-                                 })
+  // Items of 12 bytes, all of them selected, and of 29 and 100 bytes (too
+  // long for a string's own small buffer).
+  struct TVariant {
+    const char* Name;
+    bool Selected;
+    std::string Tail;
+  };
+  const TVariant variants[] = {
+      {"BM_ListMemory/plain", false, ""},
+      {"BM_ListMemory/selected", true, ""},
+      {"BM_ListMemory/long", false, " of the long list"},
+      {"BM_ListMemory/long100", false, " of the long list" + std::string(71, '.')},
+  };
+  for (const TVariant& v : variants)
+    benchmark::RegisterBenchmark(v.Name,
+                                 [v](benchmark::State& s) { BM_ListMemory(s, v.Selected, v.Tail); })
         ->Arg(1000000)
         ->Iterations(1)
         ->UseManualTime()

@@ -1,6 +1,9 @@
 #include "classlib/StringList.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
 #include <numeric>
 
 #include "base/SysUtils.h"
@@ -14,19 +17,174 @@ const TClassInfo& TStringList::StaticClassInfo() {
   return *info;
 }
 
-const std::string& TStringList::Strings(int index) const {
+namespace {
+
+// The size of a shared block of text. A string that does not fit the room
+// left in the current block leaves that room unused, so a string of up to
+// BigString bytes wastes at most about BigString^2 / BlockSize (16) bytes
+// of it; a longer one has a block of its own, which only costs the heap's
+// header.
+constexpr std::size_t BlockSize = 64 * 1024;
+constexpr std::size_t BigString = 1024;
+// The first shared blocks are smaller, so that a short list holds little.
+constexpr std::size_t FirstBlockSize = 4 * 1024;
+
+}  // namespace
+
+std::string_view TStringList::ViewOf(const TItem& item) const {
+  if (item.Size <= LocalSize)
+    return {item.Bytes, item.Size};
+  std::uint32_t block = 0, offset = 0;
+  std::memcpy(&block, item.Bytes, sizeof block);
+  std::memcpy(&offset, item.Bytes + sizeof block, sizeof offset);
+  return {FBlocks[block].Data.get() + offset, item.Size};
+}
+
+TStringList::TItem TStringList::Place(std::string_view s) {
+  if (s.size() > std::numeric_limits<std::uint32_t>::max())
+    throw EListError("String too long for a string list");
+  TItem item;
+  item.Size = static_cast<std::uint32_t>(s.size());
+  if (s.size() <= LocalSize) {
+    if (!s.empty())
+      std::memcpy(item.Bytes, s.data(), s.size());
+    return item;
+  }
+  int target = FCurrent;
+  const TBlock* current = target >= 0 ? &FBlocks[static_cast<std::size_t>(target)] : nullptr;
+  if (current == nullptr || current->Capacity - current->Used < s.size()) {
+    const bool own = s.size() > BigString;
+    // Grows from FirstBlockSize with the text held, up to BlockSize.
+    const std::size_t capacity =
+        own ? s.size() : std::clamp(std::bit_ceil(FLiveBytes), FirstBlockSize, BlockSize);
+    // The slots first, so that nothing fails once the block is made: the
+    // free list is kept as large as the table, so that a block released
+    // never needs memory.
+    if (FFreeBlocks.empty() &&
+        (FBlocks.size() == FBlocks.capacity() || FFreeBlocks.capacity() <= FBlocks.size())) {
+      const std::size_t slots = FBlocks.size() * 2 + 1;
+      FFreeBlocks.reserve(slots);
+      FBlocks.reserve(slots);
+    }
+    TBlock block;
+    block.Data.reset(new char[capacity]);
+    block.Capacity = capacity;
+    if (FFreeBlocks.empty()) {
+      target = static_cast<int>(FBlocks.size());
+      FBlocks.push_back(std::move(block));
+    } else {
+      target = static_cast<int>(FFreeBlocks.back());
+      FFreeBlocks.pop_back();
+      FBlocks[static_cast<std::size_t>(target)] = std::move(block);
+    }
+    if (!own) {
+      // The room left in the block given up counts as freed text, so that
+      // compaction sees it and the block goes when its strings have gone.
+      if (FCurrent >= 0) {
+        TBlock& old = FBlocks[static_cast<std::size_t>(FCurrent)];
+        old.Dead += old.Capacity - old.Used;
+        FDeadBytes += old.Capacity - old.Used;
+        old.Used = old.Capacity;
+      }
+      FCurrent = target;
+    }
+  }
+  TBlock& block = FBlocks[static_cast<std::size_t>(target)];
+  const auto offset = static_cast<std::uint32_t>(block.Used);
+  std::memcpy(block.Data.get() + offset, s.data(), s.size());
+  block.Used += s.size();
+  FLiveBytes += s.size();
+  const auto b = static_cast<std::uint32_t>(target);
+  std::memcpy(item.Bytes, &b, sizeof b);
+  std::memcpy(item.Bytes + sizeof b, &offset, sizeof offset);
+  return item;
+}
+
+void TStringList::ReleaseBlock(int index) {
+  TBlock& block = FBlocks[static_cast<std::size_t>(index)];
+  FDeadBytes -= block.Dead;
+  block = TBlock();
+  if (index == FCurrent)
+    FCurrent = -1;
+  // Within the capacity Place reserved: no allocation.
+  FFreeBlocks.push_back(static_cast<std::uint32_t>(index));
+}
+
+void TStringList::Release(const TItem& item) {
+  if (item.Size <= LocalSize)
+    return;
+  std::uint32_t b = 0, offset = 0;
+  std::memcpy(&b, item.Bytes, sizeof b);
+  std::memcpy(&offset, item.Bytes + sizeof b, sizeof offset);
+  TBlock& block = FBlocks[b];
+  FLiveBytes -= item.Size;
+  if (static_cast<int>(b) == FCurrent && offset + item.Size == block.Used) {
+    // The last text put in: its room is taken again at once.
+    block.Used -= item.Size;
+  } else {
+    block.Dead += item.Size;
+    FDeadBytes += item.Size;
+  }
+  if (block.Used == block.Dead) {
+    if (static_cast<int>(b) == FCurrent) {
+      FDeadBytes -= block.Dead;
+      block.Used = block.Dead = 0;
+    } else {
+      ReleaseBlock(static_cast<int>(b));
+    }
+  }
+}
+
+void TStringList::CompactIfWorthIt() {
+  if (FDeadBytes < BlockSize || FDeadBytes < FLiveBytes / 8)
+    return;
+  // The text is laid out again into a list of its own, in the order of the
+  // strings, and taken over only once all of it is there.
+  try {
+    TStringList fresh;
+    std::deque<TItem> items = FStrings;
+    for (TItem& item : items)
+      if (item.Size > LocalSize)
+        item = fresh.Place(ViewOf(item));
+    FStrings.swap(items);
+    FBlocks.swap(fresh.FBlocks);
+    FFreeBlocks.swap(fresh.FFreeBlocks);
+    FCurrent = fresh.FCurrent;
+    FLiveBytes = fresh.FLiveBytes;
+    FDeadBytes = fresh.FDeadBytes;
+  } catch (const std::bad_alloc&) {
+    // The freed text stays where it is until a later compaction succeeds.
+  }
+}
+
+void TStringList::ClearStorage() {
+  std::deque<TItem>().swap(FStrings);
+  std::vector<TBlock>().swap(FBlocks);
+  std::vector<std::uint32_t>().swap(FFreeBlocks);
+  FCurrent = -1;
+  FLiveBytes = FDeadBytes = 0;
+}
+
+std::string_view TStringList::View(int index) const {
   CheckIndex(index, Count());
-  return FStrings[static_cast<std::size_t>(index)];
+  return ViewOf(FStrings[static_cast<std::size_t>(index)]);
+}
+
+std::string TStringList::Strings(int index) const {
+  return std::string(View(index));
 }
 
 void TStringList::SetStrings(int index, const std::string& s) {
   CheckUnsorted();
   CheckIndex(index, Count());
-  std::string& slot = FStrings[static_cast<std::size_t>(index)];
-  if (slot == s)
+  TItem& slot = FStrings[static_cast<std::size_t>(index)];
+  if (ViewOf(slot) == s)
     return;
   Changing();
-  slot = s;
+  const TItem item = Place(s);
+  Release(slot);
+  slot = item;
+  CompactIfWorthIt();
   Changed();
 }
 
@@ -75,10 +233,16 @@ void TStringList::SetAllMarked(bool marked) {
 void TStringList::InsertAt(int index, const std::string& s, TObject* object) {
   const auto at = static_cast<std::size_t>(index);
   // The strings first: if they cannot grow, nothing else has.
-  if (at == FStrings.size())
-    FStrings.push_back(s);
-  else
-    FStrings.insert(FStrings.begin() + index, s);
+  const TItem item = Place(s);
+  try {
+    if (at == FStrings.size())
+      FStrings.push_back(item);
+    else
+      FStrings.insert(FStrings.begin() + index, item);
+  } catch (...) {
+    Release(item);
+    throw;
+  }
   try {
     if (object != nullptr && FObjects.empty())
       FObjects.assign(FStrings.size(), nullptr);
@@ -89,6 +253,7 @@ void TStringList::InsertAt(int index, const std::string& s, TObject* object) {
     if (!FMarks.empty())
       FMarks.insert(FMarks.begin() + static_cast<std::ptrdiff_t>(at), false);
   } catch (...) {
+    Release(item);
     FStrings.erase(FStrings.begin() + index);
     if (FObjects.size() > FStrings.size())
       FObjects.erase(FObjects.begin() + index);
@@ -107,6 +272,7 @@ void TStringList::InsertObject(int index, const std::string& s, TObject* object)
 void TStringList::Delete(int index) {
   CheckIndex(index, Count());
   Changing();
+  Release(FStrings[static_cast<std::size_t>(index)]);
   FStrings.erase(FStrings.begin() + index);
   if (!FObjects.empty())
     FObjects.erase(FObjects.begin() + index);
@@ -115,6 +281,10 @@ void TStringList::Delete(int index) {
       --FMarkedCount;
     FMarks.erase(FMarks.begin() + index);
   }
+  if (FStrings.empty())
+    ClearStorage();
+  else
+    CompactIfWorthIt();
   Changed();
 }
 
@@ -124,7 +294,7 @@ void TStringList::Clear() {
   Changing();
   // Swapped out rather than cleared, so that a list emptied gives its
   // memory back.
-  std::deque<std::string>().swap(FStrings);
+  ClearStorage();
   std::vector<TObject*>().swap(FObjects);
   std::vector<bool>().swap(FMarks);
   FMarkedCount = 0;
@@ -137,7 +307,7 @@ int TStringList::IndexOf(std::string_view s) const {
     return Find(s, index) ? index : -1;
   }
   for (std::size_t i = 0; i < FStrings.size(); ++i)
-    if (Compare(FStrings[i], s) == 0)
+    if (Compare(ViewOf(FStrings[i]), s) == 0)
       return static_cast<int>(i);
   return -1;
 }
@@ -160,7 +330,7 @@ int TStringList::AddObject(const std::string& s, TObject* object) {
       throw EListError("String list does not allow duplicates");
     // After the equal strings already there, so that equal strings keep the
     // order in which they came.
-    while (index < Count() && Compare(FStrings[static_cast<std::size_t>(index)], s) == 0)
+    while (index < Count() && Compare(ViewOf(FStrings[static_cast<std::size_t>(index)]), s) == 0)
       ++index;
   }
   Changing();
@@ -174,13 +344,12 @@ void TStringList::SetStringsVector(const std::vector<std::string>& strings) {
     TStrings::SetStringsVector(strings);
     return;
   }
-  std::deque<std::string> sorted(strings.begin(), strings.end());
-  std::stable_sort(
-      sorted.begin(), sorted.end(),
-      [this](const std::string& a, const std::string& b) { return Compare(a, b) < 0; });
-  const auto equal = [this](const std::string& a, const std::string& b) {
-    return Compare(a, b) == 0;
-  };
+  // The strings are sorted as views of `strings`, and only those kept
+  // are copied in.
+  std::vector<std::string_view> sorted(strings.begin(), strings.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [this](std::string_view a, std::string_view b) { return Compare(a, b) < 0; });
+  const auto equal = [this](std::string_view a, std::string_view b) { return Compare(a, b) == 0; };
   if (FDuplicates == dupError &&
       std::adjacent_find(sorted.begin(), sorted.end(), equal) != sorted.end())
     throw EListError("String list does not allow duplicates");
@@ -188,8 +357,17 @@ void TStringList::SetStringsVector(const std::vector<std::string>& strings) {
     sorted.erase(std::unique(sorted.begin(), sorted.end(), equal), sorted.end());
   if (sorted.empty() && FStrings.empty())
     return;
+  // Built aside, so that a list short of memory stays as it was.
+  TStringList fresh;
+  for (std::string_view item : sorted)
+    fresh.FStrings.push_back(fresh.Place(item));
   Changing();
-  FStrings.swap(sorted);
+  FStrings.swap(fresh.FStrings);
+  FBlocks.swap(fresh.FBlocks);
+  FFreeBlocks.swap(fresh.FFreeBlocks);
+  FCurrent = fresh.FCurrent;
+  FLiveBytes = fresh.FLiveBytes;
+  FDeadBytes = fresh.FDeadBytes;
   std::vector<TObject*>().swap(FObjects);
   std::vector<bool>().swap(FMarks);
   FMarkedCount = 0;
@@ -241,15 +419,15 @@ bool TStringList::Find(std::string_view s, int& index) const {
   // The first position whose string does not sort before `s`.
   auto at = std::lower_bound(
       FStrings.begin(), FStrings.end(), s,
-      [this](const std::string& item, std::string_view key) { return Compare(item, key) < 0; });
+      [this](const TItem& item, std::string_view key) { return Compare(ViewOf(item), key) < 0; });
   index = static_cast<int>(at - FStrings.begin());
-  return at != FStrings.end() && Compare(*at, s) == 0;
+  return at != FStrings.end() && Compare(ViewOf(*at), s) == 0;
 }
 
 void TStringList::Permute(const std::vector<int>& order) {
-  std::deque<std::string> strings;
+  std::deque<TItem> strings;
   for (int i : order)
-    strings.push_back(std::move(FStrings[static_cast<std::size_t>(i)]));
+    strings.push_back(FStrings[static_cast<std::size_t>(i)]);
   FStrings.swap(strings);
   if (!FObjects.empty()) {
     std::vector<TObject*> objects;
@@ -268,8 +446,8 @@ void TStringList::Permute(const std::vector<int>& order) {
 }
 
 void TStringList::Sort() {
-  const auto less = [this](const std::string& a, const std::string& b) {
-    return Compare(a, b) < 0;
+  const auto less = [this](const TItem& a, const TItem& b) {
+    return Compare(ViewOf(a), ViewOf(b)) < 0;
   };
   if (std::is_sorted(FStrings.begin(), FStrings.end(), less))
     return;

@@ -1,15 +1,24 @@
 // TStringList: a TStrings that holds its strings and objects itself, kept
 // in order of insertion or, with Sorted, in sorted order.
 //
-// Memory: a list of strings of up to 15 bytes costs 32 bytes a string (the
-// string itself, which holds such text in place), and a longer string its
-// heap block on top. Objects and marks cost nothing while no string has
-// one: the list keeps them beside the strings only once one is set (then 8
-// bytes a string for objects, and one bit for marks), so that a list box of
-// a million items holds little more than its text.
+// Memory: every string has a record of 16 bytes, which holds a string of up
+// to 12 bytes itself; the text of a longer one lies in blocks of 64 KiB that
+// many strings share, so that a string costs its bytes and 16 more (and its
+// share of the room left unused at a block's end, under 16 bytes for
+// strings of up to 1 KiB), and no heap block of its own. A string of over
+// 1 KiB that does not fit the room left gets a block of its own, and the
+// heap's header for it. Text
+// freed by Delete or SetStrings is taken back when a block holds no live
+// string any more, and by moving the live text into new blocks once the
+// freed text is an eighth of what is held. Objects and marks cost nothing
+// while no string has one: the list keeps them beside the strings only once
+// one is set (then 8 bytes a string for objects, and one bit for marks), so
+// that a list box of a million items holds little more than its text.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +38,11 @@ class TStringList : public TStrings {
   TStringList() = default;
 
   int Count() const override { return static_cast<int>(FStrings.size()); }
-  const std::string& Strings(int index) const override;
+  std::string Strings(int index) const override;
+  // The string at `index` where the list keeps it, without a copy; valid
+  // only until the list next changes (any insertion, deletion, move,
+  // exchange, sort or SetStrings may move the text it points at).
+  std::string_view View(int index) const;
   // On a sorted list raises EListError "Operation not allowed on sorted
   // list": the new string might not belong at `index`.
   void SetStrings(int index, const std::string& s) override;
@@ -90,14 +103,51 @@ class TStringList : public TStrings {
   int Compare(std::string_view a, std::string_view b) const;
 
  private:
+  // One string's record: its size, and either its bytes (up to
+  // LocalSize) or the block and offset of its text.
+  struct TItem {
+    std::uint32_t Size = 0;
+    char Bytes[12] = {};
+  };
+  static constexpr std::size_t LocalSize = sizeof(TItem::Bytes);
+  // A block of text: Used bytes taken from the start, Dead of them freed.
+  struct TBlock {
+    std::unique_ptr<char[]> Data;
+    std::size_t Capacity = 0;
+    std::size_t Used = 0;
+    std::size_t Dead = 0;
+  };
+
   void CheckUnsorted() const;
+  std::string_view ViewOf(const TItem& item) const;
+  // A record holding `s`, its text placed in a block if it is longer than
+  // LocalSize; raises std::bad_alloc (or EListError for a string of 4 GiB
+  // or more) with nothing changed.
+  TItem Place(std::string_view s);
+  // Frees the text of a record that leaves the list; never fails.
+  void Release(const TItem& item);
+  // Frees block `index` and keeps its slot for another.
+  void ReleaseBlock(int index);
+  // Moves the live text into new blocks when the freed text has grown to an
+  // eighth of the text held; leaves everything as it was if memory is short.
+  void CompactIfWorthIt();
+  // Drops every string and block.
+  void ClearStorage();
   // Inserts at `index` in every column that the list keeps.
   void InsertAt(int index, const std::string& s, TObject* object);
   // Puts the strings in the order `order` gives (order[i]: the old index
   // of the new i-th string), objects and marks with them.
   void Permute(const std::vector<int>& order);
 
-  std::deque<std::string> FStrings;
+  std::deque<TItem> FStrings;
+  std::vector<TBlock> FBlocks;
+  // Indexes in FBlocks of blocks freed, to be used again.
+  std::vector<std::uint32_t> FFreeBlocks;
+  // The shared block that new text goes into, or -1.
+  int FCurrent = -1;
+  // The bytes of text in blocks: held by strings, and freed.
+  std::size_t FLiveBytes = 0;
+  std::size_t FDeadBytes = 0;
   // Empty while every object is null; else one for each string.
   std::vector<TObject*> FObjects;
   // Empty while no string is marked; else one for each string.

@@ -29,9 +29,10 @@ class TStrings : public TPersistent {
 
   // The number of strings.
   virtual int Count() const = 0;
-  // The string at `index`; EListError "List index out of bounds (N)" when
-  // index is not below Count.
-  virtual const std::string& Strings(int index) const = 0;
+  // A copy of the string at `index` (a list need not keep its strings as
+  // std::string, and a copy stays valid whatever the list does next);
+  // EListError "List index out of bounds (N)" when index is not below Count.
+  virtual std::string Strings(int index) const = 0;
   // Replaces the string at `index`, keeping its object.
   virtual void SetStrings(int index, const std::string& s) = 0;
   // The object beside the string at `index` (null unless one was given).

@@ -2,6 +2,9 @@
 // and its place in stored forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,6 +220,91 @@ TEST(StringListTest, ASortedListTakesAWholeListAtOnce) {
   ASSERT_EQ(list.Count(), 1000000);
   EXPECT_EQ(list.Strings(0), "1000000");
   EXPECT_EQ(list.Strings(999999), "1999999");
+}
+
+// The list keeps short strings in their records and the text of longer ones
+// in shared blocks (a very long one in a block of its own), freed and moved
+// as strings go. Random edits of strings of every such length, enough of
+// them to free the text of many blocks and so to move what lives into new
+// ones, must leave the list equal to a plain vector of strings edited alike,
+// and a view of a string must read the string.
+TEST(StringListTest, EditsOfStringsOfEveryLengthKeepEveryString) {
+  const std::size_t lengths[] = {0, 1, 12, 13, 29, 100, 1024, 1025, 5000, 70000};
+  std::mt19937 random(12345);
+  std::uint32_t serial = 0;
+  const auto make = [&] {
+    const std::size_t n = lengths[random() % std::size(lengths)];
+    std::string s = std::to_string(serial++);
+    s.resize(std::max(n, s.size()), static_cast<char>('a' + serial % 26));
+    s.resize(n);
+    return s;
+  };
+  cl::TStringList list;
+  Lines model;
+  const auto check = [&](int step) {
+    ASSERT_EQ(list.Count(), static_cast<int>(model.size())) << step;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(list.View(static_cast<int>(i)), model[i]) << step << " at " << i;
+      ASSERT_EQ(list.Strings(static_cast<int>(i)), model[i]) << step << " at " << i;
+    }
+  };
+  for (int step = 0; step < 6000; ++step) {
+    const auto count = static_cast<int>(model.size());
+    const auto at = [&](int limit) { return static_cast<int>(random() % std::uint32_t(limit)); };
+    const std::uint32_t op = random() % 10;
+    // Grows for the first half, then mostly shrinks to nothing.
+    const bool growing = step < 3000 ? op < 6 : op < 2;
+    if (count == 0 || growing) {
+      const int index = at(count + 1);
+      const std::string s = make();
+      list.Insert(index, s);
+      model.insert(model.begin() + index, s);
+    } else if (op < 7) {
+      const int index = at(count);
+      list.Delete(index);
+      model.erase(model.begin() + index);
+    } else if (op < 8) {
+      const int index = at(count);
+      const std::string s = make();
+      list.SetStrings(index, s);
+      model[static_cast<std::size_t>(index)] = s;
+    } else if (op < 9) {
+      const int from = at(count), to = at(count);
+      list.Move(from, to);
+      const std::string s = model[static_cast<std::size_t>(from)];
+      model.erase(model.begin() + from);
+      model.insert(model.begin() + to, s);
+    } else {
+      const int a = at(count), b = at(count);
+      list.Exchange(a, b);
+      std::swap(model[static_cast<std::size_t>(a)], model[static_cast<std::size_t>(b)]);
+    }
+    if (step % 500 == 0) {
+      check(step);
+      if (HasFatalFailure())
+        return;
+    }
+  }
+  check(-1);
+  // Sorted, and then emptied from the end, as a list box is cleared item by
+  // item.
+  for (int i = 0; i < 300; ++i) {
+    const std::string s = make();
+    list.Add(s);
+    model.push_back(s);
+  }
+  list.Sort();
+  std::stable_sort(model.begin(), model.end(), [&](const std::string& a, const std::string& b) {
+    return list.Compare(a, b) < 0;
+  });
+  check(-2);
+  while (!model.empty()) {
+    list.Delete(list.Count() - 1);
+    model.pop_back();
+    if (model.size() % 50 == 0)
+      check(-3);
+  }
+  check(-3);
 }
 
 TEST(StringListTest, ABatchOfChangesRaisesOneChange) {
