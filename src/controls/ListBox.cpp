@@ -20,7 +20,7 @@ char FoldAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool StartsWithFolded(const std::string& s, const std::string& prefix) {
+bool StartsWithFolded(std::string_view s, const std::string& prefix) {
   if (s.size() < prefix.size())
     return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
@@ -32,7 +32,7 @@ bool StartsWithFolded(const std::string& s, const std::string& prefix) {
 // What of an item's text can show in a row `width` pixels wide: no glyph
 // is narrower than a pixel and none needs more than four bytes, so a text
 // of megabytes costs a row no more than its first few kilobytes.
-std::string_view ShownPart(const std::string& text, int width) {
+std::string_view ShownPart(std::string_view text, int width) {
   const std::size_t limit = 4 * static_cast<std::size_t>(std::max(width, 0) + 1);
   if (text.size() <= limit)
     return text;
@@ -40,7 +40,7 @@ std::string_view ShownPart(const std::string& text, int width) {
   // Back to the start of a code point.
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
     --end;
-  return std::string_view(text).substr(0, end);
+  return text.substr(0, end);
 }
 
 }  // namespace
@@ -461,7 +461,7 @@ int TListBox::FindPrefix(const std::string& prefix, int start) const {
   const int count = FItems.Count();
   for (int k = 0; k < count; ++k) {
     const int i = (std::max(start, 0) + k) % count;
-    if (StartsWithFolded(FItems.Strings(i), prefix))
+    if (StartsWithFolded(FItems.View(i), prefix))
       return i;
   }
   return -1;
@@ -793,7 +793,7 @@ void TListBox::PaintView(TCanvas& canvas, const TRect& visible) {
       canvas.Brush().Style = TBrushStyle::Clear;
       const auto y = static_cast<int>(
           std::min<std::int64_t>(std::int64_t{r.Top} + (ih - line) / 2, INT32_MAX - ih));
-      canvas.TextOut(2 * e, y, ShownPart(FItems.Strings(row), visible.Right));
+      canvas.TextOut(2 * e, y, ShownPart(FItems.View(row), visible.Right));
     }
     if (state.Contains(TOwnerDrawFlag::Focused))
       canvas.DrawFocusRect(r, e);
