@@ -381,21 +381,22 @@ namespace {
 // How many children ahead of the one being written the pass asks for.
 constexpr int PrefetchAhead = 4;
 
-// Starts the loads of the parts of a child that a write reads: its first
-// 312 bytes, which hold its class, state, parent, form and bounds and, for
-// a windowed child, its window, origin and children (a label's focus
-// control lies there too). The heap aligns an object to 16 bytes, not to a
-// cache line, so those bytes can touch six lines: one prefetch every 64
-// bytes from the start and one at the last byte ask for every one of them.
-// A hint only: it changes no result.
+// Starts the loads of the parts of a child that a write reads: bytes 104
+// to 247 of it, which hold its state, parent, form, bounds and events and,
+// for a windowed child, its origin and windowed children (a label's focus
+// control lies there too). Its class and the bytes before its state are
+// not read on the way a pass nearly always takes (the kinds are kept), so
+// they are not asked for: those lines would only crowd the ones the pass
+// waits for. The heap aligns an object to 16 bytes, not to a cache line, so
+// those bytes can touch four lines: one prefetch every 64 bytes from the
+// first and one at the last ask for every one of them. A hint only: it
+// changes no result.
 inline void PrefetchControl(const TControl* c) {
   const char* p = reinterpret_cast<const char*>(c);
-  __builtin_prefetch(p);
-  __builtin_prefetch(p + 64);
-  __builtin_prefetch(p + 128);
-  __builtin_prefetch(p + 192);
-  __builtin_prefetch(p + 256);
-  __builtin_prefetch(p + 311);
+  __builtin_prefetch(p + 104);
+  __builtin_prefetch(p + 168);
+  __builtin_prefetch(p + 232);
+  __builtin_prefetch(p + 247);
 }
 
 }  // namespace
