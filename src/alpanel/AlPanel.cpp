@@ -410,11 +410,11 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal
   // it: taken again after every write that may have marked more.
   TSpan marked = MarkedSpan();
   // The factors, the records, the child lists and the options, held in the
-  // pass's own frame. Every write at once stores into a child and a record
-  // through pointers the compiler cannot tell apart from the panel's
-  // members or the caller's factors, so it would load all of these again
-  // at every child. Only a write one by one can run code that changes
-  // them, and after each the pass takes them again (or ends).
+  // pass's own frame. Every write at once stores a record's six-byte parts
+  // as bytes, which may alias anything, and the child's bounds through a
+  // pointer the compiler cannot tell apart from the panel's members or the
+  // caller's factors, so it would load all of these again at every child. Only a write one by one
+  // can run code that changes them, and after each the pass takes them again (or ends).
   const std::optional<Float48Scale> h = horizontal, v = vertical;
   TPassView view = View();
   for (int i = 0; i < start.ChildCount; ++i) {

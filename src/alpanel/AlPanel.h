@@ -177,6 +177,8 @@ class TAligningPanel : public cl::TCustomPanel {
       return k < WindowlessCount ? Windowless[k] : Windowed[k - WindowlessCount];
     }
   };
+  // The child lists, the records and the options as the panel holds them
+  // now, for a pass to keep until its next write one by one.
   TPassView View() const;
   // The scaling pass over every child in child order; gives false when a
   // handler ended the pass. The arithmetic's errors leave it as they arise,
