@@ -381,21 +381,22 @@ namespace {
 // How many children ahead of the one being written the pass asks for.
 constexpr int PrefetchAhead = 4;
 
-// Starts the loads of the parts of a child that a write reads: its first
-// 312 bytes, which hold its class, state, parent, form and bounds and, for
-// a windowed child, its window, origin and children (a label's focus
-// control lies there too). The heap aligns an object to 16 bytes, not to a
-// cache line, so those bytes can touch six lines: one prefetch every 64
-// bytes from the start and one at the last byte ask for every one of them.
-// A hint only: it changes no result.
+// Starts the loads of the parts of a child that a write reads: bytes 104
+// to 247 of it, which hold its state, parent, form, bounds and events and,
+// for a windowed child, its origin and windowed children (a label's focus
+// control lies there too). Its class and the bytes before its state are
+// not read on the way a pass nearly always takes (the kinds are kept), so
+// they are not asked for: those lines would only crowd the ones the pass
+// waits for. The heap aligns an object to 16 bytes, not to a cache line, so
+// those bytes can touch four lines: one prefetch every 64 bytes from the
+// first and one at the last ask for every one of them. A hint only: it
+// changes no result.
 inline void PrefetchControl(const TControl* c) {
   const char* p = reinterpret_cast<const char*>(c);
-  __builtin_prefetch(p);
-  __builtin_prefetch(p + 64);
-  __builtin_prefetch(p + 128);
-  __builtin_prefetch(p + 192);
-  __builtin_prefetch(p + 256);
-  __builtin_prefetch(p + 311);
+  __builtin_prefetch(p + 104);
+  __builtin_prefetch(p + 168);
+  __builtin_prefetch(p + 232);
+  __builtin_prefetch(p + 247);
 }
 
 }  // namespace
@@ -408,21 +409,27 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal
   // What the form has to paint, as the children's writes at once look at
   // it: taken again after every write that may have marked more.
   TSpan marked = MarkedSpan();
-  // Each write is checked, so while the pass goes on, the records and the
-  // children are the pass's own and every index stays within both.
+  // The factors, the records, the child lists and the options, held in the
+  // pass's own frame. Every write at once stores a record's six-byte parts
+  // as bytes, which may alias anything, and the child's bounds through a
+  // pointer the compiler cannot tell apart from the panel's members or the
+  // caller's factors, so it would load all of these again at every child. Only a write one by one
+  // can run code that changes them, and after each the pass takes them again (or ends).
+  const std::optional<Float48Scale> h = horizontal, v = vertical;
+  TPassView view = View();
   for (int i = 0; i < start.ChildCount; ++i) {
     // The children lie wherever the heap put them, and the paint between
     // two passes has taken them out of the caches: asking for a child a
     // few places ahead lets its memory arrive while this one is written.
     if (i + PrefetchAhead < start.ChildCount)
-      PrefetchControl(Controls(i + PrefetchAhead));
-    TControl& child = *Controls(i);
-    TChildGeometry& r = FGeometry[i];
+      PrefetchControl(view.Child(i + PrefetchAhead));
+    TControl& child = *view.Child(i);
+    TChildGeometry& r = view.Geometry[i];
     const TChildKind kind = kinds != nullptr ? kinds[i] : KindOf(child, known);
     // A glued label's offsets from its focus control are captured, where
     // still zero, before this pass moves the label; the glue pass puts it
     // back at them.
-    if (FGlueLabels) {
+    if (view.GlueLabels) {
       if (TLabel* label = GluedLabel(child, kind)) {
         TWinControl& focus = *label->FocusControl();
         CaptureOffset(r.Height, focus.Top(), label->Top());
@@ -431,19 +438,25 @@ bool TAligningPanel::ScaleChildren(const std::optional<Float48Scale>& horizontal
     }
     // Panels and bevels grow and shrink with the panel when SizePanelsBevels
     // is on; every other child keeps its size and only moves.
-    const bool sized = FSizePanelsBevels && kind == TChildKind::PanelOrBevel;
-    if (child.MayWriteBoundsShort() &&
-        ScaleChildAtOnce(child, r, horizontal, vertical, sized, marked))
+    const bool sized = view.SizePanelsBevels && kind == TChildKind::PanelOrBevel;
+    if (child.MayWriteBoundsShort() && ScaleChildAtOnce(child, r, h, v, sized, marked))
       continue;
     if (!ScaleChildOneByOne(child, r, horizontal, vertical, sized, start))
       return false;
     marked = MarkedSpan();
+    view = View();
     // A handler may have changed the child lists and left as many children
     // as before: from here on the pass asks each child's class.
     if (kinds != nullptr && !KindsStillValid())
       kinds = nullptr;
   }
   return true;
+}
+
+TAligningPanel::TPassView TAligningPanel::View() const {
+  const std::vector<TControl*>& windowless = GraphicControls();
+  return {windowless.data(), windowless.size(), WinControls().data(),
+          FGeometry,         FSizePanelsBevels, FGlueLabels};
 }
 
 const TChildKind* TAligningPanel::ChildKinds(int count) {

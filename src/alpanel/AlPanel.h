@@ -160,6 +160,26 @@ class TAligningPanel : public cl::TCustomPanel {
   // move or either size is 0.
   static std::optional<Float48Scale> ScaleFactor(bool move, std::int32_t reference,
                                                  std::int32_t effective);
+  // What a pass reads at every child and only a handler can change: the
+  // child lists, the records and the options. A pass keeps it in a local
+  // and takes it again (View) after every write that may have run code.
+  struct TPassView {
+    cl::TControl* const* Windowless;
+    std::size_t WindowlessCount;
+    cl::TWinControl* const* Windowed;
+    TChildGeometry* Geometry;
+    bool SizePanelsBevels;
+    bool GlueLabels;
+    // Child `i` as Controls(i) gives it, for an index the pass has checked
+    // against the number of children.
+    cl::TControl* Child(int i) const {
+      const auto k = static_cast<std::size_t>(i);
+      return k < WindowlessCount ? Windowless[k] : Windowed[k - WindowlessCount];
+    }
+  };
+  // The child lists, the records and the options as the panel holds them
+  // now, for a pass to keep until its next write one by one.
+  TPassView View() const;
   // The scaling pass over every child in child order; gives false when a
   // handler ended the pass. The arithmetic's errors leave it as they arise,
   // with what was stored and written before them kept.

@@ -31,6 +31,7 @@ class Float48Scale {
   explicit Float48Scale(const Float48& factor)
       : FFactor(factor),
         FSignificand(factor.Bytes[0] == 0 ? 0 : SignificandOf(BitsOf(factor))),
+        FSignificandHigh(FSignificand << 24),
         FSignBit(BitsOf(factor) & SignBit),
         FExponent(factor.Bytes[0]) {}
 
@@ -101,6 +102,9 @@ class Float48Scale {
   Float48 FFactor;
   // The factor's significand, 0 for a zero.
   std::uint64_t FSignificand;
+  // The same 24 bits up, its implied one in the top bit, as ScaleAndRound
+  // multiplies by it.
+  std::uint64_t FSignificandHigh;
   // The factor's sign, in bit 47 as BitsOf gives it.
   std::uint64_t FSignBit;
   // The factor's exponent byte, with the Float48 bias.
@@ -116,19 +120,33 @@ inline std::int32_t Float48Scale::ScaleAndRound(Float48& x) const {
   // [2^78, 2^80); shifted to [2^79, 2^80) when it lies lower, its top 64
   // bits are the extended product's significand before that rounds. The
   // exponent byte is then that of a product in [1, 2), one more when the
-  // product needed no shift.
-  const U128 exact = static_cast<U128>(SignificandOf(bits)) * FSignificand;
-  const auto top = static_cast<std::uint32_t>(exact >> 79);
-  const U128 product = exact << (top ^ 1);
+  // product needed no shift. The factor's significand is kept 24 bits up,
+  // so the 128 bits of the multiplication hold the product 24 bits up: its
+  // top 40 bits in the high word and the 40 bits below them at the top of
+  // the low word. The shift and the roundings below then work on the two
+  // words apart, as 64-bit operations (a shift of 128 bits by a count the
+  // compiler cannot bound costs several more).
+  const U128 exact = static_cast<U128>(SignificandOf(bits)) * FSignificandHigh;
+  std::uint64_t high = static_cast<std::uint64_t>(exact >> 64);
+  std::uint64_t low = static_cast<std::uint64_t>(exact);
+  const auto top = static_cast<std::uint32_t>(high >> 39);
+  const std::uint32_t shiftUp = top ^ 1;
+  high = (high << shiftUp) | ((low >> 63) & shiftUp);
+  low <<= shiftUp;
   std::int32_t exponent = xExponent + FExponent - 129 + static_cast<std::int32_t>(top);
   // The multiplication rounds the product to the 64 bits above its low 16,
   // to nearest with ties to even, which adding 2^15 - 1 and the lowest kept
   // bit does before the cut; the store then rounds those 64 bits to 40 by
   // the first dropped bit, which adding 2^23 of them does. As whole bits
-  // carry alike, one addition before one cut 40 bits down does both.
-  const std::uint64_t odd = (static_cast<std::uint64_t>(product) >> 16) & 1;
+  // carry alike, one addition of 2^39 + 2^15 - 1 and that bit below the
+  // product's top 40 bits does both, and all it can change of those bits
+  // is a carry into them. Here that is the carry out of the low word, where
+  // the addition lies 24 bits up too.
+  const std::uint64_t odd = (low >> 16) & (std::uint64_t{1} << 24);
+  const std::uint64_t roundings = (std::uint64_t{1} << 63) + (std::uint64_t{0x7FFF} << 24) + odd;
+  std::uint64_t sum = 0;
   std::uint64_t kept =
-      static_cast<std::uint64_t>((product + ((std::uint64_t{1} << 39) + 0x7FFFu + odd)) >> 40);
+      high + static_cast<std::uint64_t>(__builtin_add_overflow(low, roundings, &sum));
   // Rounded up to 2^40: the next power of two. The product stays below
   // 2^80, so this is the only carry.
   if ((kept >> 40) != 0) {

@@ -744,6 +744,43 @@ TEST_F(ReLayoutTest, AChildReplacedDuringAPassByOneOfAnotherClassIsScaledAsItsCl
   EXPECT_EQ(replacement->Height(), 100);
 }
 
+// A handler that moves a child from one child list to the other, leaving
+// as many children, makes the rest of the pass read the lists as they are
+// now: a label freed and a button made in its place leave one windowless
+// child fewer and one windowed child more, and every child is scaled once,
+// the new button (last in the child order) included.
+TEST_F(ReLayoutTest, AHandlerThatMovesAChildBetweenTheChildListsLeavesEveryChildScaledOnce) {
+  auto* p = NewPanel(400, 250);
+  p->SetSizePanelsBevels(true);
+  auto* first = Add<TBevel>(p, 10, 10);
+  TControl* label = Add<TLabel>(p, 30, 10);
+  std::vector<TControl*> stay{Add<TBevel>(p, 50, 10), Add<TBevel>(p, 70, 10),
+                              Add<TButton>(p, 10, 100), Add<TButton>(p, 10, 130),
+                              Add<TButton>(p, 10, 160)};
+  Prime(*p);
+  TControl* made = nullptr;
+  first->SetOnResize(
+      cl::TNotifyEvent(nullptr, nullptr, cl::TNotifyEvent::TFunction([&](cl::TObject*) {
+                         if (made != nullptr)
+                           return;
+                         Free(label);
+                         made = Add<TButton>(p, 150, 190);
+                       })));
+  std::vector<Bounds> before;
+  for (TControl* c : stay)
+    before.push_back(BoundsOf(*c));
+  Resize(*p, 800, 500);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(p->ControlCount(), 7);
+  ASSERT_EQ(p->Controls(6), made);
+  EXPECT_EQ(made->Left(), 300);
+  EXPECT_EQ(made->Top(), 380);
+  for (std::size_t k = 0; k < stay.size(); ++k) {
+    EXPECT_EQ(stay[k]->Left(), 2 * before[k].Left) << "child " << k;
+    EXPECT_EQ(stay[k]->Top(), 2 * before[k].Top) << "child " << k;
+  }
+}
+
 // The arithmetic's errors leave the handler as they arise: what was stored
 // before stays, the children before the failing one have moved, those
 // after have not, and the reference is not updated.
