@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <iterator>
 
 namespace cl {
 
@@ -79,22 +78,20 @@ TX11Loop::TWakeReason TX11Loop::Wait(int timeoutMs) {
   TWakeReason reason = TWakeReason::Input;
   if (XPending(display) == 0) {
     // The display, the wake-up pipe, the other connection (always at
-    // index 2, unused as -1) and the descriptors watched besides.
-    pollfd fds[3 + 8];
-    fds[0] = {FConnection, POLLIN, 0};
-    fds[1] = {GPipe[0], POLLIN, 0};
-    fds[2] = {FExtra, POLLIN, 0};
-    nfds_t count = 3;
+    // index 2, unused as -1) and every descriptor watched besides.
+    FPoll.clear();
+    FPoll.push_back({FConnection, POLLIN, 0});
+    FPoll.push_back({GPipe[0], POLLIN, 0});
+    FPoll.push_back({FExtra, POLLIN, 0});
     for (const auto& [fd, write] : FDescriptors)
-      if (count < std::size(fds))
-        fds[count++] = {fd, static_cast<short>(POLLIN | (write ? POLLOUT : 0)), 0};
+      FPoll.push_back({fd, static_cast<short>(POLLIN | (write ? POLLOUT : 0)), 0});
     int ready;
-    while ((ready = poll(fds, count, timeoutMs)) < 0 && errno == EINTR) {
+    while ((ready = poll(FPoll.data(), FPoll.size(), timeoutMs)) < 0 && errno == EINTR) {
     }
     if (ready == 0)
       return TWakeReason::Timeout;
-    for (nfds_t i = 3; i < count; ++i)
-      if (fds[i].revents != 0)
+    for (std::size_t i = 3; i < FPoll.size(); ++i)
+      if (FPoll[i].revents != 0)
         reason = TWakeReason::Woken;
   }
   char buffer[64];

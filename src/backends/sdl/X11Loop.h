@@ -17,7 +17,9 @@
 // detached or destroyed.
 #pragma once
 
+#include <poll.h>
 #include <utility>
+
 #include <vector>
 
 struct SDL_Window;
@@ -65,6 +67,9 @@ class TX11Loop {
   int FConnection = -1;
   int FExtra = -1;
   std::vector<std::pair<int, bool>> FDescriptors;
+  // What Wait polls, kept between waits so that a wait allocates nothing
+  // once it has polled as many descriptors before.
+  std::vector<pollfd> FPoll;
 };
 
 }  // namespace cl
