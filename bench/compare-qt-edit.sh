@@ -24,40 +24,7 @@
 # The Qt side needs Debian's qt6-base-dev, which this script does not
 # install: Qt is an instrument of measurement, never a dependency.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$root"
-
-anchor="${1:-../shared/anchors/qt-controls}"
-if [ ! -f "$anchor/qt_controls.cpp" ]; then
-  echo "compare-qt-edit: no Qt side in \"$anchor\" (give the folder with qt_controls.cpp)" >&2
-  exit 2
-fi
-anchor="$(cd "$anchor" && pwd)"
-rounds="${ROUNDS:-5}"
-build="${BUILD_DIR:-build}"
-min_time="${MIN_TIME:-0.3}"
-cores=$(nproc)
-if [ -z "${CORE:-}" ]; then
-  if [ "$cores" -ge 16 ]; then CORE=$((8 + RANDOM % 8)); else CORE=$((RANDOM % cores)); fi
-fi
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" --target bench_edit >/dev/null
-ours="$build/bench/bench_edit"
-if ! cmake -S "$anchor" -B "$build/qt-controls" -DCMAKE_BUILD_TYPE=Release >"$build/qt-controls.log" 2>&1 ||
-   ! cmake --build "$build/qt-controls" >>"$build/qt-controls.log" 2>&1; then
-  echo "compare-qt-edit: the Qt side did not build (see $build/qt-controls.log); it needs" >&2
-  echo "Qt 6 Widgets from Debian's qt6-base-dev: apt-get install -y qt6-base-dev" >&2
-  exit 1
-fi
-qt="$build/qt-controls/qt_controls"
-
-out="$build/compare-qt-edit"
-mkdir -p "$out"
-results="$out/results.txt"
-: >"$results"
+source "$(dirname "$0")/qt-controls-side.sh" compare-qt-edit bench_edit "$@"
 
 run_qt() {  # round, figure, case
   local round=$1 figure=$2 case=$3
