@@ -222,12 +222,19 @@ void TX11Clipboard::NoteInputTime(unsigned long time) {
 
 void TX11Clipboard::Serve() {
   TErrorTrap trap;
-  while (XPending(FDisplay) > 0) {
-    XEvent e;
-    XNextEvent(FDisplay, &e);
-    Dispatch(e);
-  }
-  Expire();
+  // Expire's flush can block on a full socket (a large chunk to a slow
+  // requestor), and Xlib reads the events that arrive meanwhile into its
+  // queue, where the loop's poll of the connection no longer sees them: a
+  // requestor's next PropertyNotify would then wait for some other event.
+  // So the queue is drained again until the flush left nothing in it.
+  do {
+    while (XPending(FDisplay) > 0) {
+      XEvent e;
+      XNextEvent(FDisplay, &e);
+      Dispatch(e);
+    }
+    Expire();
+  } while (XEventsQueued(FDisplay, QueuedAlready) > 0);
 }
 
 void TX11Clipboard::Dispatch(const XEvent& e) {
